@@ -1,0 +1,193 @@
+#include "common/log.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "common/settings.h"
+#include "common/ui_services.h"
+
+#ifndef VELDRA_VERSION
+#define VELDRA_VERSION "0.0.0"
+#endif
+
+CLog theLog;
+
+namespace {
+
+// Kept ready for the crash handler, which may not allocate.
+char g_crash_path[4096];
+const int kSignals[] = {SIGSEGV, SIGABRT, SIGFPE, SIGBUS, SIGILL};
+struct sigaction g_previous[sizeof(kSignals) / sizeof(kSignals[0])];
+bool g_installed = false;
+
+void AppendRaw(const char* s) {
+  // Async-signal-safe pieces only: open, write, close.
+  int fd = ::open(g_crash_path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+  if (fd < 0) return;
+  ssize_t ignored = ::write(fd, s, std::strlen(s));
+  (void)ignored;
+  ::close(fd);
+}
+
+void CrashHandler(int sig) {
+  char buf[128];
+  // No snprintf here: format the signal number by hand.
+  const char prefix[] = "CRASH\tthe program received signal ";
+  size_t n = 0;
+  for (const char* p = prefix; *p != '\0'; ++p) buf[n++] = *p;
+  char digits[12];
+  int d = 0;
+  int v = sig;
+  do {
+    digits[d++] = static_cast<char>('0' + v % 10);
+    v /= 10;
+  } while (v > 0 && d < 11);
+  while (d > 0) buf[n++] = digits[--d];
+  const char tail[] = "\tCLog::CrashMessage\tveldra\n";
+  for (const char* p = tail; *p != '\0'; ++p) buf[n++] = *p;
+  buf[n] = '\0';
+  AppendRaw(buf);
+  ::signal(sig, SIG_DFL);
+  ::raise(sig);
+}
+
+std::string Clean(const char* s) {
+  std::string out = s != nullptr ? s : "";
+  for (char& c : out)
+    if (c == '\n' || c == '\r' || c == '\t') c = ' ';
+  return out;
+}
+
+std::string Now() {
+  std::time_t t = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  char buf[32];
+  std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S", &tm);
+  return buf;
+}
+
+}  // namespace
+
+// The path is found on first use, not at construction: the log is a global,
+// constructed before main, and the environment may still be set up then.
+CLog::CLog() = default;
+
+const std::string& CLog::FilePath() const {
+  if (path_.empty()) const_cast<CLog*>(this)->SetFilePath(DefaultPath());
+  return path_;
+}
+
+std::string CLog::DefaultPath() {
+  const char* state = std::getenv("XDG_STATE_HOME");
+  std::string base;
+  if (state != nullptr && *state == '/') {
+    base = state;
+  } else {
+    const char* home = std::getenv("HOME");
+    base = std::string(home != nullptr ? home : "/tmp") + "/.local/state";
+  }
+  return base + "/veldra/veldra.log";
+}
+
+void CLog::SetFilePath(const std::string& path) {
+  path_ = path;
+  std::strncpy(g_crash_path, path_.c_str(), sizeof g_crash_path - 1);
+  g_crash_path[sizeof g_crash_path - 1] = '\0';
+}
+
+void CLog::Begin(int, const char*, const _Settings* settings, const std::string&) {
+  std::string path;
+  if (settings != nullptr) {
+    path = settings->getStr("LogFilePath");
+    level_ = settings->getInt("LogLevel");
+  }
+  SetFilePath(path.empty() ? DefaultPath() : path);
+  Bug(("Started, version " + Version()).c_str(), nullptr, "veldra", 0);
+}
+
+void CLog::Bug(const char* text, const char* context, const char* source, int line) {
+  std::string entry = Now() + "\t" + Clean(text) + "\t" + Clean(context) + "\t" + Clean(source);
+  if (line != 0) entry += ":" + std::to_string(line);
+  entry += "\n";
+  std::error_code ec;
+  std::filesystem::path p(FilePath());
+  if (p.has_parent_path()) std::filesystem::create_directories(p.parent_path(), ec);
+  int fd = ::open(FilePath().c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+  bool written = false;
+  if (fd >= 0) {
+    written = ::write(fd, entry.data(), entry.size()) == static_cast<ssize_t>(entry.size());
+    ::close(fd);
+  }
+  if (!written) {
+    unwritten_.push_back(entry);
+    if (unwritten_.size() > 1000) unwritten_.pop_front();
+  }
+}
+
+std::string CLog::GetLastRows(int count) const {
+  std::deque<std::string> rows;
+  std::ifstream in(FilePath(), std::ios::binary);
+  std::string line;
+  while (std::getline(in, line)) {
+    rows.push_back(line + "\n");
+    if (static_cast<int>(rows.size()) > count) rows.pop_front();
+  }
+  for (const std::string& e : unwritten_) {
+    rows.push_back(e);
+    if (static_cast<int>(rows.size()) > count) rows.pop_front();
+  }
+  std::string out;
+  for (const std::string& r : rows) out += r;
+  return out;
+}
+
+void CLog::ViewLog(UiServices& ui) const {
+  std::ifstream in(FilePath(), std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  std::string text = s.str();
+  for (const std::string& e : unwritten_) text += e;
+  ui.ShowText("Log: " + FilePath(), text);
+}
+
+void CLog::TruncateLog(int, int) {
+  int fd = ::open(FilePath().c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+  if (fd >= 0) ::close(fd);
+  unwritten_.clear();
+}
+
+std::string CLog::Version(int) { return VELDRA_VERSION; }
+
+std::string CLog::FormatLastError(int error) {
+  int e = error == -1 ? errno : error;
+  return std::strerror(e);
+}
+
+void CLog::InstallCrashHandlers() {
+  if (g_installed) return;
+  FilePath();  // fills the crash handler's copy of the path
+  struct sigaction sa{};
+  sa.sa_handler = CrashHandler;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = SA_RESETHAND;
+  for (size_t i = 0; i < sizeof(kSignals) / sizeof(kSignals[0]); ++i)
+    ::sigaction(kSignals[i], &sa, &g_previous[i]);
+  g_installed = true;
+}
+
+void CLog::RemoveCrashHandlers() {
+  if (!g_installed) return;
+  for (size_t i = 0; i < sizeof(kSignals) / sizeof(kSignals[0]); ++i)
+    ::sigaction(kSignals[i], &g_previous[i], nullptr);
+  g_installed = false;
+}

@@ -1,0 +1,86 @@
+#pragma once
+// CLog: the program log. One instance, `theLog`, alive from before start-up to
+// exit.
+//
+// The log is a text file, one entry a line:
+//   2026-12-18 11:54:37<TAB>message<TAB>context<TAB>source:line
+// Line breaks and tabs inside the parts are written as blanks so that an entry
+// stays one line. The file is $XDG_STATE_HOME/veldra/veldra.log (default
+// ~/.local/state/veldra/veldra.log) unless the setting "LogFilePath" names
+// another; "LogLevel" (0 "Default", 1 "Full (debug)") says how much the runs
+// write (callers ask Level()).
+//
+// Writing never fails loudly: when the file cannot be written the entry is
+// kept only in memory (GetLastRows still shows it).
+//
+// Single-threaded use, except for the crash handler, which only uses
+// async-signal-safe calls.
+
+#include <cstdint>
+#include <deque>
+#include <string>
+
+class _Settings;
+class UiServices;
+
+class CLog {
+ public:
+  CLog();
+
+  // Starts the log: reads "LogFilePath" and "LogLevel" from `settings` (may
+  // be null: the defaults) and writes a start entry with the version.
+  // `product_code` is 8; `unused` is null. Safe to call again when the
+  // settings change: the log then follows the new file and level.
+  void Begin(int product_code, const char* unused, const _Settings* settings,
+             const std::string& program_path);
+
+  // Appends one entry. Any of the pointers may be null; `line` 0 means none.
+  void Bug(const char* text, const char* context = nullptr, const char* source = nullptr,
+           int line = 0);
+  void Bug(const std::string& text, const std::string& context, const char* source, int line) {
+    Bug(text.c_str(), context.c_str(), source, line);
+  }
+
+  // The last `count` entries of the log file, oldest first, one a line.
+  std::string GetLastRows(int count = 50) const;
+
+  // Shows the whole log through the UI services.
+  void ViewLog(UiServices& ui) const;
+
+  // Empties the log file. The arguments are 0, 0.
+  void TruncateLog(int unused1 = 0, int unused2 = 0);
+
+  // The program's version text, e.g. "0.1.0".
+  static std::string Version(int unused = 0);
+
+  // The system's text for an error number; -1 means the current errno.
+  static std::string FormatLastError(int error = -1);
+
+  // Installs the crash handlers (SIGSEGV, SIGABRT, SIGFPE, SIGBUS, SIGILL):
+  // each appends a crash record to the log file and then re-raises the signal
+  // with the default action. Call once, first thing at start-up.
+  void InstallCrashHandlers();
+
+  // Removes the crash handlers, restoring the previous ones.
+  void RemoveCrashHandlers();
+
+  // The log file in use.
+  const std::string& FilePath() const;
+  // Points the log at another file (tests, and a changed "LogFilePath").
+  void SetFilePath(const std::string& path);
+
+  // "LogLevel": 0 default, 1 full (debug).
+  int32_t Level() const { return level_; }
+  void SetLevel(int32_t level) { level_ = level; }
+
+  // The default log file: $XDG_STATE_HOME/veldra/veldra.log.
+  static std::string DefaultPath();
+
+ private:
+  std::string path_;
+  int32_t level_ = 0;
+  std::deque<std::string> unwritten_;  // entries that could not reach the file
+};
+
+// The program log.
+extern CLog theLog;

@@ -1,0 +1,47 @@
+#include "support/pg.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "support/test_env.h"
+
+namespace testpg {
+namespace {
+
+std::string Slurp(const std::string& path) {
+  std::ifstream in(path);
+  std::ostringstream s;
+  s << in.rdbuf();
+  std::string text = s.str();
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+  return text;
+}
+
+}  // namespace
+
+std::string ConnectionString() {
+  const std::string conn = Slurp(testenv::BinaryDir() + "/pg/conn");
+  if (conn.empty())
+    ADD_FAILURE() << "the PostgreSQL fixture is not running: run the tests through ctest "
+                     "(the postgres_start test starts it)";
+  return conn;
+}
+
+int Psql(const std::string& sql) {
+  const std::string dir = testenv::BinaryDir() + "/pg";
+  const std::string file = dir + "/psql-input-" + std::to_string(::getpid()) + ".sql";
+  {
+    std::ofstream out(file);
+    out << sql;
+  }
+  const std::string cmd = "sh '" + dir + "/psql' -q -v ON_ERROR_STOP=1 -f '" + file + "' >/dev/null 2>&1";
+  const int rc = std::system(cmd.c_str());
+  std::remove(file.c_str());
+  return rc;
+}
+
+}  // namespace testpg
