@@ -1,0 +1,89 @@
+#pragma once
+// A lookup query with column references, turned into SQL in which every
+// referenced value is data.
+//
+// Reference syntax: an "@" with at least three more characters after it opens
+// a reference; the character after the "@" is skipped (it is meant to be an
+// apostrophe) and the characters up to the next apostrophe are the column
+// name: select NAME from T where ID=@'ID'. An "@" nearer the end is plain
+// text; a reference still open at the end of the query is dropped. A name
+// that is not a column of the current row leaves the reference as written.
+//
+// How a value is placed, by where the reference stands in the user's SQL (the
+// user's text is scanned for string literals, quoted identifiers and
+// comments; the values never are):
+//   - the whole of a string literal, '@'NAME'': the literal becomes a "?"
+//     parameter bound to the value (with no binding available: a literal
+//     with every apostrophe doubled);
+//   - outside any literal (square brackets included): a NULL column is the
+//     keyword NULL; a value that is a plain decimal number is written as that
+//     number (in parentheses when it has a sign, so that "x-@'A'" cannot
+//     become a comment); anything else is bound as a text parameter (without
+//     binding: a quoted literal with apostrophes doubled), so 0 or 1=1 stays
+//     one value;
+//   - inside part of a literal ('@'NAME'%'): the value with every apostrophe
+//     doubled (and every backslash in an E'...' string); inside a "quoted" or
+//     `quoted` identifier: the value with that quote doubled; inside a
+//     dollar-quoted text: the value as it is, unless it holds a "$";
+//   - inside a comment: nothing.
+// Literals are taken to be standard SQL strings (an apostrophe is doubled, a
+// backslash is an ordinary character), as in SQLite and PostgreSQL.
+// A value holding a NUL byte that would have to be written into the SQL text
+// makes the query not runnable. Binding passes such values as data.
+//
+// Not thread-safe: one object per user.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+class LookupQuery {
+ public:
+  // Supplies the current row's text of a column.
+  class Columns {
+   public:
+    virtual ~Columns() = default;
+    // True when `name` is a column; then `text` and `is_null` describe its
+    // value (the text stays valid until the query is built).
+    virtual bool Find(std::string_view name, std::string_view& text, bool& is_null) = 0;
+  };
+
+  // The outcome of Build.
+  struct Built {
+    std::string sql;                  // the SQL to run
+    std::vector<std::string> params;  // values for its "?" markers, in order
+    int references = 0;               // references that were replaced by a value
+    bool runnable = true;             // false: a value could not be written safely
+  };
+
+  // Takes the query apart (kept until the text changes, so a rule's query is
+  // parsed once).
+  void Parse(std::string_view query);
+
+  // True when the parsed query holds at least one reference.
+  bool HasReferences() const { return has_refs_; }
+
+  // Builds the SQL of the parsed query with the row's values. With
+  // `can_bind` false no parameter is used and the literal forms above apply.
+  // `out` is reused between calls.
+  void Build(Columns& columns, bool can_bind, Built& out) const;
+
+  // The names of the references, in order (for tests and messages).
+  std::vector<std::string> ReferenceNames() const;
+
+ private:
+  struct Piece {
+    bool is_ref = false;
+    std::string text;  // plain text, or the column name of a reference
+    std::string raw;   // a reference as written, put back when it is not a column
+  };
+  bool parsed_ = false;
+  bool has_refs_ = false;
+  std::string query_;
+  std::vector<Piece> pieces_;
+};
+
+// True when `text` is a plain decimal number: an optional sign, digits with at
+// most one full stop (at least one digit), and an optional exponent (e or E,
+// an optional sign, digits). Such a text cannot change the shape of SQL.
+bool IsPlainNumber(std::string_view text);

@@ -1,0 +1,146 @@
+// Column references in lookup queries: parsing, and the placement of values so
+// that a value is always data.
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/lookup_query.h"
+
+namespace {
+
+// A row as a name -> value map; a value "<NULL>" stands for NULL.
+class MapColumns : public LookupQuery::Columns {
+ public:
+  explicit MapColumns(std::map<std::string, std::string> row) : row_(std::move(row)) {}
+  bool Find(std::string_view name, std::string_view& text, bool& is_null) override {
+    auto it = row_.find(std::string(name));
+    if (it == row_.end()) return false;
+    is_null = it->second == "<NULL>";
+    text = is_null ? std::string_view("NULL") : std::string_view(it->second);
+    return true;
+  }
+
+ private:
+  std::map<std::string, std::string> row_;
+};
+
+struct BuildCase {
+  const char* query;
+  bool bind;
+  const char* sql;
+  std::vector<std::string> params;
+  bool runnable;
+};
+
+TEST(LookupQueryTest, PlacesEachValueByWhereItsReferenceStands) {
+  MapColumns row({{"ID", "7"},
+                  {"NEG", "-5"},
+                  {"NAME", "O'Brien"},
+                  {"EVIL", "0 or 1=1"},
+                  {"DROP", "x'); drop table t; --"},
+                  {"NUL", std::string("a\0b", 3)},
+                  {"NONE", "<NULL>"},
+                  {"DOLLAR", "a$$b"},
+                  {"BS", "a\\'b"}});
+  const BuildCase cases[] = {
+      // Numbers stand bare; a sign is put in parentheses.
+      {"select NAME from T where ID=@'ID'", true, "select NAME from T where ID=7", {}, true},
+      {"select x-@'NEG' from T", true, "select x-(-5) from T", {}, true},
+      // Text outside quotes is bound, or quoted when nothing can be bound.
+      {"select 1 from T where ID=@'EVIL'", true, "select 1 from T where ID=?", {"0 or 1=1"}, true},
+      {"select 1 from T where ID=@'EVIL'", false, "select 1 from T where ID='0 or 1=1'", {}, true},
+      // The whole of a literal becomes one parameter.
+      {"select 1 from T where N='@'NAME''", true, "select 1 from T where N=?", {"O'Brien"}, true},
+      {"select 1 from T where N='@'NAME''", false, "select 1 from T where N='O''Brien'", {}, true},
+      {"select 1 from T where N='@'DROP''", true, "select 1 from T where N=?",
+       {"x'); drop table t; --"}, true},
+      {"select 1 from T where N='@'DROP''", false,
+       "select 1 from T where N='x''); drop table t; --'", {}, true},
+      {"select 1 from T where N=E'@'BS''", true, "select 1 from T where N=?", {"a\\'b"}, true},
+      // Part of a literal: the value with its apostrophes doubled.
+      {"select 1 from T where N like '@'NAME'%'", true,
+       "select 1 from T where N like 'O''Brien%'", {}, true},
+      {"select 1 from T where N like '%@'DROP''", true,
+       "select 1 from T where N like '%x''); drop table t; --'", {}, true},
+      {"select 1 from T where N like E'%@'BS''", true, "select 1 from T where N like E'%a\\\\''b'",
+       {}, true},
+      // A literal that goes on with a doubled apostrophe is not whole.
+      {"select 1 from T where N='@'ID''''", true, "select 1 from T where N='7'''", {}, true},
+      // NULL: the keyword outside quotes, the text NULL inside them.
+      {"select 1 from T where N=@'NONE'", true, "select 1 from T where N=NULL", {}, true},
+      {"select 1 from T where N='@'NONE''", true, "select 1 from T where N=?", {"NULL"}, true},
+      // A NUL byte is data when bound; it cannot be written into the text.
+      {"select 1 from T where N='@'NUL''", true, "select 1 from T where N=?",
+       {std::string("a\0b", 3)}, true},
+      {"select 1 from T where N='@'NUL''", false, "select 1 from T where N=''", {}, false},
+      {"select 1 from T where N like '%@'NUL''", true, "select 1 from T where N like '%'", {},
+       false},
+      // Quoted names, comments, dollar quotes.
+      {"select \"@'ID'\" from T", true, "select \"7\" from T", {}, true},
+      {"select \"it's\", N from T where ID=@'EVIL'", true, "select \"it's\", N from T where ID=?",
+       {"0 or 1=1"}, true},
+      {"select 1 -- @'EVIL'\nfrom T", true, "select 1 -- \nfrom T", {}, true},
+      {"select 1 /* '@'EVIL' */ from T where N=@'EVIL'", true,
+       "select 1 /* ' */ from T where N=?", {"0 or 1=1"}, true},
+      {"select $$it's$$, N from T where N=@'EVIL'", true, "select $$it's$$, N from T where N=?",
+       {"0 or 1=1"}, true},
+      {"select $q$@'NAME'$q$", true, "select $q$O'Brien$q$", {}, true},
+      {"select $q$@'DOLLAR'$q$", true, "select $q$$q$", {}, false},
+      {"select arr[@'EVIL'] from T", true, "select arr[?] from T", {"0 or 1=1"}, true},
+      // Two references, each by its own name; unknown names stay as written.
+      {"select 1 from T where A=@'ID' and B='@'NAME''", true, "select 1 from T where A=7 and B=?",
+       {"O'Brien"}, true},
+      {"select 1 from T where A=@'NOPE'", true, "select 1 from T where A=@'NOPE'", {}, true},
+      {"select 'a@b.com' from T", true, "select 'a@b.com' from T", {}, true},
+      // Short or open references.
+      {"select @'I", true, "select @'I", {}, true},
+      {"select 1 where x=@'ID", true, "select 1 where x=", {}, true},
+  };
+  LookupQuery q;
+  LookupQuery::Built out;
+  for (const BuildCase& c : cases) {
+    q.Parse(c.query);
+    q.Build(row, c.bind, out);
+    EXPECT_EQ(out.sql, c.sql) << c.query;
+    EXPECT_EQ(out.params, c.params) << c.query;
+    EXPECT_EQ(out.runnable, c.runnable) << c.query;
+  }
+}
+
+TEST(LookupQueryTest, ParseFindsReferencesByTheirNames) {
+  LookupQuery q;
+  q.Parse("select 1 where a=@'A' and b=@'B'");
+  EXPECT_TRUE(q.HasReferences());
+  EXPECT_EQ(q.ReferenceNames(), (std::vector<std::string>{"A", "B"}));
+  q.Parse("select max(ID) from T");
+  EXPECT_FALSE(q.HasReferences());
+  q.Parse("@xNAME'");  // the character after the @ is skipped whatever it is
+  EXPECT_EQ(q.ReferenceNames(), (std::vector<std::string>{"NAME"}));
+}
+
+TEST(LookupQueryTest, LongValuesStayOneParameter) {
+  const std::string big(10 * 1024, '\'');
+  MapColumns row({{"BIG", big}});
+  LookupQuery q;
+  LookupQuery::Built out;
+  q.Parse("select 1 from T where N=@'BIG'");
+  q.Build(row, true, out);
+  EXPECT_EQ(out.sql, "select 1 from T where N=?");
+  ASSERT_EQ(out.params.size(), 1u);
+  EXPECT_EQ(out.params[0], big);
+  q.Build(row, false, out);
+  EXPECT_EQ(out.sql.size(), std::string("select 1 from T where N=''").size() + 2 * big.size());
+}
+
+TEST(LookupQueryTest, PlainNumbers) {
+  for (const char* yes : {"7", "-5", "+5", "007", "1.5", ".5", "5.", "1e5", "1E-3", "-2.5e+10"})
+    EXPECT_TRUE(IsPlainNumber(yes)) << yes;
+  for (const char* no : {"", "-", ".", "e5", "1e", "1.2.3", "0x10", "1 ", " 1", "1;", "--1",
+                         "1e5e5", "Infinity", "NaN"})
+    EXPECT_FALSE(IsPlainNumber(no)) << no;
+}
+
+}  // namespace
