@@ -1,0 +1,95 @@
+// The Runner's life and run set-up, and the few calls into the pattern engine
+// and the formula evaluator.
+
+#include "engine/runner.h"
+
+#include "common/log.h"
+#include "common/settings.h"
+#include "engine/exec_page.h"
+#include "library/vlibrary.h"
+#include "project/rule_collection.h"
+#include "regex/matches_pattern.h"
+#include "values/expression.h"
+
+Runner::Runner(RunnerHost host) : host_(std::move(host)) {}
+
+Runner::~Runner() {
+  ReleaseLookupSessions();
+  if (library_) library_->Close();
+}
+
+void Runner::StartRun(ExecutionPage* run_page, int32_t kind) {
+  if (!libraryOpened_) {
+    // Once in the program's life, whatever the outcome: a library that cannot
+    // be opened is reported once and later runs go on without it.
+    libraryOpened_ = true;
+    library_ = std::make_unique<VLibrary>();
+    library_->Open(host_.libraryPath, &theLog, host_.ui);
+  }
+  if (host_.settings) {
+    dateConversion = host_.settings->getStr("DateConversion");
+    logLevel = host_.settings->getInt("LogLevel");
+    nullIsNull = host_.settings->getInt("NullIsNull");
+  } else {
+    dateConversion.clear();
+    logLevel = 0;
+    nullIsNull = 0;
+  }
+  page = run_page;
+
+  // The lookup memories serve one run only: a run after a cleaning run must
+  // not see query results from before the change.
+  lastLookupValid = false;
+  lastLookupQuery.clear();
+  lastLookupResult.clear();
+  lastSetValid = false;
+  lastSetQuery.clear();
+  lastSetValues.Clear();
+  lastLibraryKey.clear();
+  lastLibraryValues.Clear();
+  unresolvedShown_.clear();
+  ReleaseLookupSessions();
+  failedConnections_.clear();
+  fallbackMemo_ = PlannedRule::Memo();
+
+  MakeTableList(kind);
+  if (!ConsoleMode() && page) page->Clear();
+
+  dateFormat.clear();
+  if (CDB* db = MainSession()) db->GetDateFormatA(dateFormat);
+  Evaluator().Attach(dateFormat, columns, rowValues);
+}
+
+void Runner::ReleaseLookupSessions() {
+  for (PrivateSession& s : privateSessions_)
+    if (s.db) s.db->Disconnect();
+  privateSessions_.clear();
+}
+
+Expression& Runner::Evaluator() {
+  if (!evaluator_) {
+    evaluator_ = std::make_unique<Expression>();
+    evaluator_->Attach(dateFormat, columns, rowValues);
+  }
+  return *evaluator_;
+}
+
+bool Runner::Matches(std::string_view subject, const std::string& pattern,
+                     const std::string* templ) {
+  return MatchesPattern(subject, pattern, templ) != 0;
+}
+
+Runner::PlannedRule::Memo& Runner::MemoFor(const Rule& rule) {
+  if (current_ && current_->rule == &rule) return current_->memo;
+  return fallbackMemo_;
+}
+
+int32_t Runner::CheckPlanned(PlannedRule& entry) {
+  if (entry.column < 0 || static_cast<size_t>(entry.column) >= rowValues.size()) return 0;
+  current_ = &entry;
+  const int32_t c = entry.column;
+  const int32_t result =
+      CheckCondition(rowValues[c], rowNull[c], *entry.rule, columns[c].sqlType);
+  current_ = nullptr;
+  return result;
+}

@@ -1,0 +1,286 @@
+#pragma once
+// Runner: the rule execution engine. It reads the tables that the rules of a
+// run name, one table and one row at a time, and decides every rule's
+// condition on its column of the current row.
+//
+// Row source. MakeTableList gathers the tables of a run's rules in first-use
+// order (all rules on one table share one scan, filtered by the `where` of
+// the first of them). PrepareTable learns a table's primary key, counts its
+// rows and opens "select *" on statement 0 of the main session; the caller
+// fetches with CDB::Fetch(0), calls ReadRow after each row and closes the
+// scan with CDB::CloseCursor(0). The row is held as texts with NULL flags in
+// `rowValues` / `rowNull`; the buffers are reused from row to row.
+//
+// Conditions. CheckCondition decides one rule on one value of the current
+// row: comparison by the column's SQL type class (engine/value_compare.h),
+// `like`, patterns, column references (@'NAME') and formulas ($$(...)) in
+// operands, lookup queries on the lookup session or the rule's own
+// connection, value lists, the built-in patterns and the value library.
+// Referenced column values are always data in lookup queries
+// (engine/lookup_query.h).
+//
+// Per table, PrepareTable also decides once which rules of the run apply to
+// which result column (`plan`); the run loops walk that plan and call
+// CheckPlanned, which keeps per-rule translations (like patterns, value list
+// splits, parsed queries) from row to row.
+//
+// Errors are status codes: nothing here throws, and no bad table, column,
+// query or connection ends a run. A table that cannot be read is skipped.
+//
+// Single-threaded: a run executes on the window's thread and lets the window
+// work through PumpMessage between steps.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "common/db.h"
+#include "engine/like_pattern.h"
+#include "engine/list_index.h"
+#include "engine/lookup_query.h"
+#include "engine/value_list.h"
+
+class _Settings;
+class Expression;
+class ExecutionPage;
+class RuleCollection;
+class UiServices;
+class VLibrary;
+struct Rule;
+
+// What the Runner needs from its owner (the application model). Everything
+// is borrowed and must outlive the Runner.
+struct RunnerHost {
+  // The project's rules. Required.
+  const RuleCollection* rules = nullptr;
+  // The sessions of the program, asked for anew at every table and query
+  // (connecting replaces them). The main session scans the tables; the
+  // lookup session, connected like it, runs the lookup queries. Either may
+  // return null (no session: tables are skipped, lookups fail).
+  std::function<CDB*()> mainSession;
+  std::function<CDB*()> lookupSession;
+  // Message boxes; null shows nothing.
+  UiServices* ui = nullptr;
+  // NullIsNull, LogLevel, DateConversion; null gives their defaults (0, 0, "").
+  const _Settings* settings = nullptr;
+  // The global flags: console mode (the pages are not touched) and the stop
+  // request. Null reads as 0.
+  const int32_t* consoleMode = nullptr;
+  const volatile int32_t* stopRequested = nullptr;
+  // The value library file opened at the first run.
+  std::string libraryPath;
+};
+
+class Runner {
+ public:
+  explicit Runner(RunnerHost host);
+  ~Runner();
+  Runner(const Runner&) = delete;
+  Runner& operator=(const Runner&) = delete;
+
+  // ---- Run set-up -------------------------------------------------------
+
+  // Prepares a run of kind `kind` (0 verification, 1 cleaning) with `runOne`
+  // as set by the caller: opens the value library at the first run of the
+  // program's life, reads the settings, clears the lookup memories and the
+  // once-per-run message record, builds the table list, clears `page`
+  // (except in console mode; may be null), takes the date format from the
+  // main session and attaches the evaluator.
+  void StartRun(ExecutionPage* page, int32_t kind);
+
+  // Closes the private sessions that lookups of rules with their own
+  // connection kept open during the run.
+  void ReleaseLookupSessions();
+
+  // ---- Row source -------------------------------------------------------
+
+  // Fills `tables` and `tableWheres` from the enabled rules of `kind`
+  // (honouring `runOne`).
+  void MakeTableList(int32_t kind);
+
+  // Readies table `index` of `tables`: 1 when its rows can be fetched on
+  // statement 0 of the main session, 0 when the table must be skipped (no
+  // session, the count or the select failed, an index out of range).
+  int32_t PrepareTable(int32_t index);
+
+  // Reads the current row into `rowValues` / `rowNull` (and, when
+  // `verification` is 0, copies them into `newValues` / `newNull`).
+  void ReadRow(int32_t verification);
+
+  // The positions in `columns` of the columns the rule's `Key` list names
+  // (decided by the first rule of the table that asks; see the .cpp).
+  const std::vector<uint16_t>& RuleKeyColumns(const Rule& rule);
+
+  // The key values of the current row for a report record: the primary-key
+  // columns' texts (or those of the rule's `Key` list) joined with ",".
+  std::string MakeKeyValues(const Rule& rule);
+
+  // One rule of the run that applies to the current table.
+  struct PlannedRule {
+    size_t ruleIndex = 0;  // position in the RuleCollection
+    int32_t number = 0;    // position among the rules of the run's kind
+    int32_t column = -1;   // position in `columns`; -1: not in the result
+    const Rule* rule = nullptr;
+    struct Memo {
+      LikeMemo like;
+      ValueListMemo list;
+      LookupQuery query;
+      bool lookupFailureLogged = false;
+    } memo;
+  };
+  // The rules of the run on the current table in RuleCollection order, each
+  // with its result column; filled by PrepareTable.
+  std::vector<PlannedRule> plan;
+
+  // CheckCondition for a planned rule on the current row (its column's value,
+  // NULL flag and type), keeping the rule's translations. REQUIRES:
+  // entry.column >= 0.
+  int32_t CheckPlanned(PlannedRule& entry);
+
+  // ---- Conditions -------------------------------------------------------
+
+  // 1 when `rule`'s condition holds for `value` (the column's entry in
+  // `rowValues`, which becomes "NULL" under NullIsNull), else 0.
+  int32_t CheckCondition(std::string& value, int32_t isNull, const Rule& rule, int32_t typeCode);
+
+  // Comparison `operation` (0 = ... 5 <=, 6 like) of `value` with `operand`
+  // (a literal, an @'COLUMN' reference or a $$(formula)) by the type class of
+  // `typeCode`.
+  int32_t CompareValues(std::string_view value, int32_t operation, std::string_view operand,
+                        int32_t typeCode, int32_t ignoreCase);
+
+  // Comparison of two dates read through `dateFormat`.
+  int32_t CompareDates(std::string_view value, int32_t operation, std::string_view operand);
+
+  // The regular expression of a `like` pattern (engine/like_pattern.h).
+  static std::string LikeToRegExp(std::string_view pattern);
+
+  // The current row's text of column `name` ("NULL" for a NULL): 1 found,
+  // 0 not found (logged).
+  int32_t ResolveColumn(std::string_view name, std::string& out);
+
+  // `query` with its column references replaced by the current row's values,
+  // each placed as data (engine/lookup_query.h). Bound values are in
+  // out.params when the lookup session can bind them.
+  void ResolveQuery(std::string_view query, LookupQuery::Built& out);
+
+  int32_t CompareWithQuery(std::string_view value, const Rule& rule, int32_t typeCode);
+  int32_t InQuerySet(std::string_view value, const Rule& rule);
+  int32_t InValueList(std::string_view value, std::string_view list, int32_t ignoreCase);
+  int32_t IsKnownData(std::string_view value, int32_t kind);
+  int32_t InValueLibrary(std::string_view value, int32_t listCode, int32_t ignoreCase);
+  static int32_t FindInList(std::string_view value, const std::vector<std::string>& list,
+                            int32_t ignoreCase);
+
+  // ---- Fields (the runs and reports read them) ---------------------------
+
+  // The run.
+  int32_t runOne = -1;
+  int32_t runKind = 0;
+  std::vector<std::string> tables;
+  std::vector<std::string> tableWheres;
+
+  // The current table.
+  std::vector<FLD_DESC> columns;
+  int32_t columnCount = 0;
+  int32_t rowCount = 0;
+  std::vector<PK_DESC> primaryKeys;
+  int32_t hasPrimaryKey = 0;
+  std::vector<uint16_t> pkColumns;
+  std::vector<std::string> allColumnNames;
+  std::vector<uint16_t> ruleKeyColumns;
+  std::string tableFullName;  // the table's SQL name (owner-qualified, quoted)
+  int32_t progressItem = -1;
+  int32_t rowsRead = 0;
+  int32_t checks = 0;
+  int32_t hits = 0;
+
+  // The current row.
+  std::vector<std::string> rowValues;
+  std::vector<int32_t> rowNull;
+  std::vector<std::string> newValues;
+  std::vector<int32_t> newNull;
+
+  // Settings of the run.
+  int32_t nullIsNull = 0;
+  int32_t logLevel = 0;
+  std::string dateConversion;
+  std::string dateFormat;
+  ExecutionPage* page = nullptr;
+
+  // The last evaluation.
+  int32_t compared = 0;
+  std::string comparisonValue;
+
+  // The lookup memories (cleared at the start of every run).
+  bool lastLookupValid = false;
+  std::string lastLookupQuery;
+  std::string lastLookupResult;
+  bool lastSetValid = false;
+  std::string lastSetQuery;
+  IndexedList lastSetValues;
+  std::string lastLibraryKey;
+  IndexedList lastLibraryValues;
+
+  // The value library (made at the first run) and the formula evaluator.
+  VLibrary* Library() const { return library_.get(); }
+
+ private:
+  class RowColumns;
+
+  bool ConsoleMode() const { return host_.consoleMode && *host_.consoleMode != 0; }
+  CDB* MainSession() const { return host_.mainSession ? host_.mainSession() : nullptr; }
+  Expression& Evaluator();
+  PlannedRule::Memo& MemoFor(const Rule& rule);
+  // CompareValues after its operand step: `operand` is compared as it is.
+  int32_t CompareResolved(std::string_view value, int32_t operation, std::string_view operand,
+                          int32_t typeCode, int32_t ignoreCase);
+  bool Matches(std::string_view subject, const std::string& pattern, const std::string* templ);
+  void ReportUnresolved(std::string_view name);
+
+  // A session for a lookup query of `rule`: the rule's own connection (kept
+  // open for the run) or the lookup session; null when none is usable.
+  CDB* LookupSessionFor(const Rule& rule);
+  // Runs a built lookup query on statement 0 of `db`.
+  DbStatus RunLookup(CDB& db, const LookupQuery::Built& q);
+  void LogLookupFailure(const Rule& rule, const std::string& sql, CDB* db);
+
+  RunnerHost host_;
+  std::unique_ptr<VLibrary> library_;
+  bool libraryOpened_ = false;
+  std::unique_ptr<Expression> evaluator_;
+  CDB* main_ = nullptr;  // the main session of the current table
+
+  // The rule being decided through CheckPlanned (its memo), and the memo of
+  // rules decided directly.
+  PlannedRule* current_ = nullptr;
+  PlannedRule::Memo fallbackMemo_;
+
+  // (rule, column name) pairs whose "Could not resolve" message was shown in
+  // this run.
+  std::set<std::pair<const Rule*, std::string>> unresolvedShown_;
+  const Rule* evaluating_ = nullptr;
+
+  // Private sessions of rules with their own connection, by connection
+  // string, for the run; and the connections that failed in this run (not
+  // tried again).
+  struct PrivateSession {
+    CONN_INFO info;
+    std::unique_ptr<CDB> db;
+  };
+  std::vector<PrivateSession> privateSessions_;
+  std::vector<CONN_INFO> failedConnections_;
+
+  // Reused buffers.
+  std::string operand_;
+  std::string keyText_;
+  std::string lowerValue_;
+  std::string lookupText_;
+  std::string template_;
+  LookupQuery::Built built_;
+};

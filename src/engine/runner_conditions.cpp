@@ -1,0 +1,219 @@
+// Condition evaluation: the decision of every check type on one value of the
+// current row, comparison by SQL type class, dates, `like`, operands that
+// reference columns or hold formulas, value lists, the built-in patterns and
+// the value library.
+
+#include <cstdio>
+
+#include "common/log.h"
+#include "common/ui_services.h"
+#include "engine/known_patterns.h"
+#include "engine/runner.h"
+#include "engine/value_compare.h"
+#include "library/vlibrary.h"
+#include "project/rule.h"
+#include "values/date_mask.h"
+#include "values/expression.h"
+
+namespace {
+
+// Replaces every "%VALUE%" of `text` by `value`, into `out`.
+void ReplaceValueMacro(std::string_view text, std::string_view value, std::string& out) {
+  static constexpr std::string_view kMacro = "%VALUE%";
+  out.clear();
+  size_t pos = 0;
+  for (;;) {
+    const size_t hit = text.find(kMacro, pos);
+    if (hit == std::string_view::npos) break;
+    out.append(text.substr(pos, hit - pos));
+    out.append(value);
+    pos = hit + kMacro.size();
+  }
+  out.append(text.substr(pos));
+}
+
+}  // namespace
+
+int32_t Runner::CheckCondition(std::string& value, int32_t isNull, const Rule& rule,
+                               int32_t typeCode) {
+  compared = 0;
+  if (isNull && nullIsNull) {
+    value = "NULL";
+    isNull = 0;
+  }
+  const Rule* outer = evaluating_;
+  evaluating_ = &rule;
+  const bool ignore_case = rule.IgnoreCase != 0;
+  int32_t result = 0;
+  if (isNull) {
+    result = (rule.colCheck == kCheckIsNull || rule.colCheck == kCheckUnconditional) ? 1 : 0;
+  } else {
+    switch (rule.colCheck) {
+      case kCheckCompareValue:
+        result = CompareValues(value, rule.opCode, rule.value, typeCode, rule.IgnoreCase);
+        break;
+      case kCheckMatchRegex:
+        // The template's substitutions are not used by anything, so an empty
+        // template is not passed at all.
+        if (rule.ActParams.empty()) {
+          result = Matches(value, rule.value, nullptr) ? 1 : 0;
+        } else {
+          ReplaceValueMacro(rule.ActParams, value, template_);
+          result = Matches(value, rule.value, &template_) ? 1 : 0;
+        }
+        break;
+      case kCheckCompareQuery:
+        result = CompareWithQuery(value, rule, typeCode);
+        break;
+      case kCheckIsNull:
+        result = 0;
+        break;
+      case kCheckIsEmpty:
+        result = value.empty() ? 1 : 0;
+        break;
+      case kCheckInRange:
+        result = CompareValues(value, kOpGreaterEqual, rule.from, typeCode, rule.IgnoreCase) &&
+                         CompareValues(value, kOpLessEqual, rule.to, typeCode, rule.IgnoreCase)
+                     ? 1
+                     : 0;
+        break;
+      case kCheckContains:
+        result = ContainsText(value, rule.value, ignore_case) ? 1 : 0;
+        break;
+      case kCheckUnconditional:
+        result = 1;
+        break;
+      case kCheckInValueList:
+        result = InValueList(value, rule.value, rule.IgnoreCase);
+        break;
+      case kCheckInQueryResult:
+        result = InQuerySet(value, rule);
+        break;
+      case kCheckKnownData:
+        result = IsKnownData(value, rule.KnownData);
+        break;
+      case kCheckInLibrary:
+        result = InValueLibrary(value, rule.KnownData, rule.IgnoreCase);
+        break;
+      default:
+        result = 0;
+    }
+  }
+  evaluating_ = outer;
+  if (rule.not_ == 1) result = result ? 0 : 1;
+  return result;
+}
+
+void Runner::ReportUnresolved(std::string_view name) {
+  // Shown once per rule and run: once per row would take a click per row of
+  // the table. ResolveColumn has logged it already.
+  if (!host_.ui) return;
+  auto key = std::make_pair(evaluating_, std::string(name));
+  if (!unresolvedShown_.insert(std::move(key)).second) return;
+  std::string text = "Could not resolve referenece to column: ";
+  text.append(name);
+  host_.ui->Message(text, "Error", MsgIcon::kError, MsgButtons::kOk);
+}
+
+int32_t Runner::CompareValues(std::string_view value, int32_t operation,
+                              std::string_view operand, int32_t typeCode, int32_t ignoreCase) {
+  operand_.assign(operand);
+  if (operand.size() > 3) {
+    if (operand[0] == '@' && operand[1] == '\'') {
+      const std::string_view name = operand.substr(2, operand.size() - 3);
+      if (ResolveColumn(name, operand_))
+        comparisonValue = operand_;
+      else
+        ReportUnresolved(name);
+      compared = 1;
+    } else if (operand[0] == '$' && operand[1] == '$') {
+      operand_ = Evaluator().Evaluate(operand.substr(3, operand.size() - 4));
+      comparisonValue = operand_;
+      compared = 1;
+    }
+  }
+  return CompareResolved(value, operation, operand_, typeCode, ignoreCase);
+}
+
+int32_t Runner::CompareResolved(std::string_view value, int32_t operation,
+                                std::string_view operand, int32_t typeCode, int32_t ignoreCase) {
+  const TypeClass cls = TypeClassOf(typeCode);
+  if (cls == TypeClass::kDate) return CompareDates(value, operation, operand);
+  if (operation == kOpLike) {
+    if (cls != TypeClass::kText) return 0;
+    PlannedRule::Memo& memo = evaluating_ ? MemoFor(*evaluating_) : fallbackMemo_;
+    return Matches(value, memo.like.Translate(operand), nullptr) ? 1 : 0;
+  }
+  return CompareInClass(cls, value, operation, operand, ignoreCase != 0) ? 1 : 0;
+}
+
+int32_t Runner::CompareDates(std::string_view value, int32_t operation,
+                             std::string_view operand) {
+  int32_t d1 = 0, m1 = 0, y1 = 0, d2 = 0, m2 = 0, y2 = 0;
+  DateScanLowLevel(value, d1, m1, y1, 0, dateFormat, 1934, 2033);
+  DateScanLowLevel(operand, d2, m2, y2, 0, dateFormat, 1934, 2033);
+  int order = 0;
+  if (y1 != y2)
+    order = y1 < y2 ? -1 : 1;
+  else if (m1 != m2)
+    order = m1 < m2 ? -1 : 1;
+  else if (d1 != d2)
+    order = d1 < d2 ? -1 : 1;
+  return OrderHolds(order, operation) ? 1 : 0;
+}
+
+std::string Runner::LikeToRegExp(std::string_view pattern) {
+  std::string out;
+  LikeToRegExpInto(pattern, out);
+  return out;
+}
+
+int32_t Runner::ResolveColumn(std::string_view name, std::string& out) {
+  for (size_t c = 0; c < columns.size() && c < rowValues.size(); ++c) {
+    if (columns[c].Name() != name) continue;
+    if (c < rowNull.size() && rowNull[c] == 1)
+      out = "NULL";
+    else
+      out = rowValues[c];
+    return 1;
+  }
+  theLog.Bug(std::string(name).c_str(), "Could not find column or value", nullptr, 0);
+  return 0;
+}
+
+int32_t Runner::InValueList(std::string_view value, std::string_view list, int32_t ignoreCase) {
+  PlannedRule::Memo& memo = evaluating_ ? MemoFor(*evaluating_) : fallbackMemo_;
+  return ::FindInList(value, memo.list.Split(list), ignoreCase != 0) ? 1 : 0;
+}
+
+int32_t Runner::FindInList(std::string_view value, const std::vector<std::string>& list,
+                           int32_t ignoreCase) {
+  return ::FindInList(value, list, ignoreCase != 0) ? 1 : 0;
+}
+
+int32_t Runner::IsKnownData(std::string_view value, int32_t kind) {
+  const char* pattern = KnownDataPattern(kind);
+  if (!pattern) return 0;
+  // The seven patterns are compiled once by the pattern cache; the texts are
+  // kept here so that the cache sees the same key every time.
+  static const std::string kPatterns[] = {KnownDataPattern(0), KnownDataPattern(1),
+                                          KnownDataPattern(2), KnownDataPattern(3),
+                                          KnownDataPattern(4), KnownDataPattern(5),
+                                          KnownDataPattern(6)};
+  return Matches(value, kPatterns[kind], nullptr) ? 1 : 0;
+}
+
+int32_t Runner::InValueLibrary(std::string_view value, int32_t listCode, int32_t ignoreCase) {
+  const char* table = LibraryListTable(listCode);
+  const char* column = LibraryListColumn(listCode);
+  if (!table || !column || !*table || !*column) return 0;  // a code outside the list table
+  std::string key(table);
+  key += column;
+  if (key != lastLibraryKey) {
+    lastLibraryKey = key;
+    std::vector<std::string> values;
+    if (library_) library_->LoadList(table, column, "", values);
+    lastLibraryValues.Assign(values);
+  }
+  return lastLibraryValues.Contains(value, ignoreCase != 0) ? 1 : 0;
+}

@@ -1,0 +1,161 @@
+// Lookup queries of conditions: "Compare with query result" and "In query
+// result set", on the lookup session or on a rule's own connection, with the
+// memories that spare repeated queries.
+//
+// Column references in a Compare with query result query are replaced by
+// the current row's values as data (engine/lookup_query.h): a value read
+// from the database never changes what the query does.
+//
+// A rule's own connection is opened at its first query of a run and kept for
+// the rest of the run; one that cannot be opened is not tried again in that
+// run (a server that is down would otherwise cost a connection timeout for
+// every row). A failing query is logged once per rule and run.
+
+#include "common/log.h"
+#include "engine/runner.h"
+#include "project/rule.h"
+
+// The current row's columns as LookupQuery sees them, with ResolveColumn's
+// logging for names that are not columns.
+class Runner::RowColumns : public LookupQuery::Columns {
+ public:
+  explicit RowColumns(Runner& r) : r_(r) {}
+  bool Find(std::string_view name, std::string_view& text, bool& is_null) override {
+    for (size_t c = 0; c < r_.columns.size() && c < r_.rowValues.size(); ++c) {
+      if (r_.columns[c].Name() != name) continue;
+      is_null = c < r_.rowNull.size() && r_.rowNull[c] == 1;
+      text = is_null ? std::string_view("NULL") : std::string_view(r_.rowValues[c]);
+      return true;
+    }
+    theLog.Bug(std::string(name).c_str(), "Could not find column or value", nullptr, 0);
+    return false;
+  }
+
+ private:
+  Runner& r_;
+};
+
+namespace {
+
+// Whether the sessions can bind parameters. Without it the values are
+// written as literals with their apostrophes doubled (lookup_query.h).
+constexpr bool kSessionsBind = false;
+
+}  // namespace
+
+void Runner::ResolveQuery(std::string_view query, LookupQuery::Built& out) {
+  LookupQuery parsed;
+  PlannedRule::Memo& memo = evaluating_ ? MemoFor(*evaluating_) : fallbackMemo_;
+  LookupQuery& q = evaluating_ ? memo.query : parsed;
+  q.Parse(query);
+  RowColumns cols(*this);
+  q.Build(cols, kSessionsBind, out);
+}
+
+CDB* Runner::LookupSessionFor(const Rule& rule) {
+  if (rule.CustomConn != 1) {
+    CDB* db = host_.lookupSession ? host_.lookupSession() : nullptr;
+    return db && db->Connected ? db : nullptr;
+  }
+  const CONN_INFO& info = rule.CustomConnInfo;
+  for (PrivateSession& s : privateSessions_)
+    if (!(s.info != info) && s.db) return s.db->Connected ? s.db.get() : nullptr;
+  for (const CONN_INFO& failed : failedConnections_)
+    if (!(failed != info)) return nullptr;
+  std::unique_ptr<CDB> db = CDB::newDB(info.dsType);
+  if (!db || !CDB::isOK(db->Connect(info))) {
+    std::string text = "Lookup connection failed: " + info.ConInfo(1, 1);
+    if (db) text += ": " + db->LastError;
+    theLog.Bug(text.c_str(), "Runner::LookupSession", nullptr, 0);
+    failedConnections_.push_back(info);
+    return nullptr;
+  }
+  privateSessions_.push_back({info, std::move(db)});
+  return privateSessions_.back().db.get();
+}
+
+DbStatus Runner::RunLookup(CDB& db, const LookupQuery::Built& q) {
+  return db.ExecuteDirect(q.sql, 0);
+}
+
+void Runner::LogLookupFailure(const Rule& rule, const std::string& sql, CDB* db) {
+  PlannedRule::Memo& memo = MemoFor(rule);
+  if (memo.lookupFailureLogged && &memo != &fallbackMemo_) return;
+  memo.lookupFailureLogged = true;
+  std::string text = "Lookup query failed: " + sql;
+  if (db && !db->LastError.empty()) text += ": " + db->LastError;
+  theLog.Bug(text.c_str(), "Runner::CheckCondition", nullptr, 0);
+}
+
+int32_t Runner::CompareWithQuery(std::string_view value, const Rule& rule, int32_t typeCode) {
+  const std::string* query_text = nullptr;
+  if (lastLookupValid && rule.value == lastLookupQuery) {
+    // The memory of the last query without references. Its value is also
+    // this evaluation's comparison value.
+    lookupText_ = lastLookupResult;
+    comparisonValue = lookupText_;
+    built_.sql.clear();
+    query_text = &built_.sql;
+  } else {
+    ResolveQuery(rule.value, built_);
+    query_text = &built_.sql;
+    if (!built_.runnable) {
+      LogLookupFailure(rule, built_.sql, nullptr);
+      return 0;
+    }
+    CDB* db = LookupSessionFor(rule);
+    if (!db) return 0;
+    bool got = false;
+    if (CDB::isOK(RunLookup(*db, built_))) {
+      if (CDB::isOK(db->Fetch(0))) {
+        int32_t length = 0;
+        db->GetData(1, lookupText_, length, 0, 0);
+        if (length == -1) lookupText_ = "NULL";
+        comparisonValue = lookupText_;
+        got = true;
+      }
+    } else {
+      LogLookupFailure(rule, built_.sql, db);
+    }
+    db->CloseCursor(0);
+    if (!got) return 0;
+    if (built_.references == 0 && built_.params.empty() && built_.sql == rule.value) {
+      lastLookupValid = true;
+      lastLookupQuery = rule.value;
+      lastLookupResult = lookupText_;
+    }
+  }
+  compared = 1;
+  if (logLevel == 1) {
+    std::string text = "Compare '";
+    text.append(value);
+    text += "' with SQL '" + *query_text + "' (" + lookupText_ + ")";
+    theLog.Bug(text.c_str(), nullptr, nullptr, 0);
+  }
+  // The lookup value is data: it is compared as it is, never read as a column
+  // reference or a formula.
+  return CompareResolved(value, rule.opCode, lookupText_, typeCode, rule.IgnoreCase);
+}
+
+int32_t Runner::InQuerySet(std::string_view value, const Rule& rule) {
+  if (!lastSetValid || rule.value != lastSetQuery) {
+    lastSetValid = true;
+    lastSetValues.Clear();
+    lastSetQuery = rule.value;
+    if (CDB* db = LookupSessionFor(rule)) {
+      if (CDB::isOK(db->ExecuteDirect(rule.value, 0))) {
+        std::string text;
+        while (CDB::isOK(db->Fetch(0))) {
+          int32_t length = 0;
+          db->GetData(1, text, length, 0, 0);
+          if (length == -1) text.clear();
+          lastSetValues.Append(text);
+        }
+      } else {
+        LogLookupFailure(rule, rule.value, db);
+      }
+      db->CloseCursor(0);
+    }
+  }
+  return lastSetValues.Contains(value, rule.IgnoreCase != 0) ? 1 : 0;
+}

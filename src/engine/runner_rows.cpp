@@ -1,0 +1,183 @@
+// The row source: the table list of a run, the preparation of one table (its
+// key, count and scan), the reading of rows and the key values of a row.
+
+#include <cstdio>
+
+#include "common/ui_services.h"
+#include "engine/exec_page.h"
+#include "engine/key_names.h"
+#include "engine/runner.h"
+#include "project/rule_collection.h"
+
+namespace {
+
+// printf-style formatting into a std::string, for the page texts.
+template <typename... Args>
+std::string Format(const char* format, Args... args) {
+  const int n = std::snprintf(nullptr, 0, format, args...);
+  if (n <= 0) return std::string();
+  std::string out(static_cast<size_t>(n), '\0');
+  std::snprintf(out.data(), out.size() + 1, format, args...);
+  return out;
+}
+
+// True when the rule takes part in a run of `kind` as rule number `number`
+// of that kind.
+bool TakesPart(const Rule& r, int32_t kind, int32_t number, int32_t run_one) {
+  return r.isVeldra == kind && r.enabled != 0 && (run_one == -1 || run_one == number);
+}
+
+}  // namespace
+
+void Runner::MakeTableList(int32_t kind) {
+  runKind = kind;
+  tables.clear();
+  tableWheres.clear();
+  if (!host_.rules) return;
+  int32_t number = 0;
+  for (const Rule& r : host_.rules->Rules()) {
+    if (r.isVeldra != kind) continue;
+    const int32_t this_number = number++;
+    if (!TakesPart(r, kind, this_number, runOne)) continue;
+    bool known = false;
+    for (const std::string& t : tables)
+      if (t == r.table) {
+        known = true;
+        break;
+      }
+    if (known) continue;
+    tables.push_back(r.table);
+    tableWheres.push_back(r.where);
+  }
+}
+
+int32_t Runner::PrepareTable(int32_t index) {
+  primaryKeys.clear();
+  pkColumns.clear();
+  ruleKeyColumns.clear();
+  allColumnNames.clear();
+  plan.clear();
+  hasPrimaryKey = 1;
+  rowsRead = checks = hits = 0;
+  main_ = MainSession();
+  if (index < 0 || static_cast<size_t>(index) >= tables.size() || !main_) {
+    hasPrimaryKey = 0;
+    return 0;
+  }
+  CDB& db = *main_;
+  const std::string& table = tables[index];
+
+  if (!CDB::isOK(db.GetPrimaryKeys(primaryKeys, table, db.Connection.owner)) ||
+      primaryKeys.empty())
+    hasPrimaryKey = 0;
+
+  std::string owner, name;
+  db.PrepareOwner(owner, name, db.Owner(), table, 1);
+  tableFullName = DBobj(&db, owner, name).NameFullQ(0, 0);
+
+  const bool show = !ConsoleMode() && page;
+  if (show) progressItem = page->AddLine(Format("Table '%s', prepare...", tableFullName.c_str()));
+
+  std::string filter;
+  if (static_cast<size_t>(index) < tableWheres.size() && !tableWheres[index].empty())
+    filter = " where " + tableWheres[index];
+
+  PumpMessage();
+  if (!CDB::isOK(db.Execute("select count(*) from " + tableFullName + filter, 0))) return 0;
+  if (CDB::isOK(db.Fetch(0))) db.GetDataInt(1, rowCount, 0, 0);
+  db.CloseCursor(0);
+
+  PumpMessage();
+  if (show)
+    page->SetText(progressItem, 1,
+                  Format("Table '%s', selecting rows...", tableFullName.c_str()));
+  if (!CDB::isOK(db.Execute("select * from " + tableFullName + filter, 0))) return 0;
+
+  columnCount = 0;
+  db.NumResultColumns(columnCount, 0);
+  if (columnCount < 0) columnCount = 0;
+  PumpMessage();
+  columns.clear();
+  for (int32_t c = 0; c < columnCount; ++c) {
+    FLD_DESC desc;
+    db.DescribeColumn(c, desc, 0);
+    columns.push_back(desc);
+    if (!hasPrimaryKey) allColumnNames.push_back(desc.Name());
+    for (const PK_DESC& pk : primaryKeys)
+      if (pk.Name() == desc.Name()) {
+        pkColumns.push_back(static_cast<uint16_t>(c));
+        break;
+      }
+  }
+  rowValues.assign(columnCount, std::string());
+  rowNull.assign(columnCount, 0);
+  newValues.assign(columnCount, std::string());
+  newNull.assign(columnCount, 0);
+
+  // Which rules of the run apply to this table, and on which column: decided
+  // once here instead of for every row.
+  if (host_.rules) {
+    int32_t number = 0;
+    const std::vector<Rule>& rules = host_.rules->Rules();
+    for (size_t i = 0; i < rules.size(); ++i) {
+      const Rule& r = rules[i];
+      if (r.isVeldra != runKind) continue;
+      const int32_t this_number = number++;
+      if (!TakesPart(r, runKind, this_number, runOne) || r.table != table) continue;
+      PlannedRule entry;
+      entry.ruleIndex = i;
+      entry.number = this_number;
+      entry.rule = &r;
+      for (int32_t c = 0; c < columnCount; ++c)
+        if (columns[c].Name() == r.column) {
+          entry.column = c;
+          break;
+        }
+      plan.push_back(std::move(entry));
+    }
+  }
+
+  if (show)
+    page->SetText(progressItem, 1,
+                  Format("Table '%s', %d rows", tableFullName.c_str(), rowCount));
+  PumpMessage();
+  return 1;
+}
+
+void Runner::ReadRow(int32_t verification) {
+  if (!main_) return;
+  const size_t n = static_cast<size_t>(columnCount);
+  if (rowValues.size() != n) rowValues.resize(n);
+  if (rowNull.size() != n) rowNull.resize(n);
+  for (size_t i = 0; i < n; ++i) {
+    int32_t length = 0;
+    main_->GetData(static_cast<int32_t>(i + 1), rowValues[i], length, 0, 0);
+    rowNull[i] = length == -1 ? 1 : 0;
+  }
+  if (!verification) {
+    if (newValues.size() != n) newValues.resize(n);
+    for (size_t i = 0; i < n; ++i) newValues[i].assign(rowValues[i]);
+    newNull = rowNull;
+  }
+}
+
+const std::vector<uint16_t>& Runner::RuleKeyColumns(const Rule& rule) {
+  // The first rule of the table that needs the list decides it; later rules
+  // with other key lists reuse it. A list that matched nothing stays empty
+  // and is worked out again next time.
+  if (!ruleKeyColumns.empty()) return ruleKeyColumns;
+  for (int32_t c = 0; c < columnCount && static_cast<size_t>(c) < columns.size(); ++c) {
+    for (const std::string& entry : rule.Key)
+      if (StripKeyName(entry) == columns[c].Name()) {
+        ruleKeyColumns.push_back(static_cast<uint16_t>(c));
+        break;
+      }
+  }
+  return ruleKeyColumns;
+}
+
+std::string Runner::MakeKeyValues(const Rule& rule) {
+  const std::vector<uint16_t>& keys = rule.Key.empty() ? pkColumns : RuleKeyColumns(rule);
+  JoinKeyValues(rowValues, keys, keyText_);
+  return keyText_;
+}
