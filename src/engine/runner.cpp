@@ -3,7 +3,9 @@
 
 #include "engine/runner.h"
 
+#include "common/console_mode.h"
 #include "common/log.h"
+#include "common/sessions.h"
 #include "common/settings.h"
 #include "engine/exec_page.h"
 #include "library/vlibrary.h"
@@ -11,7 +13,38 @@
 #include "regex/matches_pattern.h"
 #include "values/expression.h"
 
-Runner::Runner(RunnerHost host) : host_(std::move(host)) {}
+// The current row as the formula evaluator reads it: the texts as held in
+// `rowValues` (a NULL column reads as the text the session left for it, or
+// "NULL" once NullIsNull has put that there).
+class Runner::EvaluatorRow final : public ExpressionRow {
+ public:
+  explicit EvaluatorRow(const Runner& r) : r_(r) {}
+  size_t ColumnCount() const override {
+    return r_.columns.size() < r_.rowValues.size() ? r_.columns.size() : r_.rowValues.size();
+  }
+  std::string_view ColumnName(size_t c) const override { return r_.columns[c].Name(); }
+  int32_t ColumnType(size_t c) const override { return r_.columns[c].sqlType; }
+  std::string_view ValueText(size_t c) const override { return r_.rowValues[c]; }
+  bool IsNull(size_t) const override { return false; }
+
+ private:
+  const Runner& r_;
+};
+
+Runner::Runner(RunnerHost host)
+    : host_(std::move(host)), evaluatorRow_(std::make_unique<EvaluatorRow>(*this)) {}
+
+bool Runner::ConsoleMode() const {
+  return host_.consoleMode ? *host_.consoleMode != 0 : consoleMode != 0;
+}
+
+CDB* Runner::ScanSession() const {
+  return host_.mainSession ? host_.mainSession() : MainSession.get();
+}
+
+CDB* Runner::LookupDb() const {
+  return host_.lookupSession ? host_.lookupSession() : ::LookupSession.get();
+}
 
 Runner::~Runner() {
   ReleaseLookupSessions();
@@ -56,8 +89,8 @@ void Runner::StartRun(ExecutionPage* run_page, int32_t kind) {
   if (!ConsoleMode() && page) page->Clear();
 
   dateFormat.clear();
-  if (CDB* db = MainSession()) db->GetDateFormatA(dateFormat);
-  Evaluator().Attach(dateFormat, columns, rowValues);
+  if (CDB* db = ScanSession()) db->GetDateFormatA(dateFormat);
+  Evaluator().Attach(dateFormat, evaluatorRow_.get());
 }
 
 void Runner::ReleaseLookupSessions() {
@@ -69,7 +102,7 @@ void Runner::ReleaseLookupSessions() {
 Expression& Runner::Evaluator() {
   if (!evaluator_) {
     evaluator_ = std::make_unique<Expression>();
-    evaluator_->Attach(dateFormat, columns, rowValues);
+    evaluator_->Attach(dateFormat, evaluatorRow_.get());
   }
   return *evaluator_;
 }

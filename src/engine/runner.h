@@ -58,18 +58,19 @@ struct Rule;
 struct RunnerHost {
   // The project's rules. Required.
   const RuleCollection* rules = nullptr;
-  // The sessions of the program, asked for anew at every table and query
-  // (connecting replaces them). The main session scans the tables; the
-  // lookup session, connected like it, runs the lookup queries. Either may
-  // return null (no session: tables are skipped, lookups fail).
+  // The sessions, asked for anew at every table and query (connecting
+  // replaces them). The main session scans the tables; the lookup session,
+  // connected like it, runs the lookup queries. Empty: the program's
+  // MainSession and LookupSession (common/sessions.h). Either may give null
+  // (no session: tables are skipped, lookups fail).
   std::function<CDB*()> mainSession;
   std::function<CDB*()> lookupSession;
   // Message boxes; null shows nothing.
   UiServices* ui = nullptr;
   // NullIsNull, LogLevel, DateConversion; null gives their defaults (0, 0, "").
   const _Settings* settings = nullptr;
-  // The global flags: console mode (the pages are not touched) and the stop
-  // request. Null reads as 0.
+  // The global flags: console mode (the pages are not touched; null: the
+  // program's consoleMode) and the stop request (null reads as 0).
   const int32_t* consoleMode = nullptr;
   const volatile int32_t* stopRequested = nullptr;
   // The value library file opened at the first run.
@@ -232,9 +233,11 @@ class Runner {
 
  private:
   class RowColumns;
+  class EvaluatorRow;
 
-  bool ConsoleMode() const { return host_.consoleMode && *host_.consoleMode != 0; }
-  CDB* MainSession() const { return host_.mainSession ? host_.mainSession() : nullptr; }
+  bool ConsoleMode() const;
+  CDB* ScanSession() const;
+  CDB* LookupDb() const;
   Expression& Evaluator();
   PlannedRule::Memo& MemoFor(const Rule& rule);
   // CompareValues after its operand step: `operand` is compared as it is.
@@ -254,6 +257,7 @@ class Runner {
   std::unique_ptr<VLibrary> library_;
   bool libraryOpened_ = false;
   std::unique_ptr<Expression> evaluator_;
+  std::unique_ptr<EvaluatorRow> evaluatorRow_;
   CDB* main_ = nullptr;  // the main session of the current table
 
   // The rule being decided through CheckPlanned (its memo), and the memo of

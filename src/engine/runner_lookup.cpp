@@ -54,7 +54,7 @@ void Runner::ResolveQuery(std::string_view query, LookupQuery::Built& out) {
 
 CDB* Runner::LookupSessionFor(const Rule& rule) {
   if (rule.CustomConn != 1) {
-    CDB* db = host_.lookupSession ? host_.lookupSession() : nullptr;
+    CDB* db = LookupDb();
     return db && db->Connected ? db : nullptr;
   }
   const CONN_INFO& info = rule.CustomConnInfo;

@@ -59,7 +59,7 @@ int32_t Runner::PrepareTable(int32_t index) {
   plan.clear();
   hasPrimaryKey = 1;
   rowsRead = checks = hits = 0;
-  main_ = MainSession();
+  main_ = ScanSession();
   if (index < 0 || static_cast<size_t>(index) >= tables.size() || !main_) {
     hasPrimaryKey = 0;
     return 0;

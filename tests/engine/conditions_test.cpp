@@ -1,0 +1,346 @@
+// Condition evaluation on rows of a real SQLite table: every check type, NULL
+// handling with and without NullIsNull, comparison by type class, like,
+// column references and formulas in operands, the value library.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine_fixture.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+using enginetest::Bench;
+using enginetest::MakeRule;
+using enginetest::SqliteExec;
+
+class ConditionsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    db_ = dir_.File("cond.db");
+    SqliteExec(db_, R"(
+      create table V (id integer primary key, s text, n integer, r real, m numeric,
+                      d date, ts timestamp, b blob, e text, price integer, qty integer);
+      insert into V values (1, 'green', 7, 1.5, 2.25, '2024-03-15', '2024-03-15 10:00:00',
+                            x'01', 'john.smith@example.com', 14, 7);
+      insert into V values (2, null, null, null, null, null, null, null, null, null, null);
+      insert into V values (3, '', 0, 0, 0, '', '', x'', '', 0, 0);
+      insert into V values (4, ' ', -3, -1e10, 1, '1999-12-31', '1999-12-31 23:59:59', x'02',
+                            'a@b', 5, 2);
+    )");
+    bench_ = std::make_unique<Bench>(0, "Database=" + db_);
+    bench_->rules.Append(MakeRule("V", "s", kCheckIsNull));
+  }
+
+  // Starts a run and moves to row `row` (from 1) of V.
+  void GoToRow(int row, int null_is_null = 0) {
+    bench_->Start(0, null_is_null);
+    ASSERT_EQ(bench_->Prepare("V"), 1);
+    for (int i = 0; i < row; ++i) ASSERT_TRUE(bench_->NextRow());
+  }
+
+  TempDir dir_;
+  std::string db_;
+  std::unique_ptr<Bench> bench_;
+};
+
+struct CheckCase {
+  int row;
+  const char* column;
+  int32_t check;
+  const char* value;
+  int32_t op;
+  int32_t ignore_case;
+  int32_t want;
+};
+
+Rule RuleOf(const CheckCase& c) {
+  Rule r = MakeRule("V", c.column, c.check, c.value, c.op);
+  r.IgnoreCase = c.ignore_case;
+  return r;
+}
+
+TEST_F(ConditionsTest, EveryCheckTypeDecidesOnTheCurrentRow) {
+  const CheckCase cases[] = {
+      // 0 Compare with value, by the column's type class.
+      {1, "s", kCheckCompareValue, "green", kOpEqual, 0, 1},
+      {1, "s", kCheckCompareValue, "GREEN", kOpEqual, 1, 1},
+      {1, "s", kCheckCompareValue, "GREEN", kOpEqual, 0, 0},
+      {1, "s", kCheckCompareValue, "h", kOpLess, 0, 1},
+      {1, "n", kCheckCompareValue, "007", kOpEqual, 0, 1},
+      {1, "n", kCheckCompareValue, "7abc", kOpEqual, 0, 1},
+      {1, "n", kCheckCompareValue, "6", kOpGreater, 0, 1},
+      {1, "r", kCheckCompareValue, "1.500001", kOpEqual, 0, 1},
+      {1, "r", kCheckCompareValue, "1.0", kOpNotEqual, 0, 1},
+      {1, "m", kCheckCompareValue, "2.25", kOpEqual, 0, 1},
+      {1, "d", kCheckCompareValue, "2024-03-15", kOpEqual, 0, 1},
+      {1, "d", kCheckCompareValue, "2024-03-16", kOpLess, 0, 1},
+      {1, "ts", kCheckCompareValue, "2024-03-15 23:00:00", kOpEqual, 0, 1},  // by date
+      {1, "b", kCheckCompareValue, "01", kOpEqual, 0, 0},                    // other class
+      {1, "s", kCheckCompareValue, "green", 7, 0, 0},                         // unknown op
+      // 6 like: only on text, unanchored, case-sensitive.
+      {1, "s", kCheckCompareValue, "gr%", kOpLike, 0, 1},
+      {1, "s", kCheckCompareValue, "%ee_", kOpLike, 0, 1},
+      {1, "s", kCheckCompareValue, "ee", kOpLike, 0, 1},
+      {1, "s", kCheckCompareValue, "GR%", kOpLike, 1, 0},
+      {1, "s", kCheckCompareValue, "g.e%", kOpLike, 0, 0},
+      {1, "n", kCheckCompareValue, "7", kOpLike, 0, 0},
+      // 1 Match regular expression, case-sensitive.
+      {1, "s", kCheckMatchRegex, "^gr[e]+n$", 0, 0, 1},
+      {1, "s", kCheckMatchRegex, "^GR", 0, 1, 0},
+      {1, "s", kCheckMatchRegex, "", 0, 0, 1},
+      // 3 Is NULL, 4 Is empty.
+      {1, "s", kCheckIsNull, "", 0, 0, 0},
+      {2, "s", kCheckIsNull, "", 0, 0, 1},
+      {3, "s", kCheckIsEmpty, "", 0, 0, 1},
+      {4, "s", kCheckIsEmpty, "", 0, 0, 0},
+      {1, "s", kCheckIsEmpty, "", 0, 0, 0},
+      // 6 Contains substring.
+      {1, "s", kCheckContains, "ree", 0, 0, 1},
+      {1, "s", kCheckContains, "REE", 0, 1, 1},
+      {1, "s", kCheckContains, "REE", 0, 0, 0},
+      {3, "s", kCheckContains, "", 0, 0, 1},
+      // 7 Unconditional.
+      {1, "s", kCheckUnconditional, "", 0, 0, 1},
+      {2, "s", kCheckUnconditional, "", 0, 0, 1},
+      // 8 In value list.
+      {1, "s", kCheckInValueList, "red,green,blue", 0, 0, 1},
+      {1, "s", kCheckInValueList, "red,gre,blue", 0, 0, 0},
+      {1, "s", kCheckInValueList, "RED,GREEN", 0, 1, 1},
+      {1, "s", kCheckInValueList, "red, green", 0, 0, 0},
+      {3, "s", kCheckInValueList, "a,,b", 0, 0, 1},
+      // 10 Is well known data.
+      {1, "e", kCheckKnownData, "", 0, 0, 1},
+      {4, "e", kCheckKnownData, "", 0, 0, 0},
+      // Codes outside their tables.
+      {1, "s", 12, "", 0, 0, 0},
+      {1, "s", -1, "", 0, 0, 0},
+  };
+  for (int row = 1; row <= 4; ++row) {
+    GoToRow(row);
+    for (const CheckCase& c : cases) {
+      if (c.row != row) continue;
+      Rule r = RuleOf(c);
+      if (c.check == kCheckKnownData) r.KnownData = kKnownEmail;
+      EXPECT_EQ(bench_->Check(r, c.column), c.want)
+          << "row " << row << " " << c.column << " check " << c.check << " '" << c.value
+          << "' op " << c.op;
+      r.not_ = 1;
+      EXPECT_EQ(bench_->Check(r, c.column), 1 - c.want) << "not, row " << row << " check " << c.check;
+    }
+    bench_->main->CloseCursor(0);
+  }
+}
+
+TEST_F(ConditionsTest, IsInRangeUsesBothBoundsByTypeClass) {
+  GoToRow(1);
+  struct Case {
+    const char* column;
+    const char* from;
+    const char* to;
+    int32_t want;
+  } cases[] = {
+      {"n", "5", "10", 1}, {"n", "7", "7", 1},   {"n", "8", "10", 0},
+      {"r", "1.4", "1.6", 1}, {"s", "a", "h", 1}, {"s", "h", "z", 0},
+      {"d", "2024-01-01", "2024-12-31", 1}, {"d", "2024-03-16", "2024-12-31", 0},
+      {"b", "", "zz", 0},
+  };
+  for (const Case& c : cases) {
+    Rule r = MakeRule("V", c.column, kCheckInRange);
+    r.from = c.from;
+    r.to = c.to;
+    EXPECT_EQ(bench_->Check(r, c.column), c.want) << c.column << " " << c.from << ".." << c.to;
+  }
+}
+
+TEST_F(ConditionsTest, NullValuesWithAndWithoutNullIsNull) {
+  GoToRow(2);
+  Runner& run = *bench_->runner;
+  const int32_t all_checks[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
+  for (const int32_t check : all_checks) {
+    Rule r = MakeRule("V", "s", check, "NULL");
+    r.from = "A";
+    r.to = "Z";
+    const int32_t want = check == kCheckIsNull || check == kCheckUnconditional ? 1 : 0;
+    EXPECT_EQ(bench_->Check(r, "s"), want) << check;
+    r.not_ = 1;
+    EXPECT_EQ(bench_->Check(r, "s"), 1 - want) << "not " << check;
+  }
+  EXPECT_EQ(run.rowValues[bench_->Column("s")], "");
+  EXPECT_EQ(bench_->Messages("Error").size(), 0u);
+  bench_->main->CloseCursor(0);
+
+  // NullIsNull: a NULL is the text NULL, which equals the operand NULL, and
+  // is no longer NULL; the row keeps the text for the rest of the row.
+  GoToRow(2, 1);
+  const int32_t s = bench_->Column("s");
+  EXPECT_EQ(bench_->Check(MakeRule("V", "s", kCheckCompareValue, "NULL", kOpEqual), "s"), 1);
+  EXPECT_EQ(run.rowValues[s], "NULL");
+  EXPECT_EQ(run.rowNull[s], 1);
+  EXPECT_EQ(bench_->Check(MakeRule("V", "s", kCheckIsNull), "s"), 0);
+  EXPECT_EQ(bench_->Check(MakeRule("V", "s", kCheckIsEmpty), "s"), 0);
+  EXPECT_EQ(bench_->Check(MakeRule("V", "n", kCheckCompareValue, "0", kOpEqual), "n"), 1);
+}
+
+TEST_F(ConditionsTest, EveryTypeClassThroughCompareValues) {
+  GoToRow(1);
+  Runner& run = *bench_->runner;
+  struct Case {
+    int32_t type;
+    const char* v;
+    int32_t op;
+    const char* o;
+    int32_t want;
+  } cases[] = {
+      // Long and wide texts are texts; like works on them.
+      {-1, "abc", kOpEqual, "abc", 1},
+      {-1, "abc", kOpLike, "a%", 1},
+      {-8, "b", kOpGreater, "a", 1},
+      {-9, "abc", kOpEqual, "abc", 1},
+      {-10, "abc", kOpNotEqual, "abd", 1},
+      {1, "abc", kOpEqual, "abc", 1},
+      // BIGINT and BIT are integers, read in 64 bits.
+      {-5, "9000000000", kOpGreater, "8999999999", 1},
+      {-5, "9000000000", kOpEqual, "410065408", 0},
+      {-7, "1", kOpEqual, "01", 1},
+      {-6, "3", kOpLess, "4", 1},
+      {5, "3", kOpLessEqual, "3", 1},
+      {4, "3x", kOpGreaterEqual, "3", 1},
+      // Reals.
+      {2, "1.000001", kOpEqual, "1", 1},
+      {3, "2", kOpGreater, "1.5", 1},
+      {6, "1.00002", kOpNotEqual, "1", 1},
+      {7, "1.5", kOpEqual, "1.0", 0},
+      {8, "-1", kOpLess, "0", 1},
+      // Dates, ODBC 2 and 3 codes.
+      {9, "2024-03-15", kOpEqual, "2024-03-15", 1},
+      {11, "2024-03-15 01:00:00", kOpEqual, "2024-03-15 02:00:00", 1},
+      {91, "2024-03-15", kOpLess, "2025-01-01", 1},
+      {93, "2024-03-15 00:00:00", kOpGreater, "2023-12-31 00:00:00", 1},
+      {9, "2024-03-15", kOpLike, "2024%", 0},
+      // Everything else compares false.
+      {-2, "a", kOpEqual, "a", 0},
+      {-4, "a", kOpEqual, "a", 0},
+      {10, "10:00:00", kOpEqual, "10:00:00", 0},
+      {0, "a", kOpEqual, "a", 0},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(run.CompareValues(c.v, c.op, c.o, c.type, 0), c.want)
+        << "type " << c.type << " " << c.v << " op " << c.op << " " << c.o;
+}
+
+TEST_F(ConditionsTest, OperandsReferenceColumnsAndFormulas) {
+  GoToRow(1);
+  Runner& run = *bench_->runner;
+  Rule ref = MakeRule("V", "price", kCheckCompareValue, "@'price'", kOpEqual);
+  EXPECT_EQ(bench_->Check(ref, "price"), 1);
+  EXPECT_EQ(run.compared, 1);
+  EXPECT_EQ(run.comparisonValue, "14");
+
+  Rule formula = MakeRule("V", "price", kCheckCompareValue, "$$(@'qty'*2)", kOpEqual);
+  EXPECT_EQ(bench_->Check(formula, "price"), 1);
+  EXPECT_EQ(run.comparisonValue, "14");
+  formula.value = "$$(@'qty'*3)";
+  EXPECT_EQ(bench_->Check(formula, "price"), 0);
+  EXPECT_EQ(run.comparisonValue, "21");
+
+  // Three characters or fewer are compared as written.
+  Rule short_operand = MakeRule("V", "s", kCheckCompareValue, "$$", kOpEqual);
+  EXPECT_EQ(bench_->Check(short_operand, "s"), 0);
+  EXPECT_EQ(run.compared, 0);
+
+  // A range with references on both ends.
+  Rule range = MakeRule("V", "qty", kCheckInRange);
+  range.from = "@'qty'";
+  range.to = "@'price'";
+  EXPECT_EQ(bench_->Check(range, "qty"), 1);
+  EXPECT_EQ(run.comparisonValue, "14");
+
+  // A NULL column referenced reads as NULL.
+  bench_->main->CloseCursor(0);
+  GoToRow(2);
+  EXPECT_EQ(bench_->Check(MakeRule("V", "id", kCheckCompareValue, "@'price'", kOpEqual), "id"), 0);
+  EXPECT_EQ(run.comparisonValue, "NULL");
+}
+
+TEST_F(ConditionsTest, UnresolvedReferenceIsShownOncePerRuleAndRunAndLoggedEveryRow) {
+  enginetest::LogCapture log;
+  bench_->rules.RemoveAll();
+  bench_->rules.Append(MakeRule("V", "s", kCheckCompareValue, "@'NOPE'", kOpEqual));
+  bench_->rules.Append(MakeRule("V", "s", kCheckCompareValue, "@'NOPE'", kOpNotEqual));
+  Runner& run = *bench_->runner;
+  for (int pass = 0; pass < 2; ++pass) {
+    bench_->Start();
+    ASSERT_EQ(bench_->Prepare("V"), 1);
+    int rows = 0;
+    int held = 0;
+    while (bench_->NextRow()) {
+      ++rows;
+      for (Runner::PlannedRule& p : run.plan) held += run.CheckPlanned(p);
+    }
+    bench_->main->CloseCursor(0);
+    EXPECT_EQ(rows, 4);
+    // The operand stays as written: no value equals the text @'NOPE', so
+    // only the != rule holds, on the three rows that are not NULL.
+    EXPECT_EQ(held, 3);
+  }
+  // One message per rule and run: two rules, two runs.
+  const auto shown = bench_->Messages("Error");
+  ASSERT_EQ(shown.size(), 4u);
+  EXPECT_EQ(shown[0], "Could not resolve referenece to column: NOPE");
+  // Logged at every evaluation: 2 runs x 3 rows that are not NULL x 2 rules.
+  EXPECT_EQ(log.Count("NOPE\tCould not find column or value"), 12u);
+}
+
+TEST_F(ConditionsTest, ValueLibraryListsAreLoadedOnceAndKept) {
+  SqliteExec(db_, R"(
+    create table P (id integer primary key, country text, code text, month text, state text);
+    insert into P values (1, 'Germany', 'de', 'Mar', 'TX');
+    insert into P values (2, 'Atlantis', 'XX', 'Foo', 'ZZ');
+  )");
+  bench_->rules.RemoveAll();
+  bench_->rules.Append(MakeRule("P", "country", kCheckInLibrary));
+  bench_->Start();
+  ASSERT_EQ(bench_->Prepare("P"), 1);
+  ASSERT_TRUE(bench_->NextRow());
+  struct Case {
+    const char* column;
+    int32_t list;
+    int32_t ignore_case;
+    int32_t want;
+  } row1[] = {
+      {"country", kLibCountry, 0, 1},   {"code", kLibCountryCode2, 0, 0},
+      {"code", kLibCountryCode2, 1, 1}, {"month", kLibMonthCode3, 0, 1},
+      {"state", kLibUsStateCode2, 0, 1}, {"country", 42, 0, 0},
+      {"country", -1, 0, 0},
+  };
+  for (const Case& c : row1) {
+    Rule r = MakeRule("P", c.column, kCheckInLibrary);
+    r.KnownData = c.list;
+    r.IgnoreCase = c.ignore_case;
+    EXPECT_EQ(bench_->Check(r, c.column), c.want) << c.column << " list " << c.list;
+  }
+  ASSERT_TRUE(bench_->NextRow());
+  Rule r = MakeRule("P", "country", kCheckInLibrary);
+  EXPECT_EQ(bench_->Check(r, "country"), 0);
+  EXPECT_TRUE(bench_->Messages("Value Library").empty());
+}
+
+TEST_F(ConditionsTest, MissingLibraryFileIsReportedOnceAndChecksFail) {
+  bench_->libraryPath = dir_.File("no_such_library.db");
+  bench_->Reset();
+  bench_->rules.RemoveAll();
+  bench_->rules.Append(MakeRule("V", "s", kCheckInLibrary));
+  for (int run = 0; run < 3; ++run) {
+    bench_->Start();
+    ASSERT_EQ(bench_->Prepare("V"), 1);
+    ASSERT_TRUE(bench_->NextRow());
+    EXPECT_EQ(bench_->Check(bench_->rules.At(0), "s"), 0);
+    bench_->main->CloseCursor(0);
+  }
+  EXPECT_EQ(bench_->Messages("Value Library").size(), 1u);
+}
+
+}  // namespace
