@@ -133,9 +133,15 @@ void SecondsEarlier(Value& v, int64_t n) {
 }
 
 // A negative count moves the other way: "n days later" with n = -1 is one
-// day earlier, where a plain "day += n" would leave day 0 or below.
-void ShiftDays(Value& v, int64_t n) { n >= 0 ? DaysLater(v, n) : DaysEarlier(v, -n); }
-void ShiftSeconds(Value& v, int64_t n) { n >= 0 ? SecondsLater(v, n) : SecondsEarlier(v, -n); }
+// day earlier, where a plain "day += n" would leave day 0 or below. A count
+// of 0 keeps its operator's own loop (+ 0 carries a day beyond its month's
+// length, - 0 does not).
+void AddDays(Value& v, int64_t n) { n >= 0 ? DaysLater(v, n) : DaysEarlier(v, -n); }
+void SubtractDays(Value& v, int64_t n) { n >= 0 ? DaysEarlier(v, n) : DaysLater(v, -n); }
+void AddSeconds(Value& v, int64_t n) { n >= 0 ? SecondsLater(v, n) : SecondsEarlier(v, -n); }
+void SubtractSeconds(Value& v, int64_t n) {
+  n >= 0 ? SecondsEarlier(v, n) : SecondsLater(v, -n);
+}
 
 void Add(Value& left, const Value& right) {
   switch (left.kind) {
@@ -153,7 +159,7 @@ void Add(Value& left, const Value& right) {
           // The result is the right operand moved by the left integer.
           const int64_t n = left.integer;
           left = right;
-          left.kind == ValueKind::Date ? ShiftDays(left, n) : ShiftSeconds(left, n);
+          left.kind == ValueKind::Date ? AddDays(left, n) : AddSeconds(left, n);
           break;
         }
         case ValueKind::Text:
@@ -164,10 +170,10 @@ void Add(Value& left, const Value& right) {
       left.real += RightNumber(right);
       break;
     case ValueKind::Date:
-      if (right.kind == ValueKind::Integer) ShiftDays(left, right.integer);
+      if (right.kind == ValueKind::Integer) AddDays(left, right.integer);
       break;
     case ValueKind::Time:
-      if (right.kind == ValueKind::Integer) ShiftSeconds(left, right.integer);
+      if (right.kind == ValueKind::Integer) AddSeconds(left, right.integer);
       break;
     case ValueKind::Text:
       break;
@@ -196,11 +202,11 @@ void Subtract(Value& left, const Value& right) {
         left.kind = ValueKind::Integer;
         left.integer = Wrap(365 * years + (61 * months) / 2 + days);
       } else if (right.kind == ValueKind::Integer) {
-        ShiftDays(left, -int64_t{right.integer});
+        SubtractDays(left, right.integer);
       }
       break;
     case ValueKind::Time:
-      if (right.kind == ValueKind::Integer) ShiftSeconds(left, -int64_t{right.integer});
+      if (right.kind == ValueKind::Integer) SubtractSeconds(left, right.integer);
       break;
     case ValueKind::Text:
       break;
