@@ -7,6 +7,7 @@
 // optional sign and then the longest number they can; whatever follows is
 // ignored, and a text with no number reads as 0. Neither reads past the end
 // of the view, and a NUL byte ends the number like any other character.
+// Both are pure and may be called from any thread.
 
 #include <cstdint>
 #include <string_view>

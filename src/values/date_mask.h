@@ -24,7 +24,8 @@
 // cut by the end of the text is read from the characters there are. Numbers
 // are read like `atoi` (ReadCInteger); nothing is validated, so a day of 45
 // or a month of 0 stays as read. No function here reads outside the text or
-// the mask, whatever their lengths.
+// the mask, whatever their lengths. All functions are pure and may be called
+// from any thread.
 
 #include <array>
 #include <cstdint>
