@@ -10,7 +10,7 @@
 #include "engine/exec_page.h"
 #include "library/vlibrary.h"
 #include "project/rule_collection.h"
-#include "regex/matches_pattern.h"
+#include "regex/regexp.h"
 #include "values/expression.h"
 
 // The current row as the formula evaluator reads it: the texts as held in
@@ -107,8 +107,9 @@ Expression& Runner::Evaluator() {
   return *evaluator_;
 }
 
-bool Runner::Matches(std::string_view subject, const std::string& pattern,
-                     const std::string* templ) {
+bool Runner::Matches(std::string_view subject, std::string_view pattern, std::string* templ) {
+  // The pattern engine keeps every distinct pattern compiled (its pattern
+  // cache), so a rule's pattern is compiled once, not for every row.
   return MatchesPattern(subject, pattern, templ) != 0;
 }
 

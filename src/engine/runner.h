@@ -243,7 +243,7 @@ class Runner {
   // CompareValues after its operand step: `operand` is compared as it is.
   int32_t CompareResolved(std::string_view value, int32_t operation, std::string_view operand,
                           int32_t typeCode, int32_t ignoreCase);
-  bool Matches(std::string_view subject, const std::string& pattern, const std::string* templ);
+  bool Matches(std::string_view subject, std::string_view pattern, std::string* templ);
   void ReportUnresolved(std::string_view name);
 
   // A session for a lookup query of `rule`: the rule's own connection (kept

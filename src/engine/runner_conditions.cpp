@@ -7,11 +7,11 @@
 
 #include "common/log.h"
 #include "common/ui_services.h"
-#include "engine/known_patterns.h"
 #include "engine/runner.h"
 #include "engine/value_compare.h"
 #include "library/vlibrary.h"
 #include "project/rule.h"
+#include "regex/known_data.h"
 #include "values/date_mask.h"
 #include "values/expression.h"
 
@@ -194,13 +194,7 @@ int32_t Runner::FindInList(std::string_view value, const std::vector<std::string
 int32_t Runner::IsKnownData(std::string_view value, int32_t kind) {
   const char* pattern = KnownDataPattern(kind);
   if (!pattern) return 0;
-  // The seven patterns are compiled once by the pattern cache; the texts are
-  // kept here so that the cache sees the same key every time.
-  static const std::string kPatterns[] = {KnownDataPattern(0), KnownDataPattern(1),
-                                          KnownDataPattern(2), KnownDataPattern(3),
-                                          KnownDataPattern(4), KnownDataPattern(5),
-                                          KnownDataPattern(6)};
-  return Matches(value, kPatterns[kind], nullptr) ? 1 : 0;
+  return Matches(value, pattern, nullptr) ? 1 : 0;
 }
 
 int32_t Runner::InValueLibrary(std::string_view value, int32_t listCode, int32_t ignoreCase) {

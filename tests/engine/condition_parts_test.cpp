@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "engine/key_names.h"
-#include "engine/known_patterns.h"
 #include "engine/like_pattern.h"
 #include "engine/value_compare.h"
 #include "engine/value_list.h"
@@ -184,13 +183,6 @@ TEST(KeyNamesTest, StripsQuotesAndBracketsFromBothEnds) {
   EXPECT_EQ(out, "A,12");
   JoinKeyValues({"12"}, {}, out);
   EXPECT_EQ(out, "");
-}
-
-TEST(KnownPatternsTest, SevenKindsAndNoOther) {
-  for (int k = 0; k < 7; ++k) EXPECT_NE(KnownDataPattern(k), nullptr) << k;
-  EXPECT_EQ(KnownDataPattern(7), nullptr);
-  EXPECT_EQ(KnownDataPattern(-1), nullptr);
-  EXPECT_STREQ(KnownDataPattern(5), "^\\d{5}$|^\\d{5}-\\d{4}$");
 }
 
 }  // namespace
