@@ -117,22 +117,27 @@ void Runner::ReportUnresolved(std::string_view name) {
 
 int32_t Runner::CompareValues(std::string_view value, int32_t operation,
                               std::string_view operand, int32_t typeCode, int32_t ignoreCase) {
-  operand_.assign(operand);
+  // An operand of more than three characters may reference a column or hold
+  // a formula; anything else is compared as written (without a copy).
   if (operand.size() > 3) {
     if (operand[0] == '@' && operand[1] == '\'') {
       const std::string_view name = operand.substr(2, operand.size() - 3);
+      operand_.assign(operand);
       if (ResolveColumn(name, operand_))
         comparisonValue = operand_;
       else
         ReportUnresolved(name);
       compared = 1;
-    } else if (operand[0] == '$' && operand[1] == '$') {
+      return CompareResolved(value, operation, operand_, typeCode, ignoreCase);
+    }
+    if (operand[0] == '$' && operand[1] == '$') {
       operand_ = Evaluator().Evaluate(operand.substr(3, operand.size() - 4));
       comparisonValue = operand_;
       compared = 1;
+      return CompareResolved(value, operation, operand_, typeCode, ignoreCase);
     }
   }
-  return CompareResolved(value, operation, operand_, typeCode, ignoreCase);
+  return CompareResolved(value, operation, operand, typeCode, ignoreCase);
 }
 
 int32_t Runner::CompareResolved(std::string_view value, int32_t operation,

@@ -1,5 +1,6 @@
 #include "engine/value_compare.h"
 
+#include <charconv>
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
@@ -65,18 +66,40 @@ int64_t ReadInteger(std::string_view text) {
 }
 
 double ReadReal(std::string_view text) {
-  // strtod needs a terminated text; short values (the usual case) use a stack
-  // buffer.
+  const size_t nul = text.find('\0');
+  if (nul != std::string_view::npos) text = text.substr(0, nul);
+  // The usual texts (optional blanks and sign, decimal digits, a point, an
+  // exponent) read through from_chars, which rounds exactly as strtod does
+  // and ignores the locale. Hexadecimal numbers and values out of range go
+  // to strtod itself.
+  size_t i = 0;
+  while (i < text.size() && IsSpace(static_cast<unsigned char>(text[i]))) ++i;
+  size_t start = i;
+  if (i < text.size() && text[i] == '+') {
+    if (i + 1 < text.size() && (text[i + 1] == '+' || text[i + 1] == '-')) return 0.0;
+    start = ++i;
+  } else if (i < text.size() && text[i] == '-') {
+    ++i;
+  }
+  const bool hex = i + 1 < text.size() && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X');
+  if (!hex) {
+    double value = 0.0;
+    const char* first = text.data() + start;
+    const auto [end, ec] = std::from_chars(first, text.data() + text.size(), value);
+    if (ec == std::errc()) return value;
+    if (ec == std::errc::invalid_argument) return 0.0;
+    // Out of range: strtod's overflow and underflow values.
+  }
+  // strtod needs a terminated text; short values use a stack buffer.
   char small[64];
   std::string big;
   const char* s;
-  const size_t len = text.find('\0') == std::string_view::npos ? text.size() : text.find('\0');
-  if (len < sizeof small) {
-    text.copy(small, len);
-    small[len] = '\0';
+  if (text.size() < sizeof small) {
+    text.copy(small, text.size());
+    small[text.size()] = '\0';
     s = small;
   } else {
-    big.assign(text.data(), len);
+    big.assign(text);
     s = big.c_str();
   }
   const locale_t c = CLocale();

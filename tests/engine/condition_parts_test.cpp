@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
 #include <string>
 #include <vector>
@@ -60,6 +62,15 @@ TEST(ReadNumberTest, IntegersReadLikeAtoiInSixtyFourBitsAndSaturate) {
 }
 
 TEST(ReadNumberTest, RealsReadLikeStrtodInTheCLocale) {
+  // The same readings as the C library's strtod in the "C" locale.
+  for (const char* text : {"1.5", "  -2.5e2xyz", "+3", "+-3", "-+3", "- 3", ".5", "5.", "1e",
+                           "1e+", "0x1A", "-0X1p3", "inf", "-Infinity", "1e400", "-1e400",
+                           "1e-400", "4.9e-324", "0.1", "123456789012345678901234567890",
+                           "\t\n 7", "", "abc", "1,5", "2.2250738585072011e-308"}) {
+    const double want = std::strtod(text, nullptr);
+    EXPECT_EQ(ReadReal(text), want) << text;
+  }
+  EXPECT_TRUE(std::isnan(ReadReal("nan")));
   EXPECT_DOUBLE_EQ(ReadReal("1.5"), 1.5);
   EXPECT_DOUBLE_EQ(ReadReal("  -2.5e2xyz"), -250.0);
   EXPECT_DOUBLE_EQ(ReadReal("abc"), 0.0);
