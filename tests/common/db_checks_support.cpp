@@ -21,7 +21,7 @@ bool HasTable(const std::vector<TABLE_DESC>& list, const std::string& name) {
 }  // namespace
 
 void DbChecks::SetUp() {
-  target = GetParam()();
+  target = GetParam().make();
   info = target->Fresh();
   db = CDB::newDB(info.dsType);
   ASSERT_NE(db, nullptr);

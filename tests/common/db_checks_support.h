@@ -39,9 +39,16 @@ class DbTarget {
   virtual void CheckAfterKill() {}
 };
 
-using DbTargetFactory = std::function<std::unique_ptr<DbTarget>()>;
+// The parameter of DbChecks: a name for the test names and a maker.
+struct DbTargetParam {
+  std::string name;
+  std::function<std::unique_ptr<DbTarget>()> make;
+  friend void PrintTo(const DbTargetParam& p, std::ostream* os) { *os << p.name; }
+};
 
-class DbChecks : public ::testing::TestWithParam<DbTargetFactory> {
+inline std::string DbTargetLabel(const ::testing::TestParamInfo<DbTargetParam>& p) { return p.param.name; }
+
+class DbChecks : public ::testing::TestWithParam<DbTargetParam> {
  protected:
   void SetUp() override;
   void TearDown() override;

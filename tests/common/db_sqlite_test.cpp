@@ -84,7 +84,8 @@ class SqliteTarget : public DbTarget {
 };
 
 INSTANTIATE_TEST_SUITE_P(Sqlite, DbChecks,
-                         ::testing::Values(DbTargetFactory([] { return std::make_unique<SqliteTarget>(); })));
+                         ::testing::Values(DbTargetParam{"sqlite", [] { return std::make_unique<SqliteTarget>(); }}),
+                         DbTargetLabel);
 
 TEST(DbSqliteTest, BadConnectionsFailClearlyAndCreateNothing) {
   TempDir dir;
