@@ -132,9 +132,11 @@ class CDB {
   // empty list. `out` is emptied first.
   DbStatus GetPrimaryKeys(std::vector<PK_DESC>& out, const std::string& table,
                           const std::string& owner);
-  // The tables (kind 0) or views (kind 1) of `owner` (empty: every schema the
-  // user sees, system catalogs left out; SQLite: the main database), sorted
-  // by owner and name. With `clear` 1 `out` is emptied first, with 0 the
+  // The tables (kind 0) or views (kind 1) of `owner`, sorted by owner and
+  // name, system catalogs left out. An empty owner means the database's
+  // default: SQLite's main database, for ODBC what the driver lists without a
+  // schema (psqlODBC: the schemas on the search path); each entry then carries
+  // its own owner. With `clear` 1 `out` is emptied first, with 0 the
   // entries are appended.
   DbStatus GetTables(std::vector<TABLE_DESC>& out, const std::string& owner, int32_t kind,
                      int32_t clear = 1);
