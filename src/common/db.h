@@ -171,6 +171,14 @@ class CDB {
   // True between BeginTransaction and Commit/Rollback.
   virtual bool InTransaction() const = 0;
 
+  // Whether a big result streams from the server (psqlODBC's server-side
+  // cursor, see above); on by default, in effect from the next Connect. A
+  // session that runs many small queries, one after the other, turns it off:
+  // the cursor costs round trips that a one-row lookup does not need. SQLite
+  // always streams.
+  void SetStreaming(bool on) { streaming_ = on; }
+  bool Streaming() const { return streaming_; }
+
   // Replaces the fault plan; counting restarts.
   void InjectFaults(DbFaultPlan plan);
 
@@ -211,6 +219,7 @@ class CDB {
   DbStatus Fail(std::string message);
 
   std::string quote_ = "\"";
+  bool streaming_ = true;
 
  private:
   bool Ready();

@@ -229,7 +229,7 @@ DbStatus OdbcDB::DoConnect(const CONN_INFO& info) {
   SQLSetEnvAttr(env_, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
 
   const CursorChoice choice = InspectConnectionString(conn);
-  const bool add_cursor = choice.psqlodbc && !choice.user_chose;
+  const bool add_cursor = streaming_ && choice.psqlodbc && !choice.user_chose;
   DbStatus status = ConnectOnce(add_cursor ? WithServerCursor(conn, choice) : conn);
   if (status != DbStatus::kOk) {
     DoDisconnect();
@@ -237,7 +237,7 @@ DbStatus OdbcDB::DoConnect(const CONN_INFO& info) {
   }
   SQLCHAR buf[256] = {0};
   SQLSMALLINT len = 0;
-  if (!add_cursor && !choice.user_chose &&
+  if (streaming_ && !add_cursor && !choice.user_chose &&
       SQL_SUCCEEDED(SQLGetInfo(dbc_, SQL_DRIVER_NAME, buf, sizeof buf, &len)) &&
       IsPsqlOdbcLibrary(reinterpret_cast<char*>(buf))) {
     // psqlODBC reached some way the driver lists did not show: connect again

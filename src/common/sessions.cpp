@@ -28,6 +28,7 @@ DbStatus ConnectSessions(const CONN_INFO& info) {
     LookupSession->LastError = MainSession->LastError;
     return main;
   }
+  LookupSession->SetStreaming(false);
   const DbStatus lookup = LookupSession->Connect(MainSession->Connection);
   if (lookup != DbStatus::kOk) MainSession->LastError = LookupSession->LastError;
   return lookup;

@@ -20,7 +20,8 @@ extern std::unique_ptr<CDB> LookupSession;
 int32_t ReplaceSessions(int32_t dsType);
 
 // Connects MainSession with `info`, then LookupSession with MainSession's
-// Connection. When the sessions are missing or of another type than
+// Connection. LookupSession does not stream (CDB::SetStreaming): it answers
+// many small queries. When the sessions are missing or of another type than
 // info.dsType, they are replaced first (ReplaceSessions). Returns kOk when
 // both are connected; otherwise LastError of the session that failed says
 // why (MainSession's when both failed).

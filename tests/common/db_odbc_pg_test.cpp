@@ -193,16 +193,20 @@ int CursorsDuringScan(CDB& db) {
 TEST(DbOdbcPgTest, ScansUseAServerSideCursorUnlessTheUserSaysOtherwise) {
   struct Case {
     std::string connection;
+    bool streaming;
     bool cursor;
   } cases[] = {
-      {testpg::ConnectionString(), true},
-      {"DSN=veldra_test", true},
-      {testpg::ConnectionString() + ";Fetch=50", true},
-      {testpg::ConnectionString() + ";UseDeclareFetch=0", false},
-      {testpg::ConnectionString() + ";B6=0", false},
+      {testpg::ConnectionString(), true, true},
+      {"DSN=veldra_test", true, true},
+      {testpg::ConnectionString() + ";Fetch=50", true, true},
+      {testpg::ConnectionString() + ";UseDeclareFetch=0", true, false},
+      {testpg::ConnectionString() + ";B6=0", true, false},
+      {testpg::ConnectionString(), false, false},
+      {testpg::ConnectionString() + ";UseDeclareFetch=1", false, true},
   };
   for (const Case& c : cases) {
     auto db = CDB::newDB(DS_ODBC);
+    db->SetStreaming(c.streaming);
     ASSERT_EQ(db->Connect(OdbcInfo(c.connection)), kOk) << db->LastError;
     const int cursors = CursorsDuringScan(*db);
     if (c.cursor)
@@ -301,6 +305,9 @@ TEST(DbOdbcPgTest, GlobalSessionsShareOneConnectionDescription) {
   EXPECT_EQ(v, 42);
   LookupSession->CloseCursor(0);
   MainSession->CloseCursor(0);
+  // The scan streams; the lookups do not pay for a cursor.
+  EXPECT_GE(CursorsDuringScan(*MainSession), 1);
+  EXPECT_EQ(CursorsDuringScan(*LookupSession), 0);
 
   // A server that is down: both report it, the program keeps running.
   ASSERT_EQ(ConnectSessions(OdbcInfo(WithPort(info.connectionString, ClosedPort()))), kError);
