@@ -3,7 +3,10 @@
 //
 //   dsType 0  SQLite, linked in. Connection string "Database=PATH", optionally
 //             ";ReadOnly=1". The file must exist: a missing path is an error
-//             and no empty database is ever created. The quote character is '"'.
+//             and no empty database is ever created. A relative PATH is taken
+//             from the current folder (a project's loader first resolves it
+//             against the project's folder, ResolveDatabasePath). The quote
+//             character is '"'. A locked database is waited for up to 5 s.
 //   dsType 1  ODBC through unixODBC (SQLDriverConnect with the connection
 //             string, no prompt). LastError carries the driver's diagnostics,
 //             "SQLSTATE 08001: message", one line per record. The quote
@@ -21,7 +24,9 @@
 // the new result (if the text makes one) open: Fetch moves to the next row
 // (kOk while a row is current, kNoData after the last), GetData reads a
 // column of the current row, CloseCursor ends the result. A text of several
-// statements runs them in order; the result of the last one stays open.
+// statements runs them in order and stops at the first that fails; the open
+// result is then the last statement's (SQLite) or the first one with columns
+// (ODBC, as the driver hands results out).
 // GetData columns count from 1, DescribeColumn columns from 0.
 //
 // Texts are bytes as the database returns them through the ANSI API. A NULL
@@ -30,8 +35,11 @@
 //
 // Transactions. Without BeginTransaction every statement commits on its own.
 // BeginTransaction ... Commit/Rollback groups statements; savepoints inside
-// let a caller undo one refused statement without losing the others. A
-// process that dies inside a transaction leaves the database as it was.
+// let a caller undo one refused statement without losing the others (on
+// PostgreSQL a refused statement spoils the whole transaction unless it is
+// rolled back to a savepoint). A process that dies inside a transaction
+// leaves the database as it was. Commit and Rollback may end open results
+// (ODBC drivers close cursors at the end of a transaction).
 //
 // Faults for tests: InjectFaults makes the Nth statement fail, or the Nth
 // Fetch lose the connection (the session really disconnects: later calls
