@@ -126,7 +126,7 @@ TEST_P(DbChecks, TypeCodes) {
 }
 
 TEST_P(DbChecks, NullsBinaryAndLongValues) {
-  ASSERT_TRUE(target->Setup("create table v (id integer primary key, t varchar(200000), b " + target->BinaryType() +
+  ASSERT_TRUE(target->Setup("create table v (id integer primary key, t " + target->LongTextType() + ", b " + target->BinaryType() +
                             ")"));
   const std::string long_text(150000, 'q');
   const std::string odd = "caf\xC3\xA9 \xE2\x82\xAC 'quoted' \"dq\" tab\there";

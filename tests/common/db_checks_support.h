@@ -30,6 +30,9 @@ class DbTarget {
   virtual std::string Query(const std::string& sql) = 0;
   // Declared column types and the codes the session must report for them.
   virtual std::vector<std::pair<std::string, int32_t>> TypeCases() const = 0;
+  // A column type for long text (psqlODBC reports PostgreSQL's text as
+  // LONGVARCHAR, which drivers may cut short).
+  virtual std::string LongTextType() const { return "varchar(200000)"; }
   // A column type for binary data.
   virtual std::string BinaryType() const = 0;
   // Statements a writer runs before its transaction in the crash check (to

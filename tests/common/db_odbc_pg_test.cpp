@@ -84,6 +84,7 @@ class PgTarget : public DbTarget {
             {"date", 9},       {"timestamp", 11},   {"time", 10},      {"bytea", -4},    {"uuid", 1}};
   }
   std::string BinaryType() const override { return "bytea"; }
+  std::string LongTextType() const override { return "text"; }
   const std::string& schema() const { return schema_; }
 
  private:
