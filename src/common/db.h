@@ -122,7 +122,8 @@ class CDB {
   DbStatus GetData(int32_t column, std::string& out, int32_t& length, StmtId stmt = 0,
                    int32_t unused = 0);
   // Column `column` (from 1) as an integer (NULL gives 0; values beyond 32
-  // bits are clamped). `unused` is 0.
+  // bits are clamped; text that is no number gives 0 on SQLite and an error
+  // from an ODBC driver). `unused` is 0.
   DbStatus GetDataInt(int32_t column, int32_t& out, int32_t unused = 0, StmtId stmt = 0);
   // The number of columns of the open result (0 for a statement without one).
   DbStatus NumResultColumns(int32_t& count, StmtId stmt = 0);
