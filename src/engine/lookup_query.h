@@ -33,6 +33,7 @@
 //
 // Not thread-safe: one object per user.
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -51,7 +52,9 @@ class LookupQuery {
   // The outcome of Build.
   struct Built {
     std::string sql;                  // the SQL to run
-    std::vector<std::string> params;  // values for its "?" markers, in order
+    // Values for its "?" markers, in order (never NULL: a NULL is written as
+    // the keyword).
+    std::vector<std::optional<std::string>> params;
     int references = 0;               // references that were replaced by a value
     bool runnable = true;             // false: a value could not be written safely
   };

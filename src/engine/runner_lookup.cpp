@@ -35,21 +35,13 @@ class Runner::RowColumns : public LookupQuery::Columns {
   Runner& r_;
 };
 
-namespace {
-
-// Whether the sessions can bind parameters. Without it the values are
-// written as literals with their apostrophes doubled (lookup_query.h).
-constexpr bool kSessionsBind = false;
-
-}  // namespace
-
 void Runner::ResolveQuery(std::string_view query, LookupQuery::Built& out) {
   LookupQuery parsed;
   PlannedRule::Memo& memo = evaluating_ ? MemoFor(*evaluating_) : fallbackMemo_;
   LookupQuery& q = evaluating_ ? memo.query : parsed;
   q.Parse(query);
   RowColumns cols(*this);
-  q.Build(cols, kSessionsBind, out);
+  q.Build(cols, /*can_bind=*/true, out);
 }
 
 CDB* Runner::LookupSessionFor(const Rule& rule) {
@@ -75,7 +67,8 @@ CDB* Runner::LookupSessionFor(const Rule& rule) {
 }
 
 DbStatus Runner::RunLookup(CDB& db, const LookupQuery::Built& q) {
-  return db.ExecuteDirect(q.sql, 0);
+  if (q.params.empty()) return db.ExecuteDirect(q.sql, 0);
+  return db.ExecuteParams(q.sql, q.params, 0);
 }
 
 void Runner::LogLookupFailure(const Rule& rule, const std::string& sql, CDB* db) {

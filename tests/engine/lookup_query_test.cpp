@@ -35,6 +35,12 @@ struct BuildCase {
   bool runnable;
 };
 
+std::vector<std::string> Texts(const std::vector<std::optional<std::string>>& params) {
+  std::vector<std::string> out;
+  for (const auto& p : params) out.push_back(p.value_or("<NULL>"));
+  return out;
+}
+
 TEST(LookupQueryTest, PlacesEachValueByWhereItsReferenceStands) {
   MapColumns row({{"ID", "7"},
                   {"NEG", "-5"},
@@ -105,7 +111,7 @@ TEST(LookupQueryTest, PlacesEachValueByWhereItsReferenceStands) {
     q.Parse(c.query);
     q.Build(row, c.bind, out);
     EXPECT_EQ(out.sql, c.sql) << c.query;
-    EXPECT_EQ(out.params, c.params) << c.query;
+    EXPECT_EQ(Texts(out.params), c.params) << c.query;
     EXPECT_EQ(out.runnable, c.runnable) << c.query;
   }
 }
@@ -130,7 +136,7 @@ TEST(LookupQueryTest, LongValuesStayOneParameter) {
   q.Build(row, true, out);
   EXPECT_EQ(out.sql, "select 1 from T where N=?");
   ASSERT_EQ(out.params.size(), 1u);
-  EXPECT_EQ(out.params[0], big);
+  EXPECT_EQ(out.params[0].value_or(""), big);
   q.Build(row, false, out);
   EXPECT_EQ(out.sql.size(), std::string("select 1 from T where N=''").size() + 2 * big.size());
 }

@@ -92,7 +92,7 @@ TEST_F(LookupTest, QueryWithReferencesRunsForEveryEvaluatedRow) {
   // Rows 1, 3 and 4 ask both queries; the NULL row asks none.
   EXPECT_EQ(lookups_.size(), 6u);
   EXPECT_EQ(lookups_[0], "select s from V where id=1");
-  EXPECT_EQ(lookups_[1], "select count(*) from V where s='green' and qty=7");
+  EXPECT_EQ(lookups_[1], "select count(*) from V where s=? and qty=7");
   // Row 1 is the one whose count (1) equals its id.
   Rule count = MakeRule("V", "id", kCheckCompareQuery,
                         "select count(*) from V where s='@'s'' and qty=@'n'", kOpEqual);
@@ -214,12 +214,13 @@ TEST_F(LookupTest, ReferencedValuesAreDataWhateverTheyHold) {
   const Rule bare_number = rule("select count(*)+@'id' from t where id = @'s'");
   Rule in_set = MakeRule("t", "s", kCheckInQueryResult, "select s from t");
   const std::vector<std::string> held = Run({quoted, inside, bare_text, bare_number, in_set}, "t");
-  // Row 3 holds a NUL byte, which cannot be written into the text of a
-  // query: its lookups are not run and are false.
-  EXPECT_EQ(held[0], "1,2,4,5,6");
+  // Row 3 holds a NUL byte. Bound, it is data like any other value; inside
+  // part of a literal it would have to be written into the text of the
+  // query, which cannot hold it: that lookup is not run and is false.
+  EXPECT_EQ(held[0], "1,2,3,4,5,6");
   EXPECT_EQ(held[1], "1,2,4,5,6");
-  EXPECT_EQ(held[2], "1,2,4,5,6");
-  EXPECT_EQ(held[3], "1,2,4,5,6");
+  EXPECT_EQ(held[2], "1,2,3,4,5,6");
+  EXPECT_EQ(held[3], "1,2,3,4,5,6");
   // The set is read, not written: every value is in it, the NUL one too.
   EXPECT_EQ(held[4], "1,2,3,4,5,6");
   EXPECT_EQ(SqliteValue(db_, "select group_concat(name) from sqlite_master"), tables_before);
