@@ -328,6 +328,23 @@ TEST_F(ConditionsTest, ValueLibraryListsAreLoadedOnceAndKept) {
   EXPECT_TRUE(bench_->Messages("Value Library").empty());
 }
 
+TEST_F(ConditionsTest, RulesOnMissingColumnsAndCodesOutsideTheirTablesDecideNothing) {
+  bench_->rules.RemoveAll();
+  bench_->rules.Append(MakeRule("V", "no_such_column", kCheckUnconditional));
+  Rule known = MakeRule("V", "e", kCheckKnownData);
+  known.KnownData = 99;
+  bench_->rules.Append(known);
+  Rule op = MakeRule("V", "n", kCheckCompareValue, "7", 99);
+  bench_->rules.Append(op);
+  Rule query_op = MakeRule("V", "n", kCheckCompareQuery, "select 7", -5);
+  bench_->rules.Append(query_op);
+  GoToRow(1);
+  Runner& run = *bench_->runner;
+  ASSERT_EQ(run.plan.size(), 4u);
+  EXPECT_EQ(run.plan[0].column, -1);  // planned, but with no column to decide on
+  for (Runner::PlannedRule& p : run.plan) EXPECT_EQ(run.CheckPlanned(p), 0) << p.ruleIndex;
+}
+
 TEST_F(ConditionsTest, MissingLibraryFileIsReportedOnceAndChecksFail) {
   bench_->libraryPath = dir_.File("no_such_library.db");
   bench_->Reset();
