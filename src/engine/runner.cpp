@@ -74,9 +74,11 @@ void Runner::StartRun(ExecutionPage* run_page, int32_t kind) {
   // not see query results from before the change.
   lastLookupValid = false;
   lastLookupQuery.clear();
+  lastLookupConn.clear();
   lastLookupResult.clear();
   lastSetValid = false;
   lastSetQuery.clear();
+  lastSetConn.clear();
   lastSetValues.Clear();
   lastLibraryKey.clear();
   lastLibraryValues.Clear();

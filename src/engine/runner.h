@@ -218,12 +218,17 @@ class Runner {
   int32_t compared = 0;
   std::string comparisonValue;
 
-  // The lookup memories (cleared at the start of every run).
+  // The lookup memories (cleared at the start of every run). Each query
+  // memory also names the connection its query ran on ("" for the lookup
+  // session), so that two rules asking the same query of different
+  // databases do not share an answer.
   bool lastLookupValid = false;
   std::string lastLookupQuery;
+  std::string lastLookupConn;
   std::string lastLookupResult;
   bool lastSetValid = false;
   std::string lastSetQuery;
+  std::string lastSetConn;
   IndexedList lastSetValues;
   std::string lastLibraryKey;
   IndexedList lastLibraryValues;
@@ -246,6 +251,10 @@ class Runner {
   bool Matches(std::string_view subject, std::string_view pattern, std::string* templ);
   void ReportUnresolved(std::string_view name);
 
+  // The connection a lookup query of `rule` runs on, as the memories name
+  // it, and whether `key` names that connection (without building the key).
+  static std::string ConnectionKey(const Rule& rule);
+  static bool SameConnection(const Rule& rule, const std::string& key);
   // A session for a lookup query of `rule`: the rule's own connection (kept
   // open for the run) or the lookup session; null when none is usable.
   CDB* LookupSessionFor(const Rule& rule);

@@ -11,6 +11,8 @@
 // run (a server that is down would otherwise cost a connection timeout for
 // every row). A failing query is logged once per rule and run.
 
+#include <charconv>
+
 #include "common/log.h"
 #include "engine/runner.h"
 #include "project/rule.h"
@@ -42,6 +44,22 @@ void Runner::ResolveQuery(std::string_view query, LookupQuery::Built& out) {
   q.Parse(query);
   RowColumns cols(*this);
   q.Build(cols, /*can_bind=*/true, out);
+}
+
+std::string Runner::ConnectionKey(const Rule& rule) {
+  if (rule.CustomConn != 1) return std::string();
+  return std::to_string(rule.CustomConnInfo.dsType) + ':' + rule.CustomConnInfo.connectionString;
+}
+
+bool Runner::SameConnection(const Rule& rule, const std::string& key) {
+  if (rule.CustomConn != 1) return key.empty();
+  char number[16];
+  const auto [end, ec] = std::to_chars(number, number + sizeof number, rule.CustomConnInfo.dsType);
+  const std::string_view prefix(number, static_cast<size_t>(end - number));
+  const std::string& cs = rule.CustomConnInfo.connectionString;
+  return ec == std::errc() && key.size() == prefix.size() + 1 + cs.size() &&
+         std::string_view(key).substr(0, prefix.size()) == prefix && key[prefix.size()] == ':' &&
+         std::string_view(key).substr(prefix.size() + 1) == cs;
 }
 
 CDB* Runner::LookupSessionFor(const Rule& rule) {
@@ -82,7 +100,7 @@ void Runner::LogLookupFailure(const Rule& rule, const std::string& sql, CDB* db)
 
 int32_t Runner::CompareWithQuery(std::string_view value, const Rule& rule, int32_t typeCode) {
   const std::string* query_text = nullptr;
-  if (lastLookupValid && rule.value == lastLookupQuery) {
+  if (lastLookupValid && rule.value == lastLookupQuery && SameConnection(rule, lastLookupConn)) {
     // The memory of the last query without references. Its value is also
     // this evaluation's comparison value.
     lookupText_ = lastLookupResult;
@@ -115,6 +133,7 @@ int32_t Runner::CompareWithQuery(std::string_view value, const Rule& rule, int32
     if (built_.references == 0 && built_.params.empty() && built_.sql == rule.value) {
       lastLookupValid = true;
       lastLookupQuery = rule.value;
+      lastLookupConn = ConnectionKey(rule);
       lastLookupResult = lookupText_;
     }
   }
@@ -131,10 +150,11 @@ int32_t Runner::CompareWithQuery(std::string_view value, const Rule& rule, int32
 }
 
 int32_t Runner::InQuerySet(std::string_view value, const Rule& rule) {
-  if (!lastSetValid || rule.value != lastSetQuery) {
+  if (!lastSetValid || rule.value != lastSetQuery || !SameConnection(rule, lastSetConn)) {
     lastSetValid = true;
     lastSetValues.Clear();
     lastSetQuery = rule.value;
+    lastSetConn = ConnectionKey(rule);
     if (CDB* db = LookupSessionFor(rule)) {
       if (CDB::isOK(db->ExecuteDirect(rule.value, 0))) {
         std::string text;

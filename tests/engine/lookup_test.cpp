@@ -181,6 +181,19 @@ TEST_F(LookupTest, RuleWithItsOwnConnection) {
   EXPECT_EQ(Run({set, price}), (std::vector<std::string>{"4", "1,4"}));
   EXPECT_TRUE(lookups_.empty());  // nothing ran on the lookup session
 
+  // The same query on the lookup session is another query: its own answer.
+  Rule same_query_here = set;
+  same_query_here.CustomConn = 0;
+  EXPECT_EQ(Run({set, same_query_here}), (std::vector<std::string>{"4", "1,3"}));
+  Rule max_there = MakeRule("V", "price", kCheckCompareQuery, "select max(price) from Prices",
+                            kOpEqual);
+  max_there.CustomConn = 1;
+  max_there.CustomConnInfo = set.CustomConnInfo;
+  SqliteExec(db_, "create table Prices (id integer, price integer); insert into Prices values (1, 10);");
+  Rule max_here = max_there;
+  max_here.CustomConn = 0;
+  EXPECT_EQ(Run({max_there, max_here}), (std::vector<std::string>{"1", "4"}));
+
   // A connection that cannot be made: false, logged once per run, not
   // tried again for every row.
   LogCapture log;
