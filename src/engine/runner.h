@@ -166,15 +166,31 @@ class Runner {
   int32_t ResolveColumn(std::string_view name, std::string& out);
 
   // `query` with its column references replaced by the current row's values,
-  // each placed as data (engine/lookup_query.h). Bound values are in
-  // out.params when the lookup session can bind them.
+  // each placed as data (engine/lookup_query.h): out.sql holds "?" markers
+  // for the values in out.params; out.runnable is false when a value could
+  // not be placed safely (the query must then not run).
   void ResolveQuery(std::string_view query, LookupQuery::Built& out);
 
+  // "Compare with query result": runs the rule's query (its references
+  // resolved) on the lookup session or the rule's own connection and
+  // compares the value with the first column of the first row. A query
+  // without references is remembered with its answer for later rows of the
+  // run. A query that fails, finds no row or has no session gives 0.
   int32_t CompareWithQuery(std::string_view value, const Rule& rule, int32_t typeCode);
+  // "In query result set": 1 when the value is among the first column of the
+  // rule's query (run as written, once while the same query is asked in a
+  // row; a NULL is the empty text). A failed query gives an empty set.
   int32_t InQuerySet(std::string_view value, const Rule& rule);
+  // "In value list": 1 when the value is an entry of the comma list.
   int32_t InValueList(std::string_view value, std::string_view list, int32_t ignoreCase);
+  // "Is well known data": the built-in pattern of KnownData `kind`; 0 for
+  // other kinds.
   int32_t IsKnownData(std::string_view value, int32_t kind);
+  // "In value library": 1 when the value is in the library list `listCode`
+  // (0 to 9; other codes give 0). The list is loaded when the code changes.
   int32_t InValueLibrary(std::string_view value, int32_t listCode, int32_t ignoreCase);
+  // 1 when an entry of `list` equals the value (ASCII case folded with
+  // ignoreCase).
   static int32_t FindInList(std::string_view value, const std::vector<std::string>& list,
                             int32_t ignoreCase);
 
@@ -233,7 +249,7 @@ class Runner {
   std::string lastLibraryKey;
   IndexedList lastLibraryValues;
 
-  // The value library (made at the first run) and the formula evaluator.
+  // The value library: made and opened at the first run, null before.
   VLibrary* Library() const { return library_.get(); }
 
  private:
