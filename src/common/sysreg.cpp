@@ -255,6 +255,22 @@ bool CSysReg::Has(const std::string& key) const { return FindEntry(key) != nullp
 
 bool CSysReg::HasSection(const std::string& name) const { return Find(name) != nullptr; }
 
+std::vector<std::string> CSysReg::SectionNames() const {
+  std::vector<std::string> names;
+  names.reserve(sections_.size());
+  for (const Sect& s : sections_) names.push_back(s.name);
+  return names;
+}
+
+std::vector<std::string> CSysReg::EntryKeys() const {
+  std::vector<std::string> keys;
+  const Sect* s = Find(current_);
+  if (s == nullptr) return keys;
+  keys.reserve(s->entries.size());
+  for (const Entry& e : s->entries) keys.push_back(e.key);
+  return keys;
+}
+
 void CSysReg::RemoveSection(const std::string& name) {
   auto it = index_.find(name);
   if (it == index_.end()) return;
