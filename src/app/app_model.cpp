@@ -7,7 +7,6 @@
 #include "app/session_port.h"
 #include "common/log.h"
 #include "common/ui_services.h"
-#include "project/database_path.h"
 #include "project/project_file.h"
 
 namespace fs = std::filesystem;
@@ -124,9 +123,7 @@ void AppModel::LoadProject(const std::string& path) {
                path, "app_model", __LINE__);
 
   const std::string folder = FolderOf(path);
-  CONN_INFO applied = file.connection;
-  if (applied.dsType == 0)
-    applied.connectionString = ResolveDatabasePath(applied.connectionString, folder);
+  const CONN_INFO applied = file.connection.ResolvedAgainst(folder);
   stored_connection_ = file.connection;
   applied_connection_ = applied;
   loaded_folder_ = folder;

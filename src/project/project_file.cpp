@@ -65,9 +65,7 @@ LoadedProject LoadProjectFile(const std::string& path, bool console_mode,
   rules.RemoveAll();
 
   store.Section("");
-  result.hasConnection = store.Has(std::string(kConnectionKey) + ".dsType") ||
-                         store.Has(std::string(kConnectionKey) + ".connectionString");
-  result.connection.Load(store, kConnectionKey);
+  result.hasConnection = result.connection.Load(store, kConnectionKey);
 
   store.Section(kGeneral);
   properties.Load(store, console_mode);

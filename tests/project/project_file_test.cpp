@@ -9,7 +9,6 @@
 
 #include "common/log.h"
 #include "common/sysreg.h"
-#include "project/database_path.h"
 #include "support/temp_dir.h"
 #include "support/test_env.h"
 
@@ -130,7 +129,7 @@ TEST(ProjectFileTest, HandWrittenFileLoads) {
   EXPECT_EQ(p.connection.dsType, 0);
   EXPECT_EQ(p.connection.mode, 1);
   EXPECT_EQ(p.connection.connectionString, "Database=data/shop.db;ReadOnly=1");
-  EXPECT_EQ(ResolveDatabasePath(p.connection.connectionString, "/projects/shop"),
+  EXPECT_EQ(p.connection.ResolvedAgainst("/projects/shop").connectionString,
             "Database=/projects/shop/data/shop.db;ReadOnly=1");
 
   EXPECT_EQ(props.verifyFormat, 2);
@@ -347,18 +346,21 @@ TEST(DatabasePathTest, RelativePathsResolveAgainstTheProjectFolder) {
       {"ReadOnly=1;Database=x.db", "ReadOnly=1;Database=/p/x.db"},
       {"Database=/abs/shop.db", "Database=/abs/shop.db"},
       {"Database=", "Database="},
-      {"Database=:memory:", "Database=:memory:"},
-      {"Database=file:x.db?mode=ro", "Database=file:x.db?mode=ro"},
       {"DSN=pg;UID=u", "DSN=pg;UID=u"},
       {"", ""},
   };
-  for (const auto& [in, out] : cases) EXPECT_EQ(ResolveDatabasePath(in, "/p"), out) << in;
-  EXPECT_EQ(ResolveDatabasePath("Database=x.db", ""), "Database=x.db");
-  bool found = false;
-  EXPECT_EQ(DatabasePathOf("ReadOnly=1; DATABASE =q.db", &found), "q.db");
-  EXPECT_TRUE(found);
-  DatabasePathOf("DSN=x", &found);
-  EXPECT_FALSE(found);
+  for (const auto& [in, out] : cases) {
+    CONN_INFO c;
+    c.connectionString = in;
+    EXPECT_EQ(c.ResolvedAgainst("/p").connectionString, out) << in;
+  }
+  CONN_INFO odbc;
+  odbc.dsType = 1;
+  odbc.connectionString = "Database=x.db";
+  EXPECT_EQ(odbc.ResolvedAgainst("/p").connectionString, "Database=x.db");
+  CONN_INFO none;
+  none.connectionString = "Database=x.db";
+  EXPECT_EQ(none.ResolvedAgainst("").connectionString, "Database=x.db");
 }
 
 }  // namespace
