@@ -51,6 +51,10 @@ class AppModel {
   RuleList cleanList{1};   // working copy of the cleaning rule list
   ProjectProperties properties;
 
+  // The value library file the runs open, set at start-up: lib_vld.db in
+  // the program's folder.
+  std::string libraryPath;
+
   const std::string& CurrentPath() const { return path_; }
   int32_t Modified() const { return modified_; }
 

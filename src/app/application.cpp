@@ -82,6 +82,7 @@ int RunApplication(const std::vector<std::string>& args, WindowHost* window,
       ConsoleUi console_ui;
       UiServices& ui = cmd.consoleMode != 0 ? static_cast<UiServices&>(console_ui) : host.Ui();
       AppModel model(*settings, ui, sessions, cmd.consoleMode != 0);
+      model.libraryPath = ProgramFolder() + "/lib_vld.db";
       if (cmd.consoleMode != 0) {
         ConsoleRun(model, cmd, console, runs);
       } else {
