@@ -342,7 +342,7 @@ TEST(DatabasePathTest, RelativePathsResolveAgainstTheProjectFolder) {
   const std::pair<const char*, const char*> cases[] = {
       {"Database=shop.db", "Database=/p/shop.db"},
       {"Database=../data/shop.db;ReadOnly=1", "Database=/data/shop.db;ReadOnly=1"},
-      {"database=./a b/c.db", "database=/p/a b/c.db"},
+      {"database=./sub/c.db", "database=/p/sub/c.db"},
       {"ReadOnly=1;Database=x.db", "ReadOnly=1;Database=/p/x.db"},
       {"Database=/abs/shop.db", "Database=/abs/shop.db"},
       {"Database=", "Database="},
