@@ -11,11 +11,12 @@
 #include "app/app_model.h"
 #include "app/command_line.h"
 #include "app/console_output.h"
+#include "app/global_sessions.h"
 #include "app/program_settings.h"
-#include "app/session_port.h"
 #include "common/console_mode.h"
 #include "common/console_ui.h"
 #include "common/log.h"
+#include "common/sessions.h"
 
 namespace {
 
@@ -27,19 +28,6 @@ std::string ProgramFile() {
   const auto p = std::filesystem::read_symlink("/proc/self/exe", ec);
   return ec ? std::string("veldra") : p.string();
 }
-
-// Sessions that never connect, until the database layer provides the real
-// ones.
-class DetachedSessions : public SessionPort {
- public:
-  bool Connected() const override { return false; }
-  CONN_INFO Connection() const override { return info_; }
-  void Replace(const CONN_INFO& info) override { info_ = info; }
-  std::string Describe() const override { return "Not connected"; }
-
- private:
-  CONN_INFO info_;
-};
 
 // What the program does without a window layer.
 class NoWindow : public WindowHost {
@@ -78,7 +66,7 @@ int RunApplication(const std::vector<std::string>& args, WindowHost* window,
     if (cmd.help || cmd.version) {
       console.Write(cmd.help ? UsageText() : VersionText());
     } else {
-      DetachedSessions sessions;
+      GlobalSessions sessions;
       ConsoleUi console_ui;
       UiServices& ui = cmd.consoleMode != 0 ? static_cast<UiServices&>(console_ui) : host.Ui();
       AppModel model(*settings, ui, sessions, cmd.consoleMode != 0);
@@ -101,5 +89,9 @@ int RunApplication(const std::vector<std::string>& args, WindowHost* window,
 
   settings.reset();
   theLog.RemoveCrashHandlers();
+  // The end of the main window object: both sessions go with it.
+  DisconnectSessions();
+  MainSession.reset();
+  LookupSession.reset();
   return 0;
 }
