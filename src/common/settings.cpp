@@ -73,6 +73,7 @@ bool _Settings::LoadData() {
 
 bool _Settings::SaveData() {
   CSysReg store(path_);
+  store.SetPrivate(true);
   store.Section(kSection);
   for (const std::string& key : order_) {
     const Item& item = items_.at(key);

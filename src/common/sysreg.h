@@ -85,6 +85,10 @@ class CSysReg {
 
   const std::string& Path() const { return path_; }
 
+  // Marks the file as private settings: written with mode 0600, its folder
+  // created when missing. The default constructor's store is private.
+  void SetPrivate(bool on) { private_file_ = on; }
+
   // The escape of the file form, exposed for tests and tools.
   static std::string EncodeValue(const std::string& value);
   static std::string DecodeValue(const std::string& text);

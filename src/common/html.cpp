@@ -1,0 +1,54 @@
+#include "common/html.h"
+
+void HTML::Put(const std::string& s) {
+  if (out_ != nullptr) out_->write(s.data(), static_cast<std::streamsize>(s.size()));
+}
+
+std::string HTML::Attributes(const char* attributes) {
+  if (attributes == nullptr || *attributes == '\0') return "";
+  std::string a = attributes;
+  if (a.front() != ' ') a.insert(a.begin(), ' ');
+  return a;
+}
+
+void HTML::Head(const std::string& title, const char*, int body) {
+  Put("<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>" + Escape(title) +
+      "</title>\n</head>\n");
+  if (body != 0) Put("<body>\n");
+}
+
+void HTML::Text(const std::string& text) { Put(text); }
+
+void HTML::BoldOn() { Put("<b>"); }
+
+void HTML::BoldOff() { Put("</b>"); }
+
+void HTML::Table(int open, int, const char* attributes) {
+  Put(open != 0 ? "<table" + Attributes(attributes) + ">\n" : "</table>\n");
+}
+
+void HTML::TableRow(int open, int, const char* attributes) {
+  Put(open != 0 ? "<tr" + Attributes(attributes) + ">" : "</tr>\n");
+}
+
+void HTML::TableElem(int open, const char* attributes) {
+  Put(open != 0 ? "<td" + Attributes(attributes) + ">" : "</td>");
+}
+
+void HTML::Close(int) { Put("</body>\n</html>\n"); }
+
+std::string HTML::Escape(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      case '\'': out += "&#39;"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
