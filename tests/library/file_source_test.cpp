@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -102,6 +103,29 @@ TEST_F(FileSourceFileTest, AfterCloseEveryQueryFails) {
   EXPECT_TRUE(list.empty());
   EXPECT_FALSE(source_.errorText.empty());
   source_.Close();  // twice is harmless
+}
+
+// The file is damaged after the open: the read breaks off in the middle of
+// the list. That is a failure, not a shorter list.
+TEST(FileSourceReadTest, AListThatBreaksOffIsAFailure) {
+  TempDir dir;
+  const std::string path = dir.File("lib_vld.db");
+  std::string bytes = ReadFile(FindLibraryFile(ExecutableDir()));
+  ASSERT_TRUE(WriteFile(path, bytes));
+  FileSource source;
+  ASSERT_EQ(source.Open(path, 1), 1) << source.errorText;
+
+  // Overwrite pages in place (the open connection keeps the same file) and
+  // bump the change counter so that SQLite drops what it has cached.
+  bytes.replace(40000, 60000, 60000, 'A');
+  bytes[27] = static_cast<char>(bytes[27] + 1);
+  {
+    std::fstream out(path, std::ios::in | std::ios::out | std::ios::binary);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  }
+  Strings list;
+  EXPECT_EQ(source.LoadDistinct("FirstNames", "Name", "", list), 1) << list.size() << " names";
+  EXPECT_NE(source.errorText.find("malformed"), std::string::npos) << source.errorText;
 }
 
 TEST(FileSourceOpenTest, FilesThatAreNoLibraryDoNotOpen) {
