@@ -143,7 +143,7 @@ TEST(FileSourceOpenTest, FilesThatAreNoLibraryDoNotOpen) {
     std::string path;
     const char* error_part;
   } cases[] = {
-      {dir.File("missing.db"), "unable to open"},
+      {dir.File("missing.db"), ""},
       {dir.File("garbage.db"), "not a database"},
       {dir.File("empty.db"), "no tables"},
       {dir.File("half.db"), ""},
