@@ -1,64 +1,18 @@
 #include "library/file_source.h"
 
-#include <sqlite3.h>
+#include "common/conn_string.h"
+#include "common/db.h"
 
-// Interim: speaks to SQLite directly until the common database sessions are
-// available; the steps are those the session version will take.
-
-FileSource::FileSource() = default;
+FileSource::FileSource() : session(CDB::newDB(DS_SQLITE)) {}
 
 FileSource::~FileSource() { Close(); }
 
 std::string FileSource::ConnectionString(const std::string& file_name, int read_only) {
-  std::string text = "Database=" + file_name;
-  if (read_only == 1) text += ";ReadOnly=1";
+  // Append writes a path holding ';', '=' or braces in braces, so no file
+  // name can add attributes of its own.
+  std::string text = connstr::Append("", "Database", file_name);
+  if (read_only == 1) text = connstr::Append(text, "ReadOnly", "1");
   return text;
-}
-
-int FileSource::Open(const std::string& file_name, int read_only) {
-  Close();
-  int flags = read_only == 1 ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
-  if (sqlite3_open_v2(file_name.c_str(), &session, flags, nullptr) != SQLITE_OK) {
-    errorText = session ? sqlite3_errmsg(session) : "out of memory";
-    Close();
-    return 0;
-  }
-  connected = true;
-  if (!CheckFile()) {
-    Close();
-    return 0;
-  }
-  return 1;
-}
-
-bool FileSource::CheckFile() {
-  // SQLite opens a file lazily and reads a page only when a query needs it.
-  // Check the whole file now, so that a damaged one fails here, once, and not
-  // on every later list; the check reads the file in a few milliseconds.
-  std::vector<std::string> rows;
-  if (Query("pragma quick_check", &rows) != 0) return false;
-  if (rows.size() != 1 || rows[0] != "ok") {
-    std::string first = rows.empty() ? std::string("no result") : rows[0];
-    for (char& c : first) {
-      if (c == '\n' || c == '\r') c = ' ';
-    }
-    errorText = "the file is damaged: " + first;
-    return false;
-  }
-  // An empty file is a valid database without tables: as a library it is as
-  // damaged as any.
-  if (Query("select count(*) from sqlite_master", &rows) != 0) return false;
-  if (rows.empty() || rows[0] == "0") {
-    errorText = "the file holds no tables";
-    return false;
-  }
-  return true;
-}
-
-void FileSource::Close() {
-  if (session) sqlite3_close(session);
-  session = nullptr;
-  connected = false;
 }
 
 std::string FileSource::DistinctStatement(const std::string& table, const std::string& column,
@@ -69,6 +23,57 @@ std::string FileSource::DistinctStatement(const std::string& table, const std::s
   return sql;
 }
 
+int FileSource::Open(const std::string& file_name, int read_only) {
+  if (!session) session = CDB::newDB(DS_SQLITE);  // reopened after Close
+  if (!session) {
+    errorText = "No SQLite session";
+    return 0;
+  }
+  CONN_INFO info;
+  info.dsType = DS_SQLITE;
+  info.mode = 1;
+  info.connectionString = ConnectionString(file_name, read_only);
+  if (!CDB::isOK(session->Connect(info))) {
+    errorText = session->LastError;
+    return 0;
+  }
+  if (!CheckFile()) {
+    session->Disconnect();
+    return 0;
+  }
+  return 1;
+}
+
+bool FileSource::CheckFile() {
+  // SQLite opens a file lazily and reads a page only when a query needs it.
+  // Check the whole file now, so that a damaged one fails here, once, and not
+  // on every later list; the check reads the library in a few milliseconds.
+  std::vector<std::string> rows;
+  if (Query("pragma quick_check", &rows) != 0) return false;
+  if (rows.size() != 1 || rows[0] != "ok") {
+    std::string first = rows.empty() ? std::string("no result") : rows[0];
+    for (char& c : first) {
+      if (c == '\n' || c == '\r') c = ' ';
+    }
+    errorText = "The file is damaged: " + first;
+    return false;
+  }
+  // An empty file is a valid database without tables: as a library it is as
+  // damaged as any.
+  if (Query("select count(*) from sqlite_master", &rows) != 0) return false;
+  if (rows.empty() || rows[0] == "0") {
+    errorText = "The file holds no tables";
+    return false;
+  }
+  return true;
+}
+
+void FileSource::Close() {
+  if (!session) return;
+  session->Disconnect();
+  session.reset();
+}
+
 int FileSource::LoadDistinct(const std::string& table, const std::string& column,
                              const std::string& where, std::vector<std::string>& list) {
   return Query(DistinctStatement(table, column, where), &list);
@@ -76,23 +81,33 @@ int FileSource::LoadDistinct(const std::string& table, const std::string& column
 
 int FileSource::Query(const std::string& sql, std::vector<std::string>* list) {
   if (list) list->clear();
-  if (!connected) {
-    errorText = "not connected";
+  if (!session) {
+    errorText = "The file data source is closed";
     return 1;
   }
-  sqlite3_stmt* stmt = nullptr;
-  int rc = sqlite3_prepare_v2(session, sql.c_str(), static_cast<int>(sql.size()), &stmt, nullptr);
-  if (rc == SQLITE_OK) {
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-      const unsigned char* text = sqlite3_column_text(stmt, 0);
-      if (text && list) {
-        list->emplace_back(reinterpret_cast<const char*>(text),
-                           static_cast<size_t>(sqlite3_column_bytes(stmt, 0)));
-      }
-    }
-    if (rc == SQLITE_DONE) rc = SQLITE_OK;
+  StmtId stmt = 0;
+  DbStatus status = session->AllocStatement(stmt);
+  if (!CDB::isOK(status)) {
+    errorText = session->LastError;
+    return 1;
   }
-  if (rc != SQLITE_OK) errorText = sqlite3_errmsg(session);
-  sqlite3_finalize(stmt);
-  return rc == SQLITE_OK ? 0 : 1;
+  status = session->ExecuteDirect(sql, stmt);
+  if (!CDB::isOK(status)) {
+    errorText = session->LastError;
+  } else {
+    std::string text;
+    DbStatus fetched;
+    while (CDB::isOK(fetched = session->Fetch(stmt))) {
+      int32_t length = 512;
+      status = session->GetData(1, text, length, stmt, 0);
+      if (CDB::isOK(status) && list) list->push_back(text);
+    }
+    // A read that breaks off (a damaged page, a lost file) is a failure, not
+    // a shorter list.
+    if (fetched == DbStatus::kError) status = DbStatus::kError;
+    if (!CDB::isOK(status)) errorText = session->LastError;
+  }
+  session->FreeStatement(stmt);
+  if (!CDB::isOK(status) && list) list->clear();
+  return CDB::isOK(status) ? 0 : 1;
 }

@@ -1,16 +1,18 @@
 #pragma once
 // FileSource: a small read-only data source over a database file, apart from
-// the project's connection. It owns its own session, opens the file with it
-// and reads lists of values with one-column queries on a private statement.
+// the project's connection. It owns its own SQLite session (common/db.h),
+// opens the file with it and reads lists of values with one-column queries on
+// a private statement.
 // The value library (vlibrary.h) is its only user.
 //
 // Failures are reported only through the results and `errorText`; a
 // FileSource shows nothing and logs nothing (its owner does). Single-threaded.
 
+#include <memory>
 #include <string>
 #include <vector>
 
-struct sqlite3;
+class CDB;
 
 class FileSource {
  public:
@@ -21,7 +23,8 @@ class FileSource {
   FileSource& operator=(const FileSource&) = delete;
 
   // The connection string for `file_name`: "Database=<file_name>", followed
-  // by ";ReadOnly=1" when `read_only` is 1.
+  // by ";ReadOnly=1" when `read_only` is 1. A name holding ';', '=', braces
+  // or blanks is written in braces, so that it cannot add attributes.
   static std::string ConnectionString(const std::string& file_name, int read_only);
 
   // The statement LoadDistinct runs: "select distinct <column> from <table>
@@ -36,7 +39,8 @@ class FileSource {
   // tables; `errorText` then says why, and every later query fails.
   int Open(const std::string& file_name, int read_only);
 
-  // Disconnects and frees the session. Later queries fail.
+  // Disconnects and frees the session. Later queries fail; a later Open
+  // makes a new session.
   void Close();
 
   // Reads the distinct non-NULL values of `column` in `table` into `list`
@@ -47,9 +51,10 @@ class FileSource {
                    std::vector<std::string>& list);
 
   // Runs `sql` and appends the first column of each row to `list` (emptied
-  // first) when `list` is not null. A row whose value cannot be read (NULL)
-  // is left out. Returns 0 on success (no row is a success), 1 on failure
-  // (`errorText` says why).
+  // first) when `list` is not null; a NULL reads as the empty text, a row
+  // whose value cannot be read is left out. Returns 0 on success (no row is a
+  // success), 1 on failure, also when the rows break off before the last
+  // (`errorText` says why; `list` is then empty: a partial list is no list).
   int Query(const std::string& sql, std::vector<std::string>* list);
 
   // The text of the last failure; empty until one happens.
@@ -60,6 +65,5 @@ class FileSource {
   // least one table; sets `errorText` when not.
   bool CheckFile();
 
-  sqlite3* session = nullptr;  // owned
-  bool connected = false;
+  std::unique_ptr<CDB> session;  // a SQLite session, owned; null after Close
 };

@@ -18,6 +18,9 @@ using Strings = std::vector<std::string>;
 TEST(FileSourceTest, ConnectionStringAndStatementText) {
   EXPECT_EQ(FileSource::ConnectionString("/lib/values.db", 1), "Database=/lib/values.db;ReadOnly=1");
   EXPECT_EQ(FileSource::ConnectionString("/lib/values.db", 0), "Database=/lib/values.db");
+  // A path cannot add attributes of its own.
+  EXPECT_EQ(FileSource::ConnectionString("/a;ReadOnly=0/v.db", 1),
+            "Database={/a;ReadOnly=0/v.db};ReadOnly=1");
   EXPECT_EQ(FileSource::DistinctStatement("Countries", "Name", ""),
             "select distinct Name from Countries where Name is not null");
   EXPECT_EQ(FileSource::DistinctStatement("Countries", "Name", "Code2<>''"),
@@ -50,6 +53,10 @@ TEST_F(FileSourceFileTest, DistinctValuesWithoutNulls) {
 
   EXPECT_EQ(source_.LoadDistinct("Countries", "Name", "Code2<>''", list), 0);
   EXPECT_EQ(list, (Strings{"Germany", "France"}));
+
+  // A plain query reads a NULL as the empty text.
+  EXPECT_EQ(source_.Query("select Name from Countries where Code2 = 'XX'", &list), 0);
+  EXPECT_EQ(list, Strings{""});
 }
 
 TEST_F(FileSourceFileTest, NoRowIsAnEmptyListAndSuccess) {
@@ -124,8 +131,27 @@ TEST(FileSourceReadTest, AListThatBreaksOffIsAFailure) {
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   }
   Strings list;
-  EXPECT_EQ(source.LoadDistinct("FirstNames", "Name", "", list), 1) << list.size() << " names";
+  EXPECT_EQ(source.LoadDistinct("FirstNames", "Name", "", list), 1);
+  EXPECT_TRUE(list.empty()) << list.size() << " names";
   EXPECT_NE(source.errorText.find("malformed"), std::string::npos) << source.errorText;
+}
+
+// Folder names with the connection string's own characters still name the
+// file, and the file still opens read-only.
+TEST(FileSourceOpenTest, OddPathsOpenReadOnly) {
+  TempDir dir;
+  for (const char* folder : {"a;ReadOnly=0", "b {x}} y", "c=d", " e "}) {
+    SCOPED_TRACE(folder);
+    const std::string sub = dir.File(folder);
+    std::filesystem::create_directory(sub);
+    SqliteExec(sub + "/lib_vld.db", "create table T (Name text); insert into T values ('v');");
+    FileSource source;
+    ASSERT_EQ(source.Open(sub + "/lib_vld.db", 1), 1) << source.errorText;
+    Strings list;
+    EXPECT_EQ(source.LoadDistinct("T", "Name", "", list), 0);
+    EXPECT_EQ(list, Strings{"v"});
+    EXPECT_EQ(source.Query("insert into T values ('w')", nullptr), 1);
+  }
 }
 
 TEST(FileSourceOpenTest, FilesThatAreNoLibraryDoNotOpen) {
