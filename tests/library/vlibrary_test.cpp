@@ -43,7 +43,8 @@ class BuiltLibraryTest : public ::testing::Test {
 };
 
 TEST_F(BuiltLibraryTest, IsFoundBesideTheTestPrograms) {
-  EXPECT_EQ(path_, testenv::BinaryDir() + "/bin/lib_vld.db");
+  EXPECT_EQ(std::filesystem::canonical(path_),
+            std::filesystem::canonical(testenv::BinaryDir() + "/bin/lib_vld.db"));
 }
 
 // Every list the rules can ask for: plausible size, distinct, no empty
@@ -281,7 +282,8 @@ TEST(LibraryFileTest, BesideTheProgramThenInstalledShare) {
   std::filesystem::create_directory(beside);
   EXPECT_EQ(FindLibraryFile(bin), installed);
 
-  EXPECT_EQ(ExecutableDir(), testenv::BinaryDir() + "/bin");
+  EXPECT_EQ(std::filesystem::canonical(ExecutableDir()),
+            std::filesystem::canonical(testenv::BinaryDir() + "/bin"));
 }
 
 }  // namespace
