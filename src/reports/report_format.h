@@ -10,7 +10,6 @@ enum ReportFormat : int32_t {
   FormatExcel = 1,  // "Excel": tab-separated lines, CR LF line ends
   FormatText = 2,   // "Text": the same lines as "Excel"
 };
-constexpr int32_t kReportFormatCount = 3;
 
 // The display text of a format code ("HTML", "Excel", "Text"); "" for a code
 // outside the table. The text is static; never free it.

@@ -7,19 +7,19 @@
 #include "common/log.h"
 #include "common/ui_services.h"
 #include "reports/report_file.h"
+#include "reports/report_html.h"
 
 namespace {
 
-// The attributes of every table of the execution and the project report.
-constexpr const char* kTableAttributes =
-    "border=1 cellpadding=3 cellspacing=0 width=\"100%\" bordercolorlight=\"#000000\" "
-    "style=\"border-collapse: collapse\" bordercolor=\"#111111\"";
-constexpr const char* kHeaderRowAttributes = "bgcolor=#e6e6e6";
+using report_html::kHeaderRowAttributes;
+using report_html::kTableAttributes;
 
-// The HTML writer's calls yield to the window every this many records.
+// A write yields to the window every this many records.
 constexpr size_t kPumpInterval = 50;
 
-std::string LocalTime(const char* format) {
+}  // namespace
+
+std::string report_html::LocalTime(const char* format) {
   const std::time_t t = std::time(nullptr);
   std::tm tm{};
   localtime_r(&t, &tm);
@@ -27,8 +27,6 @@ std::string LocalTime(const char* format) {
   if (std::strftime(buf, sizeof buf, format, &tm) == 0) return "";
   return buf;
 }
-
-}  // namespace
 
 ReportWriter::ReportWriter() = default;
 ReportWriter::~ReportWriter() = default;
@@ -184,7 +182,7 @@ void ReportWriter::WriteRecordRow(const std::string& row, const std::string& key
 ReportStatus ReportWriter::WriteExecutionReport(const std::string& path,
                                                 const std::string& keyColumns, int32_t isCleaning) {
   if (CreateReportFile(path) != 0) return ReportStatus::kNotCreated;
-  const std::string created = LocalTime("%d-%b-%Y %H:%M:%S");
+  const std::string created = report_html::LocalTime("%d-%b-%Y %H:%M:%S");
   const bool html = format_ == FormatHtml;
 
   if (html) {
