@@ -67,7 +67,7 @@ bool SqliteOut::Insert(const Row& row) {
         break;
       case Cell::kText:
         sqlite3_bind_text(insert_, n, c.text.data(), static_cast<int>(c.text.size()),
-                          SQLITE_TRANSIENT);
+                          SQLITE_STATIC);
         break;
       case Cell::kInt:
         sqlite3_bind_int64(insert_, n, c.i);
@@ -77,7 +77,7 @@ bool SqliteOut::Insert(const Row& row) {
         break;
       case Cell::kBlob:
         sqlite3_bind_blob(insert_, n, c.text.data(), static_cast<int>(c.text.size()),
-                          SQLITE_TRANSIENT);
+                          SQLITE_STATIC);
         break;
     }
   }
