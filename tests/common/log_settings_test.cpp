@@ -170,3 +170,25 @@ TEST(TimeTest, MacrosMakeFileNamesAndRatesAreSane) {
 }
 
 }  // namespace
+
+#include "common/console_ui.h"
+
+namespace {
+
+TEST(ConsoleUiTest, MessagesGoToStandardErrorAndNeverWait) {
+  std::FILE* out = std::tmpfile();
+  std::FILE* err = std::tmpfile();
+  ConsoleUi ui(out, err);
+  EXPECT_EQ(ui.Message("bad\r\nstatement", "Error", MsgIcon::kError, MsgButtons::kOk), MsgAnswer::kOk);
+  EXPECT_EQ(ui.Message("Save?", "Veldra", MsgIcon::kQuestion, MsgButtons::kYesNoCancel), MsgAnswer::kYes);
+  std::string path;
+  EXPECT_FALSE(ui.PickOpenFile("t", "*", path));
+  std::rewind(err);
+  char buf[256] = {};
+  size_t n = std::fread(buf, 1, sizeof buf - 1, err);
+  EXPECT_EQ(std::string(buf, n), "Error: bad\nstatement\nVeldra: Save?\n");
+  std::fclose(out);
+  std::fclose(err);
+}
+
+}  // namespace
