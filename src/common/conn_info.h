@@ -1,0 +1,57 @@
+#pragma once
+// CONN_INFO: the description of a database connection, a plain copyable
+// value.
+//
+//   dsType            0 SQLite (the embedded default), 1 ODBC
+//   mode              1 = connect with connectionString (the only mode the
+//                     sessions know; other values are kept but connect the
+//                     same way)
+//   connectionString  SQLite: "Database=PATH" with optional ";ReadOnly=1".
+//                     ODBC: an ODBC connection string ("DSN=..." or
+//                     "DRIVER={...};...").
+//   owner             the schema that tables belong to when a rule names a
+//                     table without one; may be empty
+//
+// Passwords (PWD= / Password= in the connection string) live only in memory:
+// Save never writes them, ConInfo never shows them, and two descriptions that
+// differ only in their passwords compare equal (a project saved without the
+// password names the same connection as the one it was saved from).
+
+#include <cstdint>
+#include <string>
+
+class CSysReg;
+
+struct CONN_INFO {
+  int32_t dsType = 0;
+  int32_t mode = 1;
+  std::string connectionString;
+  std::string owner;
+
+  bool operator==(const CONN_INFO& other) const;
+  bool operator!=(const CONN_INFO& other) const { return !(*this == other); }
+
+  // Writes the entries key.dsType, key.mode, key.connectionString (without
+  // passwords) and key.owner into the current section of `store`.
+  void Save(CSysReg& store, const std::string& key) const;
+
+  // Reads the entries that Save writes from the current section of `store`.
+  // A missing entry gives the field's default (0, 1, "", ""). Returns true
+  // when a connection string was stored under the key.
+  bool Load(const CSysReg& store, const std::string& key);
+
+  // A one-line description for the user, without any password:
+  // "SQLite: /data/shop.db (read-only)" or "ODBC: DSN=shop;UID=me", followed
+  // by ", owner: sales" when `with_owner` and an owner is set. Without
+  // `with_kind` the "SQLite: " / "ODBC: " prefix is left out.
+  std::string ConInfo(int with_kind = 1, int with_owner = 1) const;
+
+  // A copy whose relative SQLite database path is taken relative to
+  // `base_folder` (the project file's folder). ODBC descriptions, absolute
+  // paths and an empty base are returned unchanged.
+  CONN_INFO ResolvedAgainst(const std::string& base_folder) const;
+};
+
+// `connection_string` with a relative "Database=" path made absolute against
+// `base_folder`. Other attributes keep their text and order.
+std::string ResolveDatabasePath(const std::string& connection_string, const std::string& base_folder);

@@ -1,0 +1,218 @@
+#include "common/db.h"
+
+#include <algorithm>
+
+#include "common/conn_string.h"
+#include "common/db_odbc.h"
+#include "common/db_sqlite.h"
+#include "common/sql_identifier.h"
+
+std::unique_ptr<CDB> CDB::newDB(int32_t dsType) {
+  switch (dsType) {
+    case DS_SQLITE:
+      return NewSqliteSession();
+    case DS_ODBC:
+      return NewOdbcSession();
+    default:
+      return nullptr;
+  }
+}
+
+DbStatus CDB::Fail(std::string message) {
+  LastError = std::move(message);
+  return DbStatus::kError;
+}
+
+bool CDB::Ready() {
+  if (Connected) return true;
+  Fail("Not connected to a database");
+  return false;
+}
+
+bool CDB::ReadyStatement(StmtId stmt) {
+  if (!Ready()) return false;
+  if (ValidStatement(stmt)) return true;
+  Fail("Invalid statement " + std::to_string(stmt));
+  return false;
+}
+
+DbStatus CDB::Connect(const CONN_INFO& info) {
+  const CONN_INFO copy = info;  // `info` may be our own Connection
+  Disconnect();
+  Connection = copy;
+  quote_ = "\"";
+  const DbStatus status = DoConnect(copy);
+  if (status == DbStatus::kOk) {
+    Connected = 1;
+    return status;
+  }
+  Connected = 0;
+  // A driver could echo parts of the connection string in its message.
+  for (const std::string& pwd : connstr::Passwords(copy.connectionString)) {
+    for (size_t at = LastError.find(pwd); at != std::string::npos; at = LastError.find(pwd, at + 3))
+      LastError.replace(at, pwd.size(), "***");
+  }
+  if (LastError.empty()) LastError = "Cannot connect";
+  return DbStatus::kError;
+}
+
+void CDB::Disconnect() {
+  DoDisconnect();
+  Connected = 0;
+}
+
+DbStatus CDB::RunStatement(const std::string& sql, StmtId stmt) {
+  if (!ReadyStatement(stmt)) return DbStatus::kError;
+  ++statements_seen_;
+  if ((faults_.failStatement > 0 && statements_seen_ == faults_.failStatement) ||
+      (faults_.refuse && faults_.refuse(sql))) {
+    DoCloseCursor(stmt);
+    return Fail("Injected fault: statement " + std::to_string(statements_seen_) + " refused");
+  }
+  return DoExecute(sql, stmt);
+}
+
+DbStatus CDB::Execute(const std::string& sql, StmtId stmt) { return RunStatement(sql, stmt); }
+
+DbStatus CDB::ExecuteDirect(const std::string& sql, StmtId stmt) { return RunStatement(sql, stmt); }
+
+DbStatus CDB::Fetch(StmtId stmt) {
+  if (!ReadyStatement(stmt)) return DbStatus::kError;
+  ++fetches_seen_;
+  if (faults_.dropAtFetch > 0 && fetches_seen_ == faults_.dropAtFetch) {
+    Disconnect();
+    return Fail("SQLSTATE 08S01: Communication link failure (injected)");
+  }
+  return DoFetch(stmt);
+}
+
+DbStatus CDB::GetData(int32_t column, std::string& out, int32_t& length, StmtId stmt, int32_t) {
+  if (!ReadyStatement(stmt)) {
+    out.clear();
+    length = -1;
+    return DbStatus::kError;
+  }
+  return DoGetData(column, out, length, stmt);
+}
+
+DbStatus CDB::GetDataInt(int32_t column, int32_t& out, int32_t, StmtId stmt) {
+  out = 0;
+  if (!ReadyStatement(stmt)) return DbStatus::kError;
+  return DoGetDataInt(column, out, stmt);
+}
+
+DbStatus CDB::NumResultColumns(int32_t& count, StmtId stmt) {
+  count = 0;
+  if (!ReadyStatement(stmt)) return DbStatus::kError;
+  return DoNumResultColumns(count, stmt);
+}
+
+DbStatus CDB::DescribeColumn(int32_t column, FLD_DESC& out, StmtId stmt) {
+  out = FLD_DESC(this, "", "");
+  if (!ReadyStatement(stmt)) return DbStatus::kError;
+  return DoDescribeColumn(column, out, stmt);
+}
+
+DbStatus CDB::CloseCursor(StmtId stmt) {
+  if (!ReadyStatement(stmt)) return DbStatus::kError;
+  return DoCloseCursor(stmt);
+}
+
+DbStatus CDB::AllocStatement(StmtId& out) {
+  out = -1;
+  if (!Ready()) return DbStatus::kError;
+  return DoAllocStatement(out);
+}
+
+DbStatus CDB::FreeStatement(StmtId stmt) {
+  if (stmt == 0) return Fail("The default statement cannot be freed");
+  if (!ReadyStatement(stmt)) return DbStatus::kError;
+  return DoFreeStatement(stmt);
+}
+
+DbStatus CDB::GetPrimaryKeys(std::vector<PK_DESC>& out, const std::string& table,
+                             const std::string& owner) {
+  out.clear();
+  if (!Ready()) return DbStatus::kError;
+  std::string own, name;
+  PrepareOwner(own, name, owner, table, 1);
+  if (name.empty()) return Fail("No table name given");
+  const DbStatus status = DoGetPrimaryKeys(out, own, name);
+  if (status != DbStatus::kOk) {
+    out.clear();
+    return status;
+  }
+  std::stable_sort(out.begin(), out.end(),
+                   [](const PK_DESC& a, const PK_DESC& b) { return a.keySeq < b.keySeq; });
+  return status;
+}
+
+DbStatus CDB::GetTables(std::vector<TABLE_DESC>& out, const std::string& owner, int32_t kind,
+                        int32_t clear) {
+  if (clear) out.clear();
+  if (!Ready()) return DbStatus::kError;
+  if (kind != 0 && kind != 1) return Fail("Unknown object kind " + std::to_string(kind));
+  std::vector<TABLE_DESC> found;
+  const DbStatus status = DoGetTables(found, owner, kind);
+  if (status != DbStatus::kOk) return status;
+  std::stable_sort(found.begin(), found.end(), [](const TABLE_DESC& a, const TABLE_DESC& b) {
+    return a.Owner() != b.Owner() ? a.Owner() < b.Owner() : a.Name() < b.Name();
+  });
+  out.insert(out.end(), found.begin(), found.end());
+  return status;
+}
+
+void CDB::PrepareOwner(std::string& owner, std::string& name, const std::string& default_owner,
+                       const std::string& table, int32_t unquote) const {
+  std::string own;
+  if (!SplitQualifiedName(table, own, name, unquote != 0)) own = default_owner;
+  owner = own;
+}
+
+std::string CDB::QuotedStr(const std::string& name, int32_t) const {
+  return QuoteIdentifier(name, quote_);
+}
+
+DbStatus CDB::GetDateFormatA(std::string& out) const {
+  out = "YYYY-MM-DD";
+  return DbStatus::kOk;
+}
+
+DbStatus CDB::BeginTransaction() {
+  if (!Ready()) return DbStatus::kError;
+  if (InTransaction()) return Fail("A transaction is already open");
+  return DoBegin();
+}
+
+DbStatus CDB::Commit() {
+  if (!Ready()) return DbStatus::kError;
+  if (!InTransaction()) return Fail("No transaction is open");
+  return DoEndTransaction(true);
+}
+
+DbStatus CDB::Rollback() {
+  if (!Ready()) return DbStatus::kError;
+  if (!InTransaction()) return Fail("No transaction is open");
+  return DoEndTransaction(false);
+}
+
+DbStatus CDB::Savepoint(const std::string& name) {
+  if (!Ready()) return DbStatus::kError;
+  return DoInternal("SAVEPOINT " + QuotedStr(name));
+}
+
+DbStatus CDB::ReleaseSavepoint(const std::string& name) {
+  if (!Ready()) return DbStatus::kError;
+  return DoInternal("RELEASE SAVEPOINT " + QuotedStr(name));
+}
+
+DbStatus CDB::RollbackToSavepoint(const std::string& name) {
+  if (!Ready()) return DbStatus::kError;
+  return DoInternal("ROLLBACK TO SAVEPOINT " + QuotedStr(name));
+}
+
+void CDB::InjectFaults(DbFaultPlan plan) {
+  faults_ = std::move(plan);
+  statements_seen_ = 0;
+  fetches_seen_ = 0;
+}

@@ -1,0 +1,241 @@
+#pragma once
+// CDB: a database session. Two kinds stand behind this one interface:
+//
+//   dsType 0  SQLite, linked in. Connection string "Database=PATH", optionally
+//             ";ReadOnly=1". The file must exist: a missing path is an error
+//             and no empty database is ever created. A relative PATH is taken
+//             from the current folder (a project's loader first resolves it
+//             against the project's folder, ResolveDatabasePath). The quote
+//             character is '"'. A locked database is waited for up to 5 s.
+//   dsType 1  ODBC through unixODBC (SQLDriverConnect with the connection
+//             string, no prompt). LastError carries the driver's diagnostics,
+//             "SQLSTATE 08001: message", one line per record. The quote
+//             character is the driver's. For the PostgreSQL driver (psqlODBC)
+//             the session asks for a server-side cursor
+//             ("UseDeclareFetch=1;Fetch=N") unless the connection string or
+//             its DSN sets those options, so a big scan runs in constant
+//             memory.
+//
+// Results and statements. Every call returns a DbStatus; CDB::isOK tells
+// success. After a failure LastError holds the reason (it is not cleared by
+// later successes). Statement 0 is the session's default statement;
+// AllocStatement gives private ones. Execute and ExecuteDirect run one SQL
+// text on a statement, first closing any result still open there, and leave
+// the new result (if the text makes one) open: Fetch moves to the next row
+// (kOk while a row is current, kNoData after the last), GetData reads a
+// column of the current row, CloseCursor ends the result. A text of several
+// statements runs them in order and stops at the first that fails; the open
+// result is then the last statement's (SQLite) or the first one with columns
+// (ODBC, as the driver hands results out).
+// GetData columns count from 1, DescribeColumn columns from 0.
+//
+// Texts are bytes as the database returns them through the ANSI API. A NULL
+// reads as the empty text with length -1. A SQLite BLOB value reads as hex
+// digits (as an ODBC driver converts binary data to text).
+//
+// Transactions. Without BeginTransaction every statement commits on its own.
+// BeginTransaction ... Commit/Rollback groups statements; savepoints inside
+// let a caller undo one refused statement without losing the others (on
+// PostgreSQL a refused statement spoils the whole transaction unless it is
+// rolled back to a savepoint). A process that dies inside a transaction
+// leaves the database as it was. Commit and Rollback may end open results
+// (ODBC drivers close cursors at the end of a transaction).
+//
+// Faults for tests: InjectFaults makes the Nth statement fail, or the Nth
+// Fetch lose the connection (the session really disconnects: later calls
+// fail with "Not connected").
+//
+// Not thread-safe: one thread uses a session. Sessions are made by newDB and
+// owned by the caller.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/conn_info.h"
+#include "common/db_object.h"
+
+// Data-source types.
+enum DS_TYPE : int32_t { DS_SQLITE = 0, DS_ODBC = 1 };
+
+// The outcome of a session call.
+enum class DbStatus : int32_t {
+  kOk = 0,        // done (for Fetch: a row is current)
+  kNoData = 100,  // Fetch: no more rows
+  kError = -1,    // failed; LastError says why
+};
+
+// A statement of a session: 0 is the default one.
+using StmtId = int32_t;
+
+// Faults a test asks a session to simulate. Counting starts when the plan is
+// given; 0 means never.
+struct DbFaultPlan {
+  // The Nth Execute/ExecuteDirect (from 1) is refused without reaching the
+  // database: kError, LastError "Injected fault: statement N refused".
+  int32_t failStatement = 0;
+  // Any statement for which this returns true is refused the same way.
+  std::function<bool(const std::string& sql)> refuse;
+  // The Nth Fetch (from 1, over all statements) loses the connection: the
+  // session disconnects (rolling back an open transaction, as a server does
+  // for a dropped client), Connected becomes 0, the Fetch fails with
+  // LastError "SQLSTATE 08S01: Communication link failure (injected)".
+  int32_t dropAtFetch = 0;
+};
+
+class CDB {
+ public:
+  // A new unconnected session of the given kind; null for a kind that does
+  // not exist. The caller owns it.
+  static std::unique_ptr<CDB> newDB(int32_t dsType);
+
+  // Non-zero when `status` is a success (kOk).
+  static int isOK(DbStatus status) { return status == DbStatus::kOk ? 1 : 0; }
+
+  virtual ~CDB() = default;
+  CDB(const CDB&) = delete;
+  CDB& operator=(const CDB&) = delete;
+
+  // The session's kind (DS_SQLITE, DS_ODBC).
+  virtual int32_t DsType() const = 0;
+
+  // Connects with `info` (disconnecting first when connected). On success
+  // Connected is 1 and Connection a copy of `info`; on failure Connected is 0,
+  // Connection still the copy, LastError the reason. LastError never holds
+  // the password.
+  DbStatus Connect(const CONN_INFO& info);
+  // Ends the connection and frees every statement. Safe when not connected.
+  void Disconnect();
+
+  // Runs `sql` on `stmt` and leaves its result open (see above).
+  DbStatus Execute(const std::string& sql, StmtId stmt = 0);
+  DbStatus ExecuteDirect(const std::string& sql, StmtId stmt = 0);
+  // Moves to the next row of the open result: kOk while a row is current,
+  // kNoData after the last row or when there is no result.
+  DbStatus Fetch(StmtId stmt = 0);
+  // Column `column` (from 1) of the current row as text into `out`, reusing
+  // its storage; `length` receives the byte length, or -1 for NULL (`out` is
+  // then empty). The length passed in is not a limit: the whole value is
+  // read. `unused` is 0.
+  DbStatus GetData(int32_t column, std::string& out, int32_t& length, StmtId stmt = 0,
+                   int32_t unused = 0);
+  // Column `column` (from 1) as an integer (NULL gives 0; values beyond 32
+  // bits are clamped; text that is no number gives 0 on SQLite and an error
+  // from an ODBC driver). `unused` is 0.
+  DbStatus GetDataInt(int32_t column, int32_t& out, int32_t unused = 0, StmtId stmt = 0);
+  // The number of columns of the open result (0 for a statement without one).
+  DbStatus NumResultColumns(int32_t& count, StmtId stmt = 0);
+  // Describes column `column` (from 0) of the open result.
+  DbStatus DescribeColumn(int32_t column, FLD_DESC& out, StmtId stmt = 0);
+  // Ends the open result of `stmt` (nothing to end is fine).
+  DbStatus CloseCursor(StmtId stmt = 0);
+  // A private statement, valid until FreeStatement or Disconnect.
+  DbStatus AllocStatement(StmtId& out);
+  DbStatus FreeStatement(StmtId stmt);
+
+  // The primary-key columns of `table` in key order. `table` may be written
+  // qualified and quoted ("sales"."orders"); its owner part, when present,
+  // wins over `owner`. A table without a key (or unknown) gives kOk with an
+  // empty list. `out` is emptied first.
+  DbStatus GetPrimaryKeys(std::vector<PK_DESC>& out, const std::string& table,
+                          const std::string& owner);
+  // The tables (kind 0) or views (kind 1) of `owner`, sorted by owner and
+  // name, system catalogs left out. An empty owner means the database's
+  // default: SQLite's main database, for ODBC what the driver lists without a
+  // schema (psqlODBC: the schemas on the search path); each entry then carries
+  // its own owner. With `clear` 1 `out` is emptied first, with 0 the
+  // entries are appended.
+  DbStatus GetTables(std::vector<TABLE_DESC>& out, const std::string& owner, int32_t kind,
+                     int32_t clear = 1);
+
+  // Splits a table name as written in a rule into owner and name parts (see
+  // SplitQualifiedName); without an owner part `owner` gets `default_owner`.
+  // With `unquote` 1 the parts lose their quotes.
+  void PrepareOwner(std::string& owner, std::string& name, const std::string& default_owner,
+                    const std::string& table, int32_t unquote = 1) const;
+  // The owner of the connection (Connection.owner).
+  const std::string& Owner() const { return Connection.owner; }
+  // `name` quoted as an identifier, an embedded quote doubled. `unused` is 0.
+  std::string QuotedStr(const std::string& name, int32_t unused = 0) const;
+  // The identifier quote character ("\"" before connecting; "" when the
+  // database has none).
+  const std::string& QuoteChar() const { return quote_; }
+  // The date mask in which date columns read as text: "YYYY-MM-DD" for both
+  // kinds (timestamps read as "YYYY-MM-DD HH:MM:SS").
+  DbStatus GetDateFormatA(std::string& out) const;
+  // Connection.ConInfo: a description without password.
+  std::string ConInfo(int32_t with_kind = 1, int32_t with_owner = 1) const {
+    return Connection.ConInfo(with_kind, with_owner);
+  }
+
+  // Transactions (see above). Savepoint names are quoted identifiers.
+  DbStatus BeginTransaction();
+  DbStatus Commit();
+  DbStatus Rollback();
+  DbStatus Savepoint(const std::string& name);
+  DbStatus ReleaseSavepoint(const std::string& name);
+  DbStatus RollbackToSavepoint(const std::string& name);
+  // True between BeginTransaction and Commit/Rollback.
+  virtual bool InTransaction() const = 0;
+
+  // Whether a big result streams from the server (psqlODBC's server-side
+  // cursor, see above); on by default, in effect from the next Connect. A
+  // session that runs many small queries, one after the other, turns it off:
+  // the cursor costs round trips that a one-row lookup does not need. SQLite
+  // always streams.
+  void SetStreaming(bool on) { streaming_ = on; }
+  bool Streaming() const { return streaming_; }
+
+  // Replaces the fault plan; counting restarts.
+  void InjectFaults(DbFaultPlan plan);
+
+  // Read by callers.
+  std::string LastError;  // the last error, without password
+  int32_t Connected = 0;  // non-zero while connected
+  CONN_INFO Connection;   // the description last connected with
+
+ protected:
+  CDB() = default;
+
+  // The kind's own work. The public calls have checked the connection, the
+  // statement id (for Do calls that take one) and the fault plan; on failure
+  // these set LastError.
+  virtual DbStatus DoConnect(const CONN_INFO& info) = 0;
+  virtual void DoDisconnect() = 0;
+  virtual DbStatus DoExecute(const std::string& sql, StmtId stmt) = 0;
+  virtual DbStatus DoFetch(StmtId stmt) = 0;
+  virtual DbStatus DoGetData(int32_t column, std::string& out, int32_t& length, StmtId stmt) = 0;
+  virtual DbStatus DoGetDataInt(int32_t column, int32_t& out, StmtId stmt) = 0;
+  virtual DbStatus DoNumResultColumns(int32_t& count, StmtId stmt) = 0;
+  virtual DbStatus DoDescribeColumn(int32_t column, FLD_DESC& out, StmtId stmt) = 0;
+  virtual DbStatus DoCloseCursor(StmtId stmt) = 0;
+  virtual DbStatus DoAllocStatement(StmtId& out) = 0;
+  virtual DbStatus DoFreeStatement(StmtId stmt) = 0;
+  virtual bool ValidStatement(StmtId stmt) const = 0;
+  virtual DbStatus DoGetPrimaryKeys(std::vector<PK_DESC>& out, const std::string& owner,
+                                    const std::string& table) = 0;
+  virtual DbStatus DoGetTables(std::vector<TABLE_DESC>& out, const std::string& owner,
+                               int32_t kind) = 0;
+  virtual DbStatus DoBegin() = 0;
+  virtual DbStatus DoEndTransaction(bool commit) = 0;
+  // Runs a statement of the session's own (savepoints) outside the numbered
+  // statements, so an open scan is not disturbed.
+  virtual DbStatus DoInternal(const std::string& sql) = 0;
+
+  // Sets LastError and returns kError.
+  DbStatus Fail(std::string message);
+
+  std::string quote_ = "\"";
+  bool streaming_ = true;
+
+ private:
+  bool Ready();
+  bool ReadyStatement(StmtId stmt);
+  DbStatus RunStatement(const std::string& sql, StmtId stmt);
+
+  DbFaultPlan faults_;
+  int64_t statements_seen_ = 0;
+  int64_t fetches_seen_ = 0;
+};

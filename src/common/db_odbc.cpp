@@ -1,0 +1,559 @@
+// The ODBC session, through unixODBC and the ANSI (non-W) API. One
+// environment and one connection per session; each numbered statement is one
+// ODBC statement handle.
+//
+// Big results: psqlODBC, the PostgreSQL driver, reads a whole result into
+// memory before the first SQLFetch returns unless it is told to use a
+// server-side cursor (UseDeclareFetch=1, with Fetch=N rows per round trip).
+// The session adds those options for psqlODBC when neither the connection
+// string nor its DSN sets UseDeclareFetch, so a "select *" over millions of
+// rows streams in constant memory. The driver is recognised before connecting
+// (from the DRIVER or the DSN's Driver entry and odbcinst.ini) and, failing
+// that, after connecting from SQL_DRIVER_NAME, which then costs one reconnect.
+
+#include "common/db_odbc.h"
+
+#include <sql.h>
+#include <sqlext.h>
+#include <odbcinst.h>
+#include <strings.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+
+#include "common/conn_string.h"
+#include "common/db.h"
+#include "common/sql_identifier.h"
+#include "common/sql_types.h"
+
+namespace {
+
+// Rows per round trip of psqlODBC's server-side cursor.
+constexpr const char* kFetchRows = "2000";
+// Seconds a connection attempt may take.
+constexpr SQLULEN kLoginTimeoutSeconds = 20;
+// First size of the GetData buffer; it grows to the longest value read.
+constexpr size_t kInitialBuffer = 4096;
+
+std::string TrimRight(std::string s) {
+  while (!s.empty() && (s.back() == '\n' || s.back() == '\r' || s.back() == ' ' || s.back() == '\t'))
+    s.pop_back();
+  return s;
+}
+
+// The driver's diagnostics of a handle, one "SQLSTATE xxxxx: message" line per
+// record. `first_state` (may be null) receives the first record's state.
+std::string Diagnostics(SQLSMALLINT type, SQLHANDLE handle, std::string* first_state) {
+  std::string out;
+  if (handle == nullptr) return out;
+  for (SQLSMALLINT i = 1; i < 50; ++i) {
+    SQLCHAR state[6] = {0};
+    SQLINTEGER native = 0;
+    SQLCHAR msg[4096] = {0};
+    SQLSMALLINT len = 0;
+    const SQLRETURN rc = SQLGetDiagRec(type, handle, i, state, &native, msg, sizeof msg, &len);
+    if (!SQL_SUCCEEDED(rc)) break;
+    const std::string text = TrimRight(std::string(reinterpret_cast<char*>(msg), strnlen(reinterpret_cast<char*>(msg), sizeof msg)));
+    if (!out.empty()) out += '\n';
+    out += "SQLSTATE ";
+    out += reinterpret_cast<char*>(state);
+    out += ": ";
+    out += text;
+    if (first_state != nullptr && first_state->empty()) *first_state = reinterpret_cast<char*>(state);
+  }
+  return out;
+}
+
+std::string Profile(const std::string& section, const char* entry, const char* file) {
+  char buf[1024] = {0};
+  const int n = SQLGetPrivateProfileString(section.c_str(), entry, "", buf, sizeof buf, file);
+  return n > 0 ? std::string(buf, strnlen(buf, sizeof buf)) : std::string();
+}
+
+bool ContainsNoCase(const std::string& hay, const char* needle) {
+  std::string h = hay;
+  for (char& c : h) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return h.find(needle) != std::string::npos;
+}
+
+bool IsPsqlOdbcLibrary(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return ContainsNoCase(slash == std::string::npos ? path : path.substr(slash + 1), "psqlodbc");
+}
+
+// What the connection string (and its DSN) say about psqlODBC's cursor.
+struct CursorChoice {
+  bool psqlodbc = false;     // the driver is known to be psqlODBC
+  bool user_chose = false;   // UseDeclareFetch is set by the user
+  bool fetch_given = false;  // Fetch is set by the user
+};
+
+CursorChoice InspectConnectionString(const std::string& conn) {
+  CursorChoice c;
+  std::string v, dsn, driver;
+  c.user_chose = connstr::Find(conn, {"UseDeclareFetch", "B6"}, v);
+  c.fetch_given = connstr::Find(conn, {"Fetch", "A7"}, v);
+  if (!connstr::Find(conn, {"DRIVER"}, driver) && connstr::Find(conn, {"DSN"}, dsn) && !dsn.empty()) {
+    driver = Profile(dsn, "Driver", "odbc.ini");
+    if (!Profile(dsn, "UseDeclareFetch", "odbc.ini").empty()) c.user_chose = true;
+    if (!Profile(dsn, "Fetch", "odbc.ini").empty()) c.fetch_given = true;
+  }
+  if (!driver.empty()) {
+    const std::string lib = driver.find('/') != std::string::npos ? driver : Profile(driver, "Driver", "odbcinst.ini");
+    c.psqlodbc = IsPsqlOdbcLibrary(lib);
+  }
+  return c;
+}
+
+std::string WithServerCursor(const std::string& conn, const CursorChoice& c) {
+  std::string out = connstr::Append(conn, "UseDeclareFetch", "1");
+  if (!c.fetch_given) out = connstr::Append(out, "Fetch", kFetchRows);
+  return out;
+}
+
+class OdbcDB final : public CDB {
+ public:
+  ~OdbcDB() override { DoDisconnect(); }
+  int32_t DsType() const override { return DS_ODBC; }
+  bool InTransaction() const override { return in_tx_; }
+
+ protected:
+  DbStatus DoConnect(const CONN_INFO& info) override;
+  void DoDisconnect() override;
+  DbStatus DoExecute(const std::string& sql, StmtId stmt) override;
+  DbStatus DoFetch(StmtId stmt) override;
+  DbStatus DoGetData(int32_t column, std::string& out, int32_t& length, StmtId stmt) override;
+  DbStatus DoGetDataInt(int32_t column, int32_t& out, StmtId stmt) override;
+  DbStatus DoNumResultColumns(int32_t& count, StmtId stmt) override;
+  DbStatus DoDescribeColumn(int32_t column, FLD_DESC& out, StmtId stmt) override;
+  DbStatus DoCloseCursor(StmtId stmt) override;
+  DbStatus DoAllocStatement(StmtId& out) override;
+  DbStatus DoFreeStatement(StmtId stmt) override;
+  bool ValidStatement(StmtId stmt) const override {
+    return stmt >= 0 && static_cast<size_t>(stmt) < stmts_.size() && stmts_[stmt].used;
+  }
+  DbStatus DoGetPrimaryKeys(std::vector<PK_DESC>& out, const std::string& owner,
+                            const std::string& table) override;
+  DbStatus DoGetTables(std::vector<TABLE_DESC>& out, const std::string& owner, int32_t kind) override;
+  DbStatus DoBegin() override;
+  DbStatus DoEndTransaction(bool commit) override;
+  DbStatus DoInternal(const std::string& sql) override;
+
+ private:
+  struct Stmt {
+    bool used = false;
+    SQLHSTMT h = nullptr;
+    int32_t columns = 0;  // of the open result; 0: none
+    bool row = false;     // a row is current
+  };
+
+  // Sets LastError from a handle's diagnostics (with `what` when the driver
+  // gave none) and notices a lost connection.
+  DbStatus OdbcFail(SQLSMALLINT type, SQLHANDLE handle, const char* what);
+  DbStatus ConnectOnce(const std::string& conn);
+  void FreeHandles();
+  bool ReadText(SQLHSTMT h, SQLUSMALLINT column, std::string& out, bool& is_null);
+  bool RowReady(const Stmt& s, int32_t column);
+
+  SQLHENV env_ = nullptr;
+  SQLHDBC dbc_ = nullptr;
+  SQLHSTMT internal_ = nullptr;
+  std::vector<Stmt> stmts_;
+  std::vector<char> buf_;
+  std::string escape_;  // the catalog functions' search-pattern escape
+  bool in_tx_ = false;
+};
+
+DbStatus OdbcDB::OdbcFail(SQLSMALLINT type, SQLHANDLE handle, const char* what) {
+  std::string state;
+  std::string text = Diagnostics(type, handle, &state);
+  if (text.empty()) text = std::string("ODBC call failed: ") + what;
+  bool dead = state.compare(0, 2, "08") == 0;
+  if (!dead && dbc_ != nullptr) {
+    SQLUINTEGER cd = SQL_CD_FALSE;
+    if (SQL_SUCCEEDED(SQLGetConnectAttr(dbc_, SQL_ATTR_CONNECTION_DEAD, &cd, 0, nullptr)) && cd == SQL_CD_TRUE)
+      dead = true;
+  }
+  // A lost connection: later calls say "Not connected" instead of failing
+  // each in its own way. The handles are freed by Disconnect.
+  if (dead) Connected = 0;
+  return Fail(std::move(text));
+}
+
+void OdbcDB::FreeHandles() {
+  for (Stmt& s : stmts_)
+    if (s.h != nullptr) SQLFreeHandle(SQL_HANDLE_STMT, s.h);
+  stmts_.clear();
+  if (internal_ != nullptr) SQLFreeHandle(SQL_HANDLE_STMT, internal_);
+  internal_ = nullptr;
+  if (dbc_ != nullptr) {
+    if (in_tx_) SQLEndTran(SQL_HANDLE_DBC, dbc_, SQL_ROLLBACK);
+    SQLDisconnect(dbc_);
+    SQLFreeHandle(SQL_HANDLE_DBC, dbc_);
+  }
+  dbc_ = nullptr;
+  in_tx_ = false;
+}
+
+void OdbcDB::DoDisconnect() {
+  FreeHandles();
+  if (env_ != nullptr) SQLFreeHandle(SQL_HANDLE_ENV, env_);
+  env_ = nullptr;
+}
+
+DbStatus OdbcDB::ConnectOnce(const std::string& conn) {
+  if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_DBC, env_, &dbc_))) {
+    dbc_ = nullptr;
+    return OdbcFail(SQL_HANDLE_ENV, env_, "SQLAllocHandle");
+  }
+  SQLSetConnectAttr(dbc_, SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(kLoginTimeoutSeconds), 0);
+  const SQLRETURN rc = SQLDriverConnect(dbc_, nullptr, reinterpret_cast<SQLCHAR*>(const_cast<char*>(conn.c_str())),
+                                        static_cast<SQLSMALLINT>(conn.size()), nullptr, 0, nullptr,
+                                        SQL_DRIVER_NOPROMPT);
+  if (SQL_SUCCEEDED(rc)) return DbStatus::kOk;
+  std::string text = Diagnostics(SQL_HANDLE_DBC, dbc_, nullptr);
+  SQLFreeHandle(SQL_HANDLE_DBC, dbc_);
+  dbc_ = nullptr;
+  return Fail("Cannot connect: " + (text.empty() ? std::string("the driver gave no reason") : text));
+}
+
+DbStatus OdbcDB::DoConnect(const CONN_INFO& info) {
+  const std::string& conn = info.connectionString;
+  if (conn.empty()) return Fail("No connection string given");
+  if (conn.size() > 30000) return Fail("The connection string is too long");
+  if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env_))) {
+    env_ = nullptr;
+    return Fail("Cannot start the ODBC driver manager");
+  }
+  SQLSetEnvAttr(env_, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+
+  const CursorChoice choice = InspectConnectionString(conn);
+  const bool add_cursor = streaming_ && choice.psqlodbc && !choice.user_chose;
+  DbStatus status = ConnectOnce(add_cursor ? WithServerCursor(conn, choice) : conn);
+  if (status != DbStatus::kOk) {
+    DoDisconnect();
+    return status;
+  }
+  SQLCHAR buf[256] = {0};
+  SQLSMALLINT len = 0;
+  if (streaming_ && !add_cursor && !choice.user_chose &&
+      SQL_SUCCEEDED(SQLGetInfo(dbc_, SQL_DRIVER_NAME, buf, sizeof buf, &len)) &&
+      IsPsqlOdbcLibrary(reinterpret_cast<char*>(buf))) {
+    // psqlODBC reached some way the driver lists did not show: connect again
+    // with the cursor options.
+    FreeHandles();
+    status = ConnectOnce(WithServerCursor(conn, choice));
+    if (status != DbStatus::kOk) {
+      DoDisconnect();
+      return status;
+    }
+  }
+
+  quote_ = "\"";
+  std::memset(buf, 0, sizeof buf);
+  if (SQL_SUCCEEDED(SQLGetInfo(dbc_, SQL_IDENTIFIER_QUOTE_CHAR, buf, sizeof buf, &len))) {
+    const std::string q = reinterpret_cast<char*>(buf);
+    quote_ = q == " " ? "" : q.empty() ? "\"" : q;
+  }
+  escape_.clear();
+  std::memset(buf, 0, sizeof buf);
+  if (SQL_SUCCEEDED(SQLGetInfo(dbc_, SQL_SEARCH_PATTERN_ESCAPE, buf, sizeof buf, &len)))
+    escape_ = reinterpret_cast<char*>(buf);
+
+  stmts_.assign(1, Stmt{});
+  if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, dbc_, &stmts_[0].h))) {
+    stmts_[0].h = nullptr;
+    status = OdbcFail(SQL_HANDLE_DBC, dbc_, "SQLAllocHandle");
+    DoDisconnect();
+    return status;
+  }
+  stmts_[0].used = true;
+  if (buf_.size() < kInitialBuffer) buf_.resize(kInitialBuffer);
+  return DbStatus::kOk;
+}
+
+DbStatus OdbcDB::DoExecute(const std::string& sql, StmtId stmt) {
+  Stmt& s = stmts_[stmt];
+  SQLFreeStmt(s.h, SQL_CLOSE);
+  s.columns = 0;
+  s.row = false;
+  if (sql.size() > INT32_MAX) return Fail("The statement is too long");
+  SQLRETURN rc = SQLExecDirect(s.h, reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql.data())),
+                               static_cast<SQLINTEGER>(sql.size()));
+  if (rc == SQL_NO_DATA) return DbStatus::kOk;  // a change that touched no row
+  if (!SQL_SUCCEEDED(rc)) return OdbcFail(SQL_HANDLE_STMT, s.h, "SQLExecDirect");
+  // Several statements in one text: step over row counts to the first result
+  // that has columns.
+  for (;;) {
+    SQLSMALLINT n = 0;
+    if (!SQL_SUCCEEDED(SQLNumResultCols(s.h, &n))) return OdbcFail(SQL_HANDLE_STMT, s.h, "SQLNumResultCols");
+    if (n > 0) {
+      s.columns = n;
+      return DbStatus::kOk;
+    }
+    rc = SQLMoreResults(s.h);
+    if (rc == SQL_NO_DATA) return DbStatus::kOk;
+    if (!SQL_SUCCEEDED(rc)) return OdbcFail(SQL_HANDLE_STMT, s.h, "SQLMoreResults");
+  }
+}
+
+DbStatus OdbcDB::DoFetch(StmtId stmt) {
+  Stmt& s = stmts_[stmt];
+  s.row = false;
+  if (s.columns == 0) return DbStatus::kNoData;
+  const SQLRETURN rc = SQLFetch(s.h);
+  if (rc == SQL_NO_DATA) return DbStatus::kNoData;
+  if (!SQL_SUCCEEDED(rc)) return OdbcFail(SQL_HANDLE_STMT, s.h, "SQLFetch");
+  s.row = true;
+  return DbStatus::kOk;
+}
+
+bool OdbcDB::RowReady(const Stmt& s, int32_t column) {
+  if (!s.row) {
+    Fail("No current row");
+    return false;
+  }
+  if (column < 1 || column > s.columns) {
+    Fail("Column " + std::to_string(column) + " out of range");
+    return false;
+  }
+  return true;
+}
+
+// Reads a whole column as text into buf_ and then `out`. Long values come in
+// pieces: the driver fills the buffer and says how much is left (or that it
+// does not know), and the buffer grows for the rest.
+bool OdbcDB::ReadText(SQLHSTMT h, SQLUSMALLINT column, std::string& out, bool& is_null) {
+  is_null = false;
+  size_t have = 0;
+  for (bool first = true;; first = false) {
+    const size_t room = buf_.size() - have;  // includes the terminating NUL
+    SQLLEN ind = 0;
+    const SQLRETURN rc = SQLGetData(h, column, SQL_C_CHAR, buf_.data() + have, static_cast<SQLLEN>(room), &ind);
+    if (rc == SQL_NO_DATA) {
+      if (first) {
+        Fail("Column " + std::to_string(column) + " of this row was read already");
+        return false;
+      }
+      break;
+    }
+    if (!SQL_SUCCEEDED(rc)) {
+      OdbcFail(SQL_HANDLE_STMT, h, "SQLGetData");
+      return false;
+    }
+    if (ind == SQL_NULL_DATA) {
+      is_null = true;
+      out.clear();
+      return true;
+    }
+    if (ind != SQL_NO_TOTAL && ind >= 0 && static_cast<size_t>(ind) < room) {
+      have += static_cast<size_t>(ind);
+      break;
+    }
+    // Truncated: room - 1 bytes arrived, the rest follows.
+    have += room - 1;
+    size_t need = buf_.size() * 2;
+    if (ind != SQL_NO_TOTAL && ind > 0) need = std::max(need, have + (static_cast<size_t>(ind) - (room - 1)) + 1);
+    buf_.resize(need);
+  }
+  out.assign(buf_.data(), have);
+  return true;
+}
+
+DbStatus OdbcDB::DoGetData(int32_t column, std::string& out, int32_t& length, StmtId stmt) {
+  const Stmt& s = stmts_[stmt];
+  bool is_null = false;
+  if (!RowReady(s, column) || !ReadText(s.h, static_cast<SQLUSMALLINT>(column), out, is_null)) {
+    out.clear();
+    length = -1;
+    return DbStatus::kError;
+  }
+  length = is_null ? -1 : out.size() > INT32_MAX ? INT32_MAX : static_cast<int32_t>(out.size());
+  return DbStatus::kOk;
+}
+
+DbStatus OdbcDB::DoGetDataInt(int32_t column, int32_t& out, StmtId stmt) {
+  const Stmt& s = stmts_[stmt];
+  if (!RowReady(s, column)) return DbStatus::kError;
+  SQLBIGINT v = 0;
+  SQLLEN ind = 0;
+  const SQLRETURN rc = SQLGetData(s.h, static_cast<SQLUSMALLINT>(column), SQL_C_SBIGINT, &v, 0, &ind);
+  if (!SQL_SUCCEEDED(rc)) return OdbcFail(SQL_HANDLE_STMT, s.h, "SQLGetData");
+  if (ind == SQL_NULL_DATA) v = 0;
+  out = v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : static_cast<int32_t>(v);
+  return DbStatus::kOk;
+}
+
+DbStatus OdbcDB::DoNumResultColumns(int32_t& count, StmtId stmt) {
+  count = stmts_[stmt].columns;
+  return DbStatus::kOk;
+}
+
+DbStatus OdbcDB::DoDescribeColumn(int32_t column, FLD_DESC& out, StmtId stmt) {
+  const Stmt& s = stmts_[stmt];
+  if (s.columns == 0) return Fail("No result to describe");
+  if (column < 0 || column >= s.columns) return Fail("Column " + std::to_string(column) + " out of range");
+  const SQLUSMALLINT c = static_cast<SQLUSMALLINT>(column + 1);
+  std::vector<SQLCHAR> name(256);
+  SQLSMALLINT name_len = 0, type = 0, decimals = 0, nullable = SQL_NULLABLE_UNKNOWN;
+  SQLULEN size = 0;
+  SQLRETURN rc = SQLDescribeCol(s.h, c, name.data(), static_cast<SQLSMALLINT>(name.size()), &name_len, &type,
+                                &size, &decimals, &nullable);
+  if (SQL_SUCCEEDED(rc) && name_len >= static_cast<SQLSMALLINT>(name.size())) {
+    name.resize(static_cast<size_t>(name_len) + 1);
+    rc = SQLDescribeCol(s.h, c, name.data(), static_cast<SQLSMALLINT>(name.size()), &name_len, &type, &size,
+                        &decimals, &nullable);
+  }
+  if (!SQL_SUCCEEDED(rc)) return OdbcFail(SQL_HANDLE_STMT, s.h, "SQLDescribeCol");
+  out.SetName(std::string(reinterpret_cast<char*>(name.data()),
+                          std::min<size_t>(static_cast<size_t>(std::max<SQLSMALLINT>(name_len, 0)), name.size() - 1)));
+  out.sqlType = sqltype::FromOdbc(type);
+  out.size = static_cast<int64_t>(size);
+  out.decimals = decimals;
+  out.nullable = nullable == SQL_NO_NULLS ? 0 : nullable == SQL_NULLABLE ? 1 : 2;
+  char tname[256] = {0};
+  SQLSMALLINT tlen = 0;
+  if (SQL_SUCCEEDED(SQLColAttribute(s.h, c, SQL_DESC_TYPE_NAME, tname, sizeof tname, &tlen, nullptr)))
+    out.typeName = std::string(tname, strnlen(tname, sizeof tname));
+  return DbStatus::kOk;
+}
+
+DbStatus OdbcDB::DoCloseCursor(StmtId stmt) {
+  Stmt& s = stmts_[stmt];
+  s.columns = 0;
+  s.row = false;
+  if (!SQL_SUCCEEDED(SQLFreeStmt(s.h, SQL_CLOSE))) return OdbcFail(SQL_HANDLE_STMT, s.h, "SQLFreeStmt");
+  return DbStatus::kOk;
+}
+
+DbStatus OdbcDB::DoAllocStatement(StmtId& out) {
+  SQLHSTMT h = nullptr;
+  if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, dbc_, &h))) return OdbcFail(SQL_HANDLE_DBC, dbc_, "SQLAllocHandle");
+  size_t slot = 1;
+  while (slot < stmts_.size() && stmts_[slot].used) ++slot;
+  if (slot == stmts_.size()) stmts_.push_back(Stmt{});
+  stmts_[slot] = Stmt{};
+  stmts_[slot].used = true;
+  stmts_[slot].h = h;
+  out = static_cast<StmtId>(slot);
+  return DbStatus::kOk;
+}
+
+DbStatus OdbcDB::DoFreeStatement(StmtId stmt) {
+  Stmt& s = stmts_[stmt];
+  if (s.h != nullptr) SQLFreeHandle(SQL_HANDLE_STMT, s.h);
+  s = Stmt{};
+  return DbStatus::kOk;
+}
+
+// A statement handle for one catalog call, freed when it goes.
+class TempStmt {
+ public:
+  explicit TempStmt(SQLHDBC dbc) {
+    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &h_))) h_ = nullptr;
+  }
+  ~TempStmt() {
+    if (h_ != nullptr) SQLFreeHandle(SQL_HANDLE_STMT, h_);
+  }
+  TempStmt(const TempStmt&) = delete;
+  TempStmt& operator=(const TempStmt&) = delete;
+  SQLHSTMT get() const { return h_; }
+
+ private:
+  SQLHSTMT h_ = nullptr;
+};
+
+SQLCHAR* Text(const std::string& s) { return reinterpret_cast<SQLCHAR*>(const_cast<char*>(s.c_str())); }
+
+DbStatus OdbcDB::DoGetPrimaryKeys(std::vector<PK_DESC>& out, const std::string& owner, const std::string& table) {
+  if (owner.size() > 10000 || table.size() > 10000) return Fail("Name too long");
+  TempStmt st(dbc_);
+  if (st.get() == nullptr) return OdbcFail(SQL_HANDLE_DBC, dbc_, "SQLAllocHandle");
+  const SQLRETURN rc = SQLPrimaryKeys(st.get(), nullptr, 0, owner.empty() ? nullptr : Text(owner),
+                                      owner.empty() ? 0 : static_cast<SQLSMALLINT>(owner.size()), Text(table),
+                                      static_cast<SQLSMALLINT>(table.size()));
+  if (!SQL_SUCCEEDED(rc)) return OdbcFail(SQL_HANDLE_STMT, st.get(), "SQLPrimaryKeys");
+  std::string name, seq, pk_name;
+  bool is_null = false;
+  for (;;) {
+    const SQLRETURN f = SQLFetch(st.get());
+    if (f == SQL_NO_DATA) break;
+    if (!SQL_SUCCEEDED(f)) return OdbcFail(SQL_HANDLE_STMT, st.get(), "SQLFetch");
+    if (!ReadText(st.get(), 4, name, is_null) || !ReadText(st.get(), 5, seq, is_null) ||
+        !ReadText(st.get(), 6, pk_name, is_null))
+      return DbStatus::kError;
+    PK_DESC pk(this, owner, name);
+    pk.keySeq = std::atoi(seq.c_str());
+    pk.table = table;
+    pk.pkName = pk_name;
+    out.push_back(std::move(pk));
+  }
+  return DbStatus::kOk;
+}
+
+DbStatus OdbcDB::DoGetTables(std::vector<TABLE_DESC>& out, const std::string& owner, int32_t kind) {
+  if (owner.size() > 10000) return Fail("Name too long");
+  // The schema argument is a search pattern: its '_' and '%' must match only
+  // themselves.
+  std::string pattern;
+  for (char c : owner) {
+    if (!escape_.empty() && (c == '_' || c == '%' || escape_.find(c) != std::string::npos)) pattern += escape_;
+    pattern += c;
+  }
+  const std::string all = "%";
+  const std::string type = kind == 0 ? "TABLE" : "VIEW";
+  TempStmt st(dbc_);
+  if (st.get() == nullptr) return OdbcFail(SQL_HANDLE_DBC, dbc_, "SQLAllocHandle");
+  const SQLRETURN rc = SQLTables(st.get(), nullptr, 0, owner.empty() ? nullptr : Text(pattern),
+                                 owner.empty() ? 0 : static_cast<SQLSMALLINT>(pattern.size()), Text(all), SQL_NTS,
+                                 Text(type), SQL_NTS);
+  if (!SQL_SUCCEEDED(rc)) return OdbcFail(SQL_HANDLE_STMT, st.get(), "SQLTables");
+  std::string schema, name;
+  bool is_null = false;
+  for (;;) {
+    const SQLRETURN f = SQLFetch(st.get());
+    if (f == SQL_NO_DATA) break;
+    if (!SQL_SUCCEEDED(f)) return OdbcFail(SQL_HANDLE_STMT, st.get(), "SQLFetch");
+    if (!ReadText(st.get(), 2, schema, is_null) || !ReadText(st.get(), 3, name, is_null)) return DbStatus::kError;
+    TABLE_DESC t(this, schema, name);
+    t.kind = kind;
+    out.push_back(std::move(t));
+  }
+  return DbStatus::kOk;
+}
+
+DbStatus OdbcDB::DoBegin() {
+  if (!SQL_SUCCEEDED(SQLSetConnectAttr(dbc_, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF),
+                                       SQL_IS_UINTEGER)))
+    return OdbcFail(SQL_HANDLE_DBC, dbc_, "SQLSetConnectAttr");
+  in_tx_ = true;
+  return DbStatus::kOk;
+}
+
+DbStatus OdbcDB::DoEndTransaction(bool commit) {
+  const SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, dbc_, commit ? SQL_COMMIT : SQL_ROLLBACK);
+  DbStatus status = DbStatus::kOk;
+  if (!SQL_SUCCEEDED(rc)) status = OdbcFail(SQL_HANDLE_DBC, dbc_, "SQLEndTran");
+  // A failed commit ends the transaction too (the server rolls it back).
+  in_tx_ = false;
+  if (Connected)
+    SQLSetConnectAttr(dbc_, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), SQL_IS_UINTEGER);
+  return status;
+}
+
+DbStatus OdbcDB::DoInternal(const std::string& sql) {
+  if (internal_ == nullptr && !SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, dbc_, &internal_))) {
+    internal_ = nullptr;
+    return OdbcFail(SQL_HANDLE_DBC, dbc_, "SQLAllocHandle");
+  }
+  const SQLRETURN rc = SQLExecDirect(internal_, Text(sql), SQL_NTS);
+  DbStatus status = DbStatus::kOk;
+  if (rc != SQL_NO_DATA && !SQL_SUCCEEDED(rc)) status = OdbcFail(SQL_HANDLE_STMT, internal_, "SQLExecDirect");
+  SQLFreeStmt(internal_, SQL_CLOSE);
+  return status;
+}
+
+}  // namespace
+
+std::unique_ptr<CDB> NewOdbcSession() { return std::make_unique<OdbcDB>(); }

@@ -1,0 +1,345 @@
+// The SQLite session. One sqlite3 connection; each numbered statement holds at
+// most one prepared statement, stepped once by Execute so that errors of the
+// first row show at Execute and a data change is done when Execute returns;
+// that first row is handed out by the first Fetch.
+
+#include "common/db_sqlite.h"
+
+#include <sqlite3.h>
+#include <strings.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstring>
+
+#include "common/conn_string.h"
+#include "common/db.h"
+#include "common/sql_identifier.h"
+#include "common/sql_types.h"
+
+namespace {
+
+// How long a statement waits for another connection's lock before it fails.
+constexpr int kBusyTimeoutMs = 5000;
+
+bool IsTrue(const std::string& v) {
+  return v == "1" || strcasecmp(v.c_str(), "yes") == 0 || strcasecmp(v.c_str(), "true") == 0;
+}
+
+int32_t ClampLength(size_t n) { return n > INT32_MAX ? INT32_MAX : static_cast<int32_t>(n); }
+
+class SqliteDB final : public CDB {
+ public:
+  ~SqliteDB() override { DoDisconnect(); }
+  int32_t DsType() const override { return DS_SQLITE; }
+  bool InTransaction() const override { return db_ != nullptr && sqlite3_get_autocommit(db_) == 0; }
+
+ protected:
+  DbStatus DoConnect(const CONN_INFO& info) override;
+  void DoDisconnect() override;
+  DbStatus DoExecute(const std::string& sql, StmtId stmt) override;
+  DbStatus DoFetch(StmtId stmt) override;
+  DbStatus DoGetData(int32_t column, std::string& out, int32_t& length, StmtId stmt) override;
+  DbStatus DoGetDataInt(int32_t column, int32_t& out, StmtId stmt) override;
+  DbStatus DoNumResultColumns(int32_t& count, StmtId stmt) override;
+  DbStatus DoDescribeColumn(int32_t column, FLD_DESC& out, StmtId stmt) override;
+  DbStatus DoCloseCursor(StmtId stmt) override;
+  DbStatus DoAllocStatement(StmtId& out) override;
+  DbStatus DoFreeStatement(StmtId stmt) override;
+  bool ValidStatement(StmtId stmt) const override {
+    return stmt >= 0 && static_cast<size_t>(stmt) < stmts_.size() && stmts_[stmt].used;
+  }
+  DbStatus DoGetPrimaryKeys(std::vector<PK_DESC>& out, const std::string& owner,
+                            const std::string& table) override;
+  DbStatus DoGetTables(std::vector<TABLE_DESC>& out, const std::string& owner, int32_t kind) override;
+  DbStatus DoBegin() override { return DoInternal("BEGIN"); }
+  DbStatus DoEndTransaction(bool commit) override { return DoInternal(commit ? "COMMIT" : "ROLLBACK"); }
+  DbStatus DoInternal(const std::string& sql) override;
+
+ private:
+  struct Stmt {
+    bool used = false;
+    sqlite3_stmt* st = nullptr;
+    bool pending = false;  // Execute's first row not yet handed out
+    bool row = false;      // a row is current
+  };
+
+  static void Close(Stmt& s) {
+    if (s.st != nullptr) sqlite3_finalize(s.st);
+    s.st = nullptr;
+    s.pending = s.row = false;
+  }
+  DbStatus SqlFail() { return Fail(db_ != nullptr ? sqlite3_errmsg(db_) : "SQLite error"); }
+  bool RowReady(const Stmt& s, int32_t column);
+
+  sqlite3* db_ = nullptr;
+  std::vector<Stmt> stmts_;
+};
+
+DbStatus SqliteDB::DoConnect(const CONN_INFO& info) {
+  std::string path, read_only;
+  if (!connstr::Find(info.connectionString, {"Database"}, path) || path.empty())
+    return Fail("No database file given: the connection string needs Database=PATH");
+  const bool ro = connstr::Find(info.connectionString, {"ReadOnly"}, read_only) && IsTrue(read_only);
+
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return Fail("Database file not found: " + path);
+    return Fail("Cannot open database file " + path + ": " + std::strerror(errno));
+  }
+  if (S_ISDIR(st.st_mode)) return Fail("Not a database file (a folder): " + path);
+
+  // A name starting with "file:" would be read as a URI by a library built to
+  // accept them (and a URI can ask for a new file); "./" keeps it a path.
+  const std::string open_path = path.compare(0, 5, "file:") == 0 ? "./" + path : path;
+  const int flags = (ro ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX;
+  const int rc = sqlite3_open_v2(open_path.c_str(), &db_, flags, nullptr);
+  if (rc != SQLITE_OK) {
+    const std::string why = db_ != nullptr ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
+    DoDisconnect();
+    return Fail("Cannot open database file " + path + ": " + why);
+  }
+  sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+  // SQLite reads the file lazily; read the schema now so that a file that is
+  // not a database fails here and not at the first query.
+  char* err = nullptr;
+  if (sqlite3_exec(db_, "select count(*) from sqlite_master", nullptr, nullptr, &err) != SQLITE_OK) {
+    const std::string why = err != nullptr ? err : sqlite3_errmsg(db_);
+    sqlite3_free(err);
+    DoDisconnect();
+    return Fail("Cannot open database file " + path + ": " + why);
+  }
+  stmts_.assign(1, Stmt{});
+  stmts_[0].used = true;
+  return DbStatus::kOk;
+}
+
+void SqliteDB::DoDisconnect() {
+  for (Stmt& s : stmts_) Close(s);
+  stmts_.clear();
+  if (db_ != nullptr) sqlite3_close_v2(db_);  // rolls back an open transaction
+  db_ = nullptr;
+}
+
+DbStatus SqliteDB::DoExecute(const std::string& sql, StmtId stmt) {
+  Stmt& s = stmts_[stmt];
+  Close(s);
+  const char* p = sql.c_str();
+  const char* const end = p + sql.size();
+  sqlite3_stmt* cur = nullptr;
+  const char* tail = nullptr;
+  if (sqlite3_prepare_v2(db_, p, static_cast<int>(end - p) + 1, &cur, &tail) != SQLITE_OK) return SqlFail();
+  while (cur != nullptr) {
+    const int rc = sqlite3_step(cur);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+      const DbStatus failed = SqlFail();
+      sqlite3_finalize(cur);
+      return failed;
+    }
+    // Is there another statement after this one? Prepared only now, after
+    // this one ran, so that it may use what this one created.
+    sqlite3_stmt* next = nullptr;
+    if (tail != nullptr && tail < end &&
+        sqlite3_prepare_v2(db_, tail, static_cast<int>(end - tail) + 1, &next, &tail) != SQLITE_OK) {
+      const DbStatus failed = SqlFail();
+      sqlite3_finalize(cur);
+      return failed;
+    }
+    if (next == nullptr) {
+      // The last statement: its result stays open.
+      if (rc == SQLITE_ROW) {
+        s.st = cur;
+        s.pending = true;
+      } else if (sqlite3_column_count(cur) > 0) {
+        s.st = cur;  // an empty result still has its columns
+      } else {
+        sqlite3_finalize(cur);
+      }
+      return DbStatus::kOk;
+    }
+    sqlite3_finalize(cur);
+    cur = next;
+  }
+  return DbStatus::kOk;
+}
+
+DbStatus SqliteDB::DoFetch(StmtId stmt) {
+  Stmt& s = stmts_[stmt];
+  if (s.st == nullptr) {
+    s.row = false;
+    return DbStatus::kNoData;
+  }
+  if (s.pending) {
+    s.pending = false;
+    s.row = true;
+    return DbStatus::kOk;
+  }
+  if (!s.row && sqlite3_stmt_busy(s.st) == 0) return DbStatus::kNoData;  // finished before
+  const int rc = sqlite3_step(s.st);
+  if (rc == SQLITE_ROW) {
+    s.row = true;
+    return DbStatus::kOk;
+  }
+  s.row = false;
+  if (rc == SQLITE_DONE) {
+    sqlite3_reset(s.st);  // ends the read; the columns stay describable
+    return DbStatus::kNoData;
+  }
+  const DbStatus failed = SqlFail();
+  sqlite3_reset(s.st);
+  return failed;
+}
+
+bool SqliteDB::RowReady(const Stmt& s, int32_t column) {
+  if (s.st == nullptr || !s.row) {
+    Fail("No current row");
+    return false;
+  }
+  if (column < 1 || column > sqlite3_column_count(s.st)) {
+    Fail("Column " + std::to_string(column) + " out of range");
+    return false;
+  }
+  return true;
+}
+
+DbStatus SqliteDB::DoGetData(int32_t column, std::string& out, int32_t& length, StmtId stmt) {
+  const Stmt& s = stmts_[stmt];
+  if (!RowReady(s, column)) {
+    out.clear();
+    length = -1;
+    return DbStatus::kError;
+  }
+  const int c = column - 1;
+  switch (sqlite3_column_type(s.st, c)) {
+    case SQLITE_NULL:
+      out.clear();
+      length = -1;
+      return DbStatus::kOk;
+    case SQLITE_BLOB: {
+      static const char kHex[] = "0123456789ABCDEF";
+      const auto* b = static_cast<const unsigned char*>(sqlite3_column_blob(s.st, c));
+      const size_t n = static_cast<size_t>(sqlite3_column_bytes(s.st, c));
+      out.resize(2 * n);
+      for (size_t i = 0; i < n; ++i) {
+        out[2 * i] = kHex[b[i] >> 4];
+        out[2 * i + 1] = kHex[b[i] & 15];
+      }
+      length = ClampLength(out.size());
+      return DbStatus::kOk;
+    }
+    default: {
+      const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(s.st, c));
+      const size_t n = static_cast<size_t>(sqlite3_column_bytes(s.st, c));
+      if (t == nullptr && n > 0) return Fail("Out of memory reading column " + std::to_string(column));
+      out.assign(t != nullptr ? t : "", n);
+      length = ClampLength(n);
+      return DbStatus::kOk;
+    }
+  }
+}
+
+DbStatus SqliteDB::DoGetDataInt(int32_t column, int32_t& out, StmtId stmt) {
+  const Stmt& s = stmts_[stmt];
+  if (!RowReady(s, column)) return DbStatus::kError;
+  const sqlite3_int64 v = sqlite3_column_int64(s.st, column - 1);
+  out = v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : static_cast<int32_t>(v);
+  return DbStatus::kOk;
+}
+
+DbStatus SqliteDB::DoNumResultColumns(int32_t& count, StmtId stmt) {
+  const Stmt& s = stmts_[stmt];
+  count = s.st != nullptr ? sqlite3_column_count(s.st) : 0;
+  return DbStatus::kOk;
+}
+
+DbStatus SqliteDB::DoDescribeColumn(int32_t column, FLD_DESC& out, StmtId stmt) {
+  const Stmt& s = stmts_[stmt];
+  if (s.st == nullptr) return Fail("No result to describe");
+  if (column < 0 || column >= sqlite3_column_count(s.st))
+    return Fail("Column " + std::to_string(column) + " out of range");
+  const char* name = sqlite3_column_name(s.st, column);
+  const char* decl = sqlite3_column_decltype(s.st, column);
+  out.SetName(name != nullptr ? name : "");
+  out.sqlType = sqltype::FromSqliteDeclType(decl);
+  out.typeName = decl != nullptr ? decl : "";
+  return DbStatus::kOk;
+}
+
+DbStatus SqliteDB::DoCloseCursor(StmtId stmt) {
+  Close(stmts_[stmt]);
+  return DbStatus::kOk;
+}
+
+DbStatus SqliteDB::DoAllocStatement(StmtId& out) {
+  for (size_t i = 1; i < stmts_.size(); ++i) {
+    if (!stmts_[i].used) {
+      stmts_[i].used = true;
+      out = static_cast<StmtId>(i);
+      return DbStatus::kOk;
+    }
+  }
+  stmts_.push_back(Stmt{});
+  stmts_.back().used = true;
+  out = static_cast<StmtId>(stmts_.size() - 1);
+  return DbStatus::kOk;
+}
+
+DbStatus SqliteDB::DoFreeStatement(StmtId stmt) {
+  Close(stmts_[stmt]);
+  stmts_[stmt].used = false;
+  return DbStatus::kOk;
+}
+
+DbStatus SqliteDB::DoGetPrimaryKeys(std::vector<PK_DESC>& out, const std::string& owner,
+                                    const std::string& table) {
+  // The table-valued pragma takes the names as bound values: no quoting.
+  const char* sql = owner.empty()
+                        ? "select name, pk from pragma_table_info(?1) where pk > 0 order by pk"
+                        : "select name, pk from pragma_table_info(?1, ?2) where pk > 0 order by pk";
+  sqlite3_stmt* st = nullptr;
+  if (sqlite3_prepare_v2(db_, sql, -1, &st, nullptr) != SQLITE_OK) return SqlFail();
+  sqlite3_bind_text(st, 1, table.data(), static_cast<int>(table.size()), SQLITE_TRANSIENT);
+  if (!owner.empty()) sqlite3_bind_text(st, 2, owner.data(), static_cast<int>(owner.size()), SQLITE_TRANSIENT);
+  int rc;
+  while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+    const char* name = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+    PK_DESC pk(this, owner, name != nullptr ? name : "");
+    pk.keySeq = sqlite3_column_int(st, 1);
+    pk.table = table;
+    out.push_back(std::move(pk));
+  }
+  const DbStatus status = rc == SQLITE_DONE ? DbStatus::kOk : SqlFail();
+  sqlite3_finalize(st);
+  return status;
+}
+
+DbStatus SqliteDB::DoGetTables(std::vector<TABLE_DESC>& out, const std::string& owner, int32_t kind) {
+  const std::string sql = "select name from " + QuoteIdentifier(owner.empty() ? "main" : owner, "\"") +
+                          ".sqlite_master where type = ?1 and name not like 'sqlite\\_%' escape '\\'";
+  sqlite3_stmt* st = nullptr;
+  if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) return SqlFail();
+  sqlite3_bind_text(st, 1, kind == 0 ? "table" : "view", -1, SQLITE_STATIC);
+  int rc;
+  while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+    const char* name = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+    TABLE_DESC t(this, owner, name != nullptr ? name : "");
+    t.kind = kind;
+    out.push_back(std::move(t));
+  }
+  const DbStatus status = rc == SQLITE_DONE ? DbStatus::kOk : SqlFail();
+  sqlite3_finalize(st);
+  return status;
+}
+
+DbStatus SqliteDB::DoInternal(const std::string& sql) {
+  char* err = nullptr;
+  if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &err) == SQLITE_OK) return DbStatus::kOk;
+  const std::string why = err != nullptr ? err : sqlite3_errmsg(db_);
+  sqlite3_free(err);
+  return Fail(why);
+}
+
+}  // namespace
+
+std::unique_ptr<CDB> NewSqliteSession() { return std::make_unique<SqliteDB>(); }

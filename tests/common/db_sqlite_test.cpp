@@ -1,0 +1,278 @@
+// The SQLite session against real database files made by the tests.
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "common/db.h"
+#include "db_checks_support.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+constexpr DbStatus kOk = DbStatus::kOk;
+constexpr DbStatus kError = DbStatus::kError;
+
+// Runs SQL on a file through SQLite itself, not through the session.
+bool RawExec(const std::string& path, const std::string& sql, bool create = false) {
+  sqlite3* db = nullptr;
+  const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
+  if (sqlite3_open_v2(path.c_str(), &db, flags, nullptr) != SQLITE_OK) {
+    sqlite3_close(db);
+    return false;
+  }
+  char* err = nullptr;
+  const bool ok = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &err) == SQLITE_OK;
+  if (!ok) ADD_FAILURE() << (err ? err : "?") << "\n" << sql;
+  sqlite3_free(err);
+  sqlite3_close(db);
+  return ok;
+}
+
+std::string RawQuery(const std::string& path, const std::string& sql) {
+  sqlite3* db = nullptr;
+  std::string out;
+  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW) {
+      const unsigned char* t = sqlite3_column_text(st, 0);
+      out = t ? reinterpret_cast<const char*>(t) : "";
+    }
+    sqlite3_finalize(st);
+  }
+  sqlite3_close(db);
+  return out;
+}
+
+CONN_INFO SqliteInfo(const std::string& connection_string) {
+  CONN_INFO info;
+  info.dsType = DS_SQLITE;
+  info.connectionString = connection_string;
+  return info;
+}
+
+class SqliteTarget : public DbTarget {
+ public:
+  std::string Name() const override { return "SQLite"; }
+  CONN_INFO Fresh() override {
+    path_ = dir_.File("test.db");
+    RawExec(path_, "pragma user_version = 1", true);
+    return SqliteInfo("Database=" + path_);
+  }
+  bool Setup(const std::string& sql) override { return RawExec(path_, sql); }
+  std::string Query(const std::string& sql) override { return RawQuery(path_, sql); }
+  std::vector<std::pair<std::string, int32_t>> TypeCases() const override {
+    return {{"INTEGER", 4},  {"BIGINT", 4},   {"VARCHAR(20)", 12}, {"CHAR(3)", 12},       {"TEXT", 12},
+            {"REAL", 8},     {"DOUBLE", 8},   {"FLOAT", 8},        {"NUMERIC(10,2)", 3},  {"DECIMAL", 3},
+            {"BOOLEAN", 3},  {"DATE", 9},     {"DATETIME", 11},    {"TIMESTAMP", 11},     {"TIME", 10},
+            {"BLOB", -4},    {"", -4}};
+  }
+  std::string BinaryType() const override { return "BLOB"; }
+  // A tiny page cache: the writer's changes spill into the file before it
+  // dies, so only the rollback journal can restore it.
+  std::vector<std::string> CrashPrelude() const override { return {"pragma cache_size = 10"}; }
+  void CheckAfterKill() override {
+    EXPECT_TRUE(std::filesystem::exists(path_ + "-journal")) << "the killed writer left no hot journal";
+  }
+
+ private:
+  TempDir dir_;
+  std::string path_;
+};
+
+INSTANTIATE_TEST_SUITE_P(Sqlite, DbChecks,
+                         ::testing::Values(DbTargetParam{"sqlite", [] { return std::make_unique<SqliteTarget>(); }}),
+                         DbTargetLabel);
+
+TEST(DbSqliteTest, BadConnectionsFailClearlyAndCreateNothing) {
+  TempDir dir;
+  ASSERT_TRUE(WriteFile(dir.File("garbage.db"), std::string(5000, 'g')));
+  std::filesystem::create_directory(dir.File("folder.db"));
+  struct Case {
+    std::string connection;
+    std::string message;  // part of LastError
+  } cases[] = {
+      {"Database=" + dir.File("missing.db"), "Database file not found: " + dir.File("missing.db")},
+      {"Database=" + dir.File("no/such/dir/x.db"), "Database file not found"},
+      {"Database=" + dir.File("missing.db") + ";ReadOnly=1", "Database file not found"},
+      {"Database=", "No database file given"},
+      {"ReadOnly=1", "No database file given"},
+      {"", "No database file given"},
+      {"Database=" + dir.File("folder.db"), "Not a database file (a folder)"},
+      {"Database=" + dir.File("garbage.db"), "file is not a database"},
+      {"Database=file:" + dir.File("uri.db") + "?mode=rwc", "Database file not found"},
+  };
+  for (const Case& c : cases) {
+    auto db = CDB::newDB(DS_SQLITE);
+    EXPECT_EQ(db->Connect(SqliteInfo(c.connection)), kError) << c.connection;
+    EXPECT_EQ(db->Connected, 0);
+    EXPECT_NE(db->LastError.find(c.message), std::string::npos) << c.connection << " -> " << db->LastError;
+    EXPECT_EQ(db->Connection.connectionString, c.connection);
+    EXPECT_EQ(db->Execute("select 1", 0), kError);
+    EXPECT_EQ(db->LastError, "Not connected to a database");
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir.File("missing.db")));
+  EXPECT_FALSE(std::filesystem::exists(dir.File("no")));
+  EXPECT_FALSE(std::filesystem::exists(dir.File("uri.db")));
+  EXPECT_EQ(ReadFile(dir.File("garbage.db")), std::string(5000, 'g'));
+  // Nothing else appeared in the folder.
+  int entries = 0;
+  for (const auto& e : std::filesystem::directory_iterator(dir.path())) {
+    (void)e;
+    ++entries;
+  }
+  EXPECT_EQ(entries, 2);
+}
+
+TEST(DbSqliteTest, ReadOnlyConnectionRefusesWrites) {
+  TempDir dir;
+  const std::string path = dir.File("ro.db");
+  ASSERT_TRUE(RawExec(path, "create table t (a integer); insert into t values (1);", true));
+  const std::string before = ReadFile(path);
+  auto db = CDB::newDB(DS_SQLITE);
+  ASSERT_EQ(db->Connect(SqliteInfo("Database=" + path + ";ReadOnly=1")), kOk) << db->LastError;
+  EXPECT_EQ(db->ConInfo(1, 1), "SQLite: " + path + " (read-only)");
+  ASSERT_EQ(db->Execute("select a from t", 0), kOk);
+  ASSERT_EQ(db->Fetch(0), kOk);
+  db->CloseCursor(0);
+  EXPECT_EQ(db->Execute("insert into t values (2)", 0), kError);
+  EXPECT_NE(db->LastError.find("readonly"), std::string::npos) << db->LastError;
+  db->Disconnect();
+  EXPECT_EQ(ReadFile(path), before);
+}
+
+TEST(DbSqliteTest, UntypedColumnsExpressionsAndBlobValues) {
+  TempDir dir;
+  const std::string path = dir.File("t.db");
+  ASSERT_TRUE(RawExec(path,
+                      "create table t (a, b INTEGER, c BLOB, d REAL);"
+                      "insert into t values ('text in untyped', 42, x'00FF10', 2.5);"
+                      "create view v as select b + 1 as e, upper(a) as f from t;",
+                      true));
+  auto db = CDB::newDB(DS_SQLITE);
+  ASSERT_EQ(db->Connect(SqliteInfo("Database=" + path)), kOk);
+  ASSERT_EQ(db->Execute("select * from t", 0), kOk);
+  const int32_t codes[] = {-4, 4, -4, 8};
+  for (int32_t c = 0; c < 4; ++c) {
+    FLD_DESC f;
+    ASSERT_EQ(db->DescribeColumn(c, f, 0), kOk);
+    EXPECT_EQ(f.sqlType, codes[c]) << c;
+  }
+  ASSERT_EQ(db->Fetch(0), kOk);
+  std::string text;
+  int32_t len = 0;
+  const char* values[] = {"text in untyped", "42", "00FF10", "2.5"};
+  for (int32_t c = 1; c <= 4; ++c) {
+    ASSERT_EQ(db->GetData(c, text, len, 0, 0), kOk);
+    EXPECT_EQ(text, values[c - 1]);
+    EXPECT_EQ(len, static_cast<int32_t>(text.size()));
+  }
+  db->CloseCursor(0);
+  // View columns computed by expressions have no declared type.
+  ASSERT_EQ(db->Execute("select * from v", 0), kOk);
+  FLD_DESC e;
+  ASSERT_EQ(db->DescribeColumn(0, e, 0), kOk);
+  EXPECT_EQ(e.Name(), "e");
+  EXPECT_EQ(e.sqlType, -4);
+  db->CloseCursor(0);
+}
+
+TEST(DbSqliteTest, SeveralStatementsInOneTextLeaveTheLastResultOpen) {
+  TempDir dir;
+  const std::string path = dir.File("m.db");
+  ASSERT_TRUE(RawExec(path, "pragma user_version = 1", true));
+  auto db = CDB::newDB(DS_SQLITE);
+  ASSERT_EQ(db->Connect(SqliteInfo("Database=" + path)), kOk);
+  ASSERT_EQ(db->Execute("create table a (x integer); insert into a values (1), (2);"
+                        "select x * 3 from a order by x; -- trailing comment\n",
+                        0),
+            kOk)
+      << db->LastError;
+  std::string text;
+  int32_t len = 0;
+  ASSERT_EQ(db->Fetch(0), kOk);
+  db->GetData(1, text, len, 0, 0);
+  EXPECT_EQ(text, "3");
+  ASSERT_EQ(db->Fetch(0), kOk);
+  db->GetData(1, text, len, 0, 0);
+  EXPECT_EQ(text, "6");
+  EXPECT_EQ(db->Fetch(0), DbStatus::kNoData);
+  // A failing statement in the middle stops the text there.
+  EXPECT_EQ(db->Execute("insert into a values (3); insert into nowhere values (1); insert into a values (4)", 0),
+            kError);
+  EXPECT_EQ(RawQuery(path, "select group_concat(x) from a"), "1,2,3");
+  // Empty text and a lone comment are fine and have no result.
+  EXPECT_EQ(db->Execute("", 0), kOk);
+  EXPECT_EQ(db->Execute("  -- nothing", 0), kOk);
+  EXPECT_EQ(db->Fetch(0), DbStatus::kNoData);
+}
+
+TEST(DbSqliteTest, MainSchemaAsOwner) {
+  TempDir dir;
+  const std::string path = dir.File("o.db");
+  ASSERT_TRUE(RawExec(path, "create table t (id integer primary key, v text)", true));
+  auto db = CDB::newDB(DS_SQLITE);
+  CONN_INFO info = SqliteInfo("Database=" + path);
+  info.owner = "main";
+  ASSERT_EQ(db->Connect(info), kOk);
+  EXPECT_EQ(db->Owner(), "main");
+  std::vector<TABLE_DESC> tables;
+  ASSERT_EQ(db->GetTables(tables, db->Owner(), 0, 1), kOk) << db->LastError;
+  ASSERT_EQ(tables.size(), 1u);
+  EXPECT_EQ(tables[0].NameFullQ(0, 0), "\"main\".\"t\"");
+  std::vector<PK_DESC> keys;
+  ASSERT_EQ(db->GetPrimaryKeys(keys, "t", db->Owner()), kOk);
+  ASSERT_EQ(keys.size(), 1u);
+  EXPECT_EQ(keys[0].Name(), "id");
+  // An unknown schema: an error, read by callers as "no key".
+  EXPECT_EQ(db->GetPrimaryKeys(keys, "t", "nosuch"), kError);
+  EXPECT_TRUE(keys.empty());
+  EXPECT_EQ(db->GetTables(tables, "nosuch", 0, 1), kError);
+}
+
+TEST(DbSqliteTest, UnconnectedSessionRefusesEverything) {
+  auto db = CDB::newDB(DS_SQLITE);
+  std::string text = "x";
+  int32_t len = 5, n = 5, v = 5;
+  StmtId s = 5;
+  FLD_DESC f;
+  std::vector<PK_DESC> keys;
+  std::vector<TABLE_DESC> tables;
+  EXPECT_EQ(db->Execute("select 1", 0), kError);
+  EXPECT_EQ(db->ExecuteDirect("select 1", 0), kError);
+  EXPECT_EQ(db->Fetch(0), kError);
+  EXPECT_EQ(db->GetData(1, text, len, 0, 0), kError);
+  EXPECT_EQ(len, -1);
+  EXPECT_EQ(db->GetDataInt(1, v, 0, 0), kError);
+  EXPECT_EQ(db->NumResultColumns(n, 0), kError);
+  EXPECT_EQ(n, 0);
+  EXPECT_EQ(db->DescribeColumn(0, f, 0), kError);
+  EXPECT_EQ(db->CloseCursor(0), kError);
+  EXPECT_EQ(db->AllocStatement(s), kError);
+  EXPECT_EQ(db->GetPrimaryKeys(keys, "t", ""), kError);
+  EXPECT_EQ(db->GetTables(tables, "", 0, 1), kError);
+  EXPECT_EQ(db->BeginTransaction(), kError);
+  EXPECT_EQ(db->Savepoint("s"), kError);
+  EXPECT_EQ(db->LastError, "Not connected to a database");
+  db->Disconnect();
+  db->Disconnect();
+  std::string fmt;
+  EXPECT_EQ(db->GetDateFormatA(fmt), kOk);
+  EXPECT_EQ(fmt, "YYYY-MM-DD");
+  EXPECT_EQ(db->QuotedStr("a\"b", 0), "\"a\"\"b\"");
+}
+
+TEST(DbSqliteTest, NewDbKinds) {
+  EXPECT_EQ(CDB::newDB(DS_SQLITE)->DsType(), DS_SQLITE);
+  EXPECT_EQ(CDB::newDB(DS_ODBC)->DsType(), DS_ODBC);
+  EXPECT_EQ(CDB::newDB(2), nullptr);
+  EXPECT_EQ(CDB::newDB(-1), nullptr);
+  EXPECT_EQ(CDB::isOK(DbStatus::kOk), 1);
+  EXPECT_EQ(CDB::isOK(DbStatus::kNoData), 0);
+  EXPECT_EQ(CDB::isOK(DbStatus::kError), 0);
+}
+
+}  // namespace
