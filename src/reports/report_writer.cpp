@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "common/log.h"
+#include "common/sessions.h"
 #include "common/ui_services.h"
 #include "reports/report_file.h"
 #include "reports/report_html.h"
@@ -18,6 +19,10 @@ using report_html::kTableAttributes;
 constexpr size_t kPumpInterval = 50;
 
 }  // namespace
+
+std::string report_html::CurrentConnection() {
+  return MainSession != nullptr ? MainSession->Connection.ConInfo() : "";
+}
 
 std::string report_html::LocalTime(const char* format) {
   const std::time_t t = std::time(nullptr);
@@ -192,7 +197,7 @@ ReportStatus ReportWriter::WriteExecutionReport(const std::string& path,
     WritePropertyRow("Property", "Value", 1);
     WritePropertyRow("QOR Data Veldra", CLog::Version(0), 0);
     WritePropertyRow("Report Created", created, 0);
-    WritePropertyRow("Connection", connection_, 0);
+    WritePropertyRow("Connection", report_html::CurrentConnection(), 0);
     html_.Table(0, 1, nullptr);
     html_.Text("<p>");
   }

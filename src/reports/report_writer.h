@@ -10,6 +10,10 @@
 // per group one header line and one line per record, CR LF ended, and
 // nothing else.
 //
+// Both reports show the current connection: the description (without
+// password) of the connection MainSession last connected with, read when
+// the report is written.
+//
 // Inside HTML every data text (values, key values, table and column names,
 // filters, rule texts, the connection) is escaped, so a value "<script>"
 // shows as text. The tab-separated form writes data unchanged: it has no
@@ -69,12 +73,6 @@ class ReportWriter {
   size_t RecordCount() const { return records_.size(); }
   ReportRecord Record(size_t i) const;
 
-  // The text of the "Connection" property row of the reports: the
-  // description of the current connection, without a password. The engine
-  // sets it from the main session at each run start; it stays until changed.
-  void SetConnection(std::string description) { connection_ = std::move(description); }
-  const std::string& connection() const { return connection_; }
-
   // Writes all records to `path`. `keyColumns` is the text every header row
   // shows ("Key: " and it, or "No Primary Key" when empty); `isCleaning` is 0
   // for a verification report, else a cleaning report (an "Old Value" and a
@@ -123,7 +121,6 @@ class ReportWriter {
   std::string arena_;
   std::deque<std::string> pool_;  // stable addresses for the index's keys
   std::unordered_map<std::string_view, uint32_t> poolIndex_;
-  std::string connection_;
 
   HTML html_;
   std::unique_ptr<ReportFile> file_;  // only while a write is under way

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/log.h"
+#include "common/sessions.h"
 #include "common/ui_services.h"
 #include "reports/report_writer.h"
 #include "support/temp_dir.h"
@@ -41,7 +42,23 @@ std::string Normalized(std::string html) {
   return html.replace(start, form.size(), "TIME");
 }
 
-std::string Head(const std::string& title) {
+// MainSession connected to a new SQLite file for the life of the object.
+class ConnectedSessions {
+ public:
+  explicit ConnectedSessions(const std::string& path) {
+    WriteFile(path, "");  // an empty file is an empty database
+    CONN_INFO info;
+    info.dsType = 0;
+    info.connectionString = "Database=" + path;
+    EXPECT_EQ(ConnectSessions(info), DbStatus::kOk);
+  }
+  ~ConnectedSessions() {
+    MainSession.reset();
+    LookupSession.reset();
+  }
+};
+
+std::string Head(const std::string& title, const std::string& connection) {
   return "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>" + title +
          "</title>\n</head>\n<body>\n<p align=center><h3>" + title + "</h3></p>" + kTable +
          "<tr bgcolor=#e6e6e6><td width=40%><b>Property</b></td><td><b>Value</b></td></tr>\n"
@@ -49,7 +66,9 @@ std::string Head(const std::string& title) {
          CLog::Version(0) +
          "</td></tr>\n"
          "<tr><td width=40%>Report Created</td><td>TIME</td></tr>\n"
-         "<tr><td width=40%>Connection</td><td>Database=demo.db</td></tr>\n"
+         "<tr><td width=40%>Connection</td><td>" +
+         connection +
+         "</td></tr>\n"
          "</table>\n<p>";
 }
 
@@ -69,7 +88,7 @@ TEST(ExecutionReportTest, HtmlVerificationReportGroupsConsecutiveRecordsOfOneTab
   TempDir dir;
   ReportWriter w;
   w.Reset(FormatHtml);
-  w.SetConnection("Database=demo.db");
+  ConnectedSessions sessions(dir.File("demo.db"));
   // A, B, A: three groups. The heading shows the filter of its first record
   // only; an empty key values cell stays empty, an empty value is a blank.
   w.AddRecord(1, "A", "c", "bad", "", "A.c is NULL", "id > 5", "7");
@@ -82,8 +101,8 @@ TEST(ExecutionReportTest, HtmlVerificationReportGroupsConsecutiveRecordsOfOneTab
       "<tr bgcolor=#e6e6e6><td><b>Row</b></td><td><b>Key: ID</b></td><td><b>Column Name</b></td>"
       "<td><b>Wrong Value</b></td><td><b>Applied Rule</b></td></tr>\n";
   const std::string expected =
-      Head("Execution Report for Verification") + "<b>Table 'A' for rows where id &gt; 5</b>" +
-      kTable + header +
+      Head("Execution Report for Verification", "SQLite: " + dir.File("demo.db")) +
+      "<b>Table 'A' for rows where id &gt; 5</b>" + kTable + header +
       "<tr><td>1</td><td>7</td><td>c</td><td>bad</td><td>A.c is NULL</td></tr>\n"
       "<tr><td>4</td><td></td><td>c</td><td>&nbsp;</td><td>A.c is empty</td></tr>\n"
       "</table>\n<b>Table 'B'</b>" +
@@ -101,11 +120,12 @@ TEST(ExecutionReportTest, HtmlCleaningReportHasOldAndNewValueColumns) {
   TempDir dir;
   ReportWriter w;
   w.Reset(FormatHtml);
-  w.SetConnection("Database=demo.db");
+  ConnectedSessions sessions(dir.File("demo.db"));
   w.AddRecord(3, "T", "NAME", "Bob ", "", "IF T.NAME contains substring ' ' THEN trim", "", "7");
   ASSERT_EQ(w.WriteExecutionReport(dir.File("r.html"), "", 1), ReportStatus::kWritten);
   const std::string expected =
-      Head("Execution Report for Cleaning") + "<b>Table 'T'</b>" + kTable +
+      Head("Execution Report for Cleaning", "SQLite: " + dir.File("demo.db")) + "<b>Table 'T'</b>" +
+      kTable +
       "<tr bgcolor=#e6e6e6><td><b>Row</b></td><td><b>No Primary Key</b></td>"
       "<td><b>Column Name</b></td><td><b>Old Value</b></td><td><b>New Value</b></td>"
       "<td><b>Applied Rule</b></td></tr>\n"
@@ -118,7 +138,7 @@ TEST(ExecutionReportTest, HtmlCleaningReportHasOldAndNewValueColumns) {
 TEST(ExecutionReportTest, RunThatReportedNothing) {
   TempDir dir;
   ReportWriter w;
-  w.SetConnection("Database=demo.db");
+  ConnectedSessions sessions(dir.File("demo.db"));
   for (int32_t format : {0, 1, 2, 7}) {
     SCOPED_TRACE(format);
     w.Reset(format);
@@ -126,7 +146,8 @@ TEST(ExecutionReportTest, RunThatReportedNothing) {
     ASSERT_EQ(w.WriteExecutionReport(path, "ID", 0), ReportStatus::kWritten);
     if (format == FormatHtml) {
       EXPECT_EQ(Normalized(ReadFile(path)),
-                Head("Execution Report for Verification") + "</body>\n</html>\n");
+                Head("Execution Report for Verification", "SQLite: " + dir.File("demo.db")) +
+                    "</body>\n</html>\n");
     } else {
       EXPECT_EQ(std::filesystem::file_size(path), 0u);
     }
@@ -196,7 +217,7 @@ TEST(ExecutionReportTest, DataInsideHtmlIsEscaped) {
   TempDir dir;
   ReportWriter w;
   w.Reset(FormatHtml);
-  w.SetConnection("Database=<c1>.db");
+  ConnectedSessions sessions(dir.File("<c1>.db"));
   w.AddRecord(1, "T<t1>", "C<c2>", "<script>alert(1)</script>", "a<b & \"q\"", "T.C = '<r1>'",
               "x<'w1'>", "k<v1>");
   ASSERT_EQ(w.WriteExecutionReport(dir.File("r.html"), "K<k1>", 1), ReportStatus::kWritten);
@@ -205,8 +226,8 @@ TEST(ExecutionReportTest, DataInsideHtmlIsEscaped) {
        {"<c1>", "<t1>", "<c2>", "<script>", "a<b", "<r1>", "<'w1'>", "<v1>", "<k1>", "\"q\""})
     EXPECT_EQ(html.find(raw), std::string::npos) << raw;
   for (const char* shown :
-       {"Database=&lt;c1&gt;.db", "Table 'T&lt;t1&gt;' for rows where x&lt;&#39;w1&#39;&gt;",
-        "C&lt;c2&gt;", "&lt;script&gt;alert(1)&lt;/script&gt;", "a&lt;b &amp; &quot;q&quot;",
+       {"&lt;c1&gt;.db", "Table 'T&lt;t1&gt;' for rows where x&lt;&#39;w1&#39;&gt;", "C&lt;c2&gt;",
+        "&lt;script&gt;alert(1)&lt;/script&gt;", "a&lt;b &amp; &quot;q&quot;",
         "T.C = &#39;&lt;r1&gt;&#39;", "k&lt;v1&gt;", "Key: K&lt;k1&gt;"})
     EXPECT_NE(html.find(shown), std::string::npos) << shown;
 }
