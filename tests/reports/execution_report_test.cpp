@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "common/log.h"
-#include "common/sessions.h"
 #include "common/ui_services.h"
+#include "reports/connected_sessions.h"
 #include "reports/report_writer.h"
 #include "support/temp_dir.h"
 
@@ -41,22 +41,6 @@ std::string Normalized(std::string html) {
   }
   return html.replace(start, form.size(), "TIME");
 }
-
-// MainSession connected to a new SQLite file for the life of the object.
-class ConnectedSessions {
- public:
-  explicit ConnectedSessions(const std::string& path) {
-    WriteFile(path, "");  // an empty file is an empty database
-    CONN_INFO info;
-    info.dsType = 0;
-    info.connectionString = "Database=" + path;
-    EXPECT_EQ(ConnectSessions(info), DbStatus::kOk);
-  }
-  ~ConnectedSessions() {
-    MainSession.reset();
-    LookupSession.reset();
-  }
-};
 
 std::string Head(const std::string& title, const std::string& connection) {
   return "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>" + title +
@@ -101,7 +85,7 @@ TEST(ExecutionReportTest, HtmlVerificationReportGroupsConsecutiveRecordsOfOneTab
       "<tr bgcolor=#e6e6e6><td><b>Row</b></td><td><b>Key: ID</b></td><td><b>Column Name</b></td>"
       "<td><b>Wrong Value</b></td><td><b>Applied Rule</b></td></tr>\n";
   const std::string expected =
-      Head("Execution Report for Verification", "SQLite: " + dir.File("demo.db")) +
+      Head("Execution Report for Verification", sessions.description()) +
       "<b>Table 'A' for rows where id &gt; 5</b>" + kTable + header +
       "<tr><td>1</td><td>7</td><td>c</td><td>bad</td><td>A.c is NULL</td></tr>\n"
       "<tr><td>4</td><td></td><td>c</td><td>&nbsp;</td><td>A.c is empty</td></tr>\n"
@@ -124,8 +108,7 @@ TEST(ExecutionReportTest, HtmlCleaningReportHasOldAndNewValueColumns) {
   w.AddRecord(3, "T", "NAME", "Bob ", "", "IF T.NAME contains substring ' ' THEN trim", "", "7");
   ASSERT_EQ(w.WriteExecutionReport(dir.File("r.html"), "", 1), ReportStatus::kWritten);
   const std::string expected =
-      Head("Execution Report for Cleaning", "SQLite: " + dir.File("demo.db")) + "<b>Table 'T'</b>" +
-      kTable +
+      Head("Execution Report for Cleaning", sessions.description()) + "<b>Table 'T'</b>" + kTable +
       "<tr bgcolor=#e6e6e6><td><b>Row</b></td><td><b>No Primary Key</b></td>"
       "<td><b>Column Name</b></td><td><b>Old Value</b></td><td><b>New Value</b></td>"
       "<td><b>Applied Rule</b></td></tr>\n"
@@ -145,9 +128,9 @@ TEST(ExecutionReportTest, RunThatReportedNothing) {
     const std::string path = dir.File("empty" + std::to_string(format));
     ASSERT_EQ(w.WriteExecutionReport(path, "ID", 0), ReportStatus::kWritten);
     if (format == FormatHtml) {
-      EXPECT_EQ(Normalized(ReadFile(path)),
-                Head("Execution Report for Verification", "SQLite: " + dir.File("demo.db")) +
-                    "</body>\n</html>\n");
+      EXPECT_EQ(
+          Normalized(ReadFile(path)),
+          Head("Execution Report for Verification", sessions.description()) + "</body>\n</html>\n");
     } else {
       EXPECT_EQ(std::filesystem::file_size(path), 0u);
     }
