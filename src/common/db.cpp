@@ -61,7 +61,8 @@ void CDB::Disconnect() {
   Connected = 0;
 }
 
-DbStatus CDB::RunStatement(const std::string& sql, StmtId stmt) {
+DbStatus CDB::RunStatement(const std::string& sql, StmtId stmt,
+                           const std::vector<std::optional<std::string>>* params) {
   if (!ReadyStatement(stmt)) return DbStatus::kError;
   ++statements_seen_;
   if ((faults_.failStatement > 0 && statements_seen_ == faults_.failStatement) ||
@@ -69,12 +70,17 @@ DbStatus CDB::RunStatement(const std::string& sql, StmtId stmt) {
     DoCloseCursor(stmt);
     return Fail("Injected fault: statement " + std::to_string(statements_seen_) + " refused");
   }
-  return DoExecute(sql, stmt);
+  return params != nullptr ? DoExecuteParams(sql, *params, stmt) : DoExecute(sql, stmt);
 }
 
 DbStatus CDB::Execute(const std::string& sql, StmtId stmt) { return RunStatement(sql, stmt); }
 
 DbStatus CDB::ExecuteDirect(const std::string& sql, StmtId stmt) { return RunStatement(sql, stmt); }
+
+DbStatus CDB::ExecuteParams(const std::string& sql,
+                            const std::vector<std::optional<std::string>>& params, StmtId stmt) {
+  return RunStatement(sql, stmt, &params);
+}
 
 DbStatus CDB::Fetch(StmtId stmt) {
   if (!ReadyStatement(stmt)) return DbStatus::kError;

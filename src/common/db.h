@@ -51,6 +51,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -112,6 +113,14 @@ class CDB {
   // Runs `sql` on `stmt` and leaves its result open (see above).
   DbStatus Execute(const std::string& sql, StmtId stmt = 0);
   DbStatus ExecuteDirect(const std::string& sql, StmtId stmt = 0);
+  // Runs the single statement `sql` on `stmt` with its '?' markers bound, in
+  // order, to `params` as text input parameters (std::nullopt binds NULL),
+  // and leaves its result open as Execute does. The values are data: lengths
+  // are explicit, so quotes, semicolons and NUL bytes never change what the
+  // statement does. A count of markers that differs from params.size() fails.
+  // Counts as one statement for the fault plan.
+  DbStatus ExecuteParams(const std::string& sql,
+                         const std::vector<std::optional<std::string>>& params, StmtId stmt = 0);
   // Moves to the next row of the open result: kOk while a row is current,
   // kNoData after the last row or when there is no result.
   DbStatus Fetch(StmtId stmt = 0);
@@ -205,6 +214,9 @@ class CDB {
   virtual DbStatus DoConnect(const CONN_INFO& info) = 0;
   virtual void DoDisconnect() = 0;
   virtual DbStatus DoExecute(const std::string& sql, StmtId stmt) = 0;
+  virtual DbStatus DoExecuteParams(const std::string& sql,
+                                   const std::vector<std::optional<std::string>>& params,
+                                   StmtId stmt) = 0;
   virtual DbStatus DoFetch(StmtId stmt) = 0;
   virtual DbStatus DoGetData(int32_t column, std::string& out, int32_t& length, StmtId stmt) = 0;
   virtual DbStatus DoGetDataInt(int32_t column, int32_t& out, StmtId stmt) = 0;
@@ -233,7 +245,8 @@ class CDB {
  private:
   bool Ready();
   bool ReadyStatement(StmtId stmt);
-  DbStatus RunStatement(const std::string& sql, StmtId stmt);
+  DbStatus RunStatement(const std::string& sql, StmtId stmt,
+                        const std::vector<std::optional<std::string>>* params = nullptr);
 
   DbFaultPlan faults_;
   int64_t statements_seen_ = 0;

@@ -122,6 +122,9 @@ class OdbcDB final : public CDB {
   DbStatus DoConnect(const CONN_INFO& info) override;
   void DoDisconnect() override;
   DbStatus DoExecute(const std::string& sql, StmtId stmt) override;
+  DbStatus DoExecuteParams(const std::string& sql,
+                           const std::vector<std::optional<std::string>>& params,
+                           StmtId stmt) override;
   DbStatus DoFetch(StmtId stmt) override;
   DbStatus DoGetData(int32_t column, std::string& out, int32_t& length, StmtId stmt) override;
   DbStatus DoGetDataInt(int32_t column, int32_t& out, StmtId stmt) override;
@@ -146,7 +149,11 @@ class OdbcDB final : public CDB {
     SQLHSTMT h = nullptr;
     int32_t columns = 0;  // of the open result; 0: none
     bool row = false;     // a row is current
+    std::vector<SQLLEN> param_lengths;  // bound parameters' lengths, alive while bound
   };
+  // Steps over row counts to the first result with columns (several
+  // statements in one text).
+  DbStatus OpenFirstResult(Stmt& s);
 
   // Sets LastError from a handle's diagnostics (with `what` when the driver
   // gave none) and notices a lost connection.
@@ -276,6 +283,7 @@ DbStatus OdbcDB::DoConnect(const CONN_INFO& info) {
 DbStatus OdbcDB::DoExecute(const std::string& sql, StmtId stmt) {
   Stmt& s = stmts_[stmt];
   SQLFreeStmt(s.h, SQL_CLOSE);
+  SQLFreeStmt(s.h, SQL_RESET_PARAMS);  // no stale binding of an earlier ExecuteParams
   s.columns = 0;
   s.row = false;
   if (sql.size() > INT32_MAX) return Fail("The statement is too long");
@@ -283,8 +291,48 @@ DbStatus OdbcDB::DoExecute(const std::string& sql, StmtId stmt) {
                                static_cast<SQLINTEGER>(sql.size()));
   if (rc == SQL_NO_DATA) return DbStatus::kOk;  // a change that touched no row
   if (!SQL_SUCCEEDED(rc)) return OdbcFail(SQL_HANDLE_STMT, s.h, "SQLExecDirect");
-  // Several statements in one text: step over row counts to the first result
-  // that has columns.
+  return OpenFirstResult(s);
+}
+
+DbStatus OdbcDB::DoExecuteParams(const std::string& sql,
+                                 const std::vector<std::optional<std::string>>& params,
+                                 StmtId stmt) {
+  Stmt& s = stmts_[stmt];
+  SQLFreeStmt(s.h, SQL_CLOSE);
+  SQLFreeStmt(s.h, SQL_RESET_PARAMS);
+  s.columns = 0;
+  s.row = false;
+  if (sql.size() > INT32_MAX) return Fail("The statement is too long");
+  SQLRETURN rc = SQLPrepare(s.h, reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql.data())),
+                            static_cast<SQLINTEGER>(sql.size()));
+  if (!SQL_SUCCEEDED(rc)) return OdbcFail(SQL_HANDLE_STMT, s.h, "SQLPrepare");
+  SQLSMALLINT markers = 0;
+  if (SQL_SUCCEEDED(SQLNumParams(s.h, &markers)) && markers != static_cast<SQLSMALLINT>(params.size()))
+    return Fail("The statement has " + std::to_string(markers) + " parameter markers for " +
+                std::to_string(params.size()) + " values");
+  s.param_lengths.assign(params.size(), 0);
+  static char empty[1] = {0};
+  for (size_t i = 0; i < params.size(); ++i) {
+    const std::optional<std::string>& v = params[i];
+    if (v && v->size() > INT32_MAX) return Fail("A parameter value is too long");
+    s.param_lengths[i] = v ? static_cast<SQLLEN>(v->size()) : SQL_NULL_DATA;
+    const SQLULEN size = v ? std::max<SQLULEN>(v->size(), 1) : 1;
+    // Long values go as LONGVARCHAR, which drivers accept beyond their
+    // VARCHAR limit.
+    const SQLSMALLINT sql_type = size > 4000 ? SQL_LONGVARCHAR : SQL_VARCHAR;
+    SQLPOINTER data = v ? reinterpret_cast<SQLPOINTER>(const_cast<char*>(v->data())) : empty;
+    rc = SQLBindParameter(s.h, static_cast<SQLUSMALLINT>(i + 1), SQL_PARAM_INPUT, SQL_C_CHAR, sql_type,
+                          size, 0, data, static_cast<SQLLEN>(v ? v->size() : 0), &s.param_lengths[i]);
+    if (!SQL_SUCCEEDED(rc)) return OdbcFail(SQL_HANDLE_STMT, s.h, "SQLBindParameter");
+  }
+  rc = SQLExecute(s.h);
+  if (rc == SQL_NO_DATA) return DbStatus::kOk;
+  if (!SQL_SUCCEEDED(rc)) return OdbcFail(SQL_HANDLE_STMT, s.h, "SQLExecute");
+  return OpenFirstResult(s);
+}
+
+DbStatus OdbcDB::OpenFirstResult(Stmt& s) {
+  SQLRETURN rc = SQL_SUCCESS;
   for (;;) {
     SQLSMALLINT n = 0;
     if (!SQL_SUCCEEDED(SQLNumResultCols(s.h, &n))) return OdbcFail(SQL_HANDLE_STMT, s.h, "SQLNumResultCols");

@@ -39,6 +39,9 @@ class SqliteDB final : public CDB {
   DbStatus DoConnect(const CONN_INFO& info) override;
   void DoDisconnect() override;
   DbStatus DoExecute(const std::string& sql, StmtId stmt) override;
+  DbStatus DoExecuteParams(const std::string& sql,
+                           const std::vector<std::optional<std::string>>& params,
+                           StmtId stmt) override;
   DbStatus DoFetch(StmtId stmt) override;
   DbStatus DoGetData(int32_t column, std::string& out, int32_t& length, StmtId stmt) override;
   DbStatus DoGetDataInt(int32_t column, int32_t& out, StmtId stmt) override;
@@ -160,6 +163,55 @@ DbStatus SqliteDB::DoExecute(const std::string& sql, StmtId stmt) {
     }
     sqlite3_finalize(cur);
     cur = next;
+  }
+  return DbStatus::kOk;
+}
+
+DbStatus SqliteDB::DoExecuteParams(const std::string& sql,
+                                   const std::vector<std::optional<std::string>>& params,
+                                   StmtId stmt) {
+  Stmt& s = stmts_[stmt];
+  Close(s);
+  sqlite3_stmt* st = nullptr;
+  const char* tail = nullptr;
+  if (sqlite3_prepare_v2(db_, sql.c_str(), static_cast<int>(sql.size()) + 1, &st, &tail) != SQLITE_OK)
+    return SqlFail();
+  if (st == nullptr) return DbStatus::kOk;  // only blanks or comments
+  while (tail != nullptr && (*tail == ' ' || *tail == '\t' || *tail == '\n' || *tail == '\r' || *tail == ';'))
+    ++tail;
+  if (tail != nullptr && *tail != '\0') {
+    sqlite3_finalize(st);
+    return Fail("A statement with parameters must be a single statement");
+  }
+  if (sqlite3_bind_parameter_count(st) != static_cast<int>(params.size())) {
+    sqlite3_finalize(st);
+    return Fail("The statement has " + std::to_string(sqlite3_bind_parameter_count(st)) +
+                " parameter markers for " + std::to_string(params.size()) + " values");
+  }
+  for (size_t i = 0; i < params.size(); ++i) {
+    const int at = static_cast<int>(i) + 1;
+    const int rc = params[i] ? sqlite3_bind_text64(st, at, params[i]->data(), params[i]->size(),
+                                                   SQLITE_TRANSIENT, SQLITE_UTF8)
+                             : sqlite3_bind_null(st, at);
+    if (rc != SQLITE_OK) {
+      const DbStatus failed = SqlFail();
+      sqlite3_finalize(st);
+      return failed;
+    }
+  }
+  const int rc = sqlite3_step(st);
+  if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+    const DbStatus failed = SqlFail();
+    sqlite3_finalize(st);
+    return failed;
+  }
+  if (rc == SQLITE_ROW) {
+    s.st = st;
+    s.pending = true;
+  } else if (sqlite3_column_count(st) > 0) {
+    s.st = st;
+  } else {
+    sqlite3_finalize(st);
   }
   return DbStatus::kOk;
 }

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <unordered_set>
 
 #include "common/log.h"
 
@@ -134,14 +135,23 @@ void CSysReg::Load() {
   }
   std::string line;
   Sect* sect = nullptr;
+  // The keys already read, per section (by position), so that a file with
+  // many entries in one section loads in linear time.
+  std::vector<std::unordered_set<std::string>> seen_keys;
+  std::unordered_set<std::string>* seen = nullptr;
   auto select = [&](const std::string& name) {
     auto it = index_.find(name);
+    size_t pos;
     if (it == index_.end()) {
-      index_.emplace(name, sections_.size());
+      pos = sections_.size();
+      index_.emplace(name, pos);
       sections_.push_back(Sect{name, {}});
-      return &sections_.back();
+      seen_keys.emplace_back();
+    } else {
+      pos = it->second;
     }
-    return &sections_[it->second];
+    seen = &seen_keys[pos];
+    return &sections_[pos];
   };
   while (std::getline(in, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -168,15 +178,8 @@ void CSysReg::Load() {
     while (!key.empty() && (key.back() == ' ' || key.back() == '\t')) key.pop_back();
     size_t k0 = key.find_first_not_of(" \t");
     key = k0 == std::string::npos ? std::string() : key.substr(k0);
-    bool seen = false;
-    for (const Entry& e : sect->entries) {
-      if (e.key == key) {
-        seen = true;
-        break;
-      }
-    }
     // The first of two equal keys wins, as INI readers usually do.
-    if (!seen) sect->entries.push_back(Entry{key, DecodeValue(line.substr(eq + 1))});
+    if (seen->insert(key).second) sect->entries.push_back(Entry{key, DecodeValue(line.substr(eq + 1))});
   }
   load_status_ = bad_lines_ > 0 ? LoadStatus::kDamaged : LoadStatus::kLoaded;
 }
@@ -254,6 +257,22 @@ bool CSysReg::ReadByNo(const std::string& key, int number, std::string& out, con
 bool CSysReg::Has(const std::string& key) const { return FindEntry(key) != nullptr; }
 
 bool CSysReg::HasSection(const std::string& name) const { return Find(name) != nullptr; }
+
+std::vector<std::string> CSysReg::SectionNames() const {
+  std::vector<std::string> names;
+  names.reserve(sections_.size());
+  for (const Sect& s : sections_) names.push_back(s.name);
+  return names;
+}
+
+std::vector<std::string> CSysReg::EntryKeys() const {
+  std::vector<std::string> keys;
+  const Sect* s = Find(current_);
+  if (s == nullptr) return keys;
+  keys.reserve(s->entries.size());
+  for (const Entry& e : s->entries) keys.push_back(e.key);
+  return keys;
+}
 
 void CSysReg::RemoveSection(const std::string& name) {
   auto it = index_.find(name);

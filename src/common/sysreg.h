@@ -73,6 +73,11 @@ class CSysReg {
   bool Has(const std::string& key) const;
   // True when a section of that name exists.
   bool HasSection(const std::string& name) const;
+  // The names of all sections, in file order ("" for the entries before the
+  // first section, when there are any).
+  std::vector<std::string> SectionNames() const;
+  // The keys of the current section, in file order.
+  std::vector<std::string> EntryKeys() const;
   // Removes a whole section (when saving a smaller project over a larger one).
   void RemoveSection(const std::string& name);
   // Removes everything.

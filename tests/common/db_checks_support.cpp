@@ -431,3 +431,35 @@ TEST_P(DbChecks, KilledProcessLeavesDatabaseAsItWas) {
   EXPECT_EQ(Rows("select id, v from t order by id"), (std::vector<std::string>{"1|a", "2|b", "3|c"}));
   EXPECT_EQ(target->Query("select count(*) from t"), "3");
 }
+
+TEST_P(DbChecks, BoundParametersAreData) {
+  ASSERT_TRUE(target->Setup(
+      "create table p (id integer primary key, name varchar(200));"
+      "insert into p values (1, 'Ann'), (2, 'it''s'), (3, 'Cy');"));
+  using Params = std::vector<std::optional<std::string>>;
+  auto first = [&](const std::string& sql, const Params& params) -> std::string {
+    if (db->ExecuteParams(sql, params, 0) != kOk) return "error: " + db->LastError;
+    std::string text;
+    int32_t len = 0;
+    if (db->Fetch(0) != kOk) return "<none>";
+    db->GetData(1, text, len, 0, 0);
+    db->CloseCursor(0);
+    return len == -1 ? "<null>" : text;
+  };
+  EXPECT_EQ(first("select name from p where id = ?", {"2"}), "it's");
+  EXPECT_EQ(first("select count(*) from p where name = ?", {"it's"}), "1");
+  // Text that would change a spliced statement stays a value.
+  EXPECT_EQ(first("select count(*) from p where name = ?", {"x' or '1'='1"}), "0");
+  EXPECT_EQ(first("select count(*) from p where name = ?", {"'); drop table p; --"}), "0");
+  EXPECT_EQ(first("select count(*) from p where name = ?", {std::string(10000, 'q')}), "0");
+  EXPECT_EQ(first("select ?", {std::nullopt}), "<null>");
+  // A value that is no number, against a number column: no match or a
+  // refusal, never every row.
+  const std::string r = first("select count(*) from p where id = ?", {"0 or 1=1"});
+  EXPECT_TRUE(r == "0" || r.rfind("error: ", 0) == 0) << r;
+  EXPECT_EQ(target->Query("select count(*) from p"), "3");
+  // The marker count must match.
+  EXPECT_EQ(db->ExecuteParams("select name from p where id = ?", {}, 0), kError);
+  // The session stays usable, and a plain statement after a bound one works.
+  EXPECT_EQ(Rows("select id from p where id = 3"), std::vector<std::string>{"3"});
+}

@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include <optional>
+
 #include "common/db.h"
 
 // A database for the checks.

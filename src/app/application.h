@@ -1,0 +1,44 @@
+#pragma once
+// The application object: the start-up of the program.
+//
+//  1. install the crash handlers;
+//  2. create the application model (the main window's state) with its
+//     sessions;
+//  3. find the value library file beside the program;
+//  4. create the settings object (every key registered with its default),
+//     load the settings and start the log;
+//  5. read the command line;
+//  6. hand over: "--help" / "--version" print and end; the console switch
+//     runs the console run; otherwise the window runs until it closes;
+//  7. clean up. The exit status is 0 in every case, as after a console run.
+// Steps 5 and 6 run under a guard that writes an escaping exception to the
+// log and goes on with step 7.
+
+#include <string>
+#include <vector>
+
+#include "app/console_run.h"
+
+class AppModel;
+class UiServices;
+struct CommandLine;
+
+// The window of the program, supplied by the window layer. Without one the
+// program can only run in console mode.
+class WindowHost {
+ public:
+  virtual ~WindowHost() = default;
+  // The message boxes of the start-up (before the window is up).
+  virtual UiServices& Ui() = 0;
+  // Shows the main window over `model` and returns when it closes; the
+  // start switches of `cmd` are carried out once it is up.
+  virtual void Run(AppModel& model, const CommandLine& cmd) = 0;
+};
+
+// Runs the program with `args` (the arguments after the program name).
+// `window` may be null. Returns the process exit status.
+int RunApplication(const std::vector<std::string>& args, WindowHost* window,
+                   const ConsoleRuns& runs);
+
+// The program file's folder (from /proc/self/exe), without a trailing slash.
+std::string ProgramFolder();

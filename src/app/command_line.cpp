@@ -1,0 +1,132 @@
+#include "app/command_line.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "app/console_output.h"
+#include "common/log.h"
+#include "common/sysreg.h"
+#include "common/ui_services.h"
+
+namespace {
+
+bool IsExistingFile(const std::string& path) {
+  std::error_code ec;
+  return !path.empty() && std::filesystem::is_regular_file(path, ec);
+}
+
+std::string StripQuotes(const std::string& token) {
+  size_t b = 0, e = token.size();
+  while (b < e && token[b] == '"') ++b;
+  while (e > b && token[e - 1] == '"') --e;
+  return token.substr(b, e - b);
+}
+
+class Reader {
+ public:
+  Reader(ConsoleOutput& console, UiServices& ui) : console_(console), ui_(ui) {}
+
+  void Token(const std::string& token) {
+    if (token.size() == 2 && (token[0] == '-' || token[0] == '/')) {
+      switch (token[1]) {
+        case 'c': cmd.consoleMode = 1; break;
+        case 'q': cmd.quit = 1; break;
+        case 'r': cmd.clearing = 1; break;
+        case 'v': cmd.verification = 1; break;
+        default: break;  // unknown switches are ignored silently
+      }
+      return;
+    }
+    const std::string path = StripQuotes(token);
+    if (path.compare(0, 2, "--") == 0) {
+      if (path == "--help") {
+        cmd.help = true;
+      } else if (path == "--version") {
+        cmd.version = true;
+      } else {
+        Unrecognized(token);
+      }
+      return;
+    }
+    if (IsExistingFile(path)) {
+      cmd.startProject = path;
+    } else {
+      Unrecognized(token);
+    }
+  }
+
+  CommandLine cmd;
+
+ private:
+  void Unrecognized(const std::string& token) {
+    const std::string text = "Unrecognized parameter or project file not found [" + token + "]";
+    if (cmd.consoleMode != 0) {
+      console_.Write(text, true);
+    } else {
+      ui_.Message(text, "Warning!", MsgIcon::kError, MsgButtons::kOk);
+    }
+  }
+
+  ConsoleOutput& console_;
+  UiServices& ui_;
+};
+
+}  // namespace
+
+std::string JoinArguments(const std::vector<std::string>& args) {
+  std::string line;
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (i > 0) line += ' ';
+    line += args[i];
+  }
+  return line;
+}
+
+CommandLine ReadCommandLine(const std::string& line, ConsoleOutput& console, UiServices& ui) {
+  Reader reader(console, ui);
+  if (line.empty()) return reader.cmd;
+  // Options are never paths, not even as the whole line.
+  if (line.compare(0, 2, "--") != 0 && IsExistingFile(line)) {
+    reader.cmd.startProject = line;
+    return reader.cmd;
+  }
+  std::string token;
+  bool quoted = false;
+  bool collecting = false;
+  for (char c : line) {
+    if (c == ' ' && !quoted) {
+      if (collecting) reader.Token(token);
+      token.clear();
+      collecting = false;
+      continue;
+    }
+    if (c == '"') quoted = !quoted;
+    token += c;
+    collecting = true;
+  }
+  if (collecting) reader.Token(token);
+  return reader.cmd;
+}
+
+std::string UsageText() {
+  return "Usage: veldra [-c] [-q] [-r] [-v] [PROJECT.vdp]\n"
+         "       veldra --help | --version\n"
+         "\n"
+         "Checks and cleans the data in database tables with the rules of a project.\n"
+         "\n"
+         "Switches (\"/\" may stand for \"-\"):\n"
+         "  -c   console run: no window; load the project, run it, print the result\n"
+         "  -r   run the cleaning rules of the project (in the window: once it is up)\n"
+         "  -v   run the verification rules of the project (after the cleaning rules)\n"
+         "  -q   close the window after a run started by -r or -v\n"
+         "\n"
+         "PROJECT.vdp   the project file to open; without one, the last project\n"
+         "              (when the setting LoadLastFile is on). A path with blanks\n"
+         "              may be quoted.\n"
+         "\n"
+         "Files:\n"
+         "  settings  " + CSysReg::DefaultSettingsPath() + "\n"
+         "  log       " + CLog::DefaultPath() + " (or the setting LogFilePath)\n";
+}
+
+std::string VersionText() { return "veldra " + CLog::Version() + "\n"; }

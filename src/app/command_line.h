@@ -1,0 +1,54 @@
+#pragma once
+// The command-line reader.
+//
+//   veldra [-c] [-q] [-r] [-v] [PROJECT.vdp]   ("/" may stand for "-")
+//   veldra --help | --version
+//
+// The command line is the arguments joined by single blanks. When that whole
+// line names an existing file it is the start project (so an unquoted path
+// with blanks works). Otherwise it is cut into tokens at blanks outside
+// double quotes; a quote toggles quoting and stays in the token. Each token:
+//   - exactly two characters, "-" or "/" and a letter: a switch. "c" console
+//     mode, "q" close the window after a run, "r" run the cleaning rules,
+//     "v" run the verification rules; any other letter (upper case too) is
+//     ignored without a message;
+//   - starting with "--" once its surrounding quotes are removed: a long
+//     option, never a path: "--help", "--version"; any other gets the
+//     message below;
+//   - anything else: a project path, once every leading and trailing double
+//     quote is removed. An existing file becomes the start project (a later
+//     one replaces an earlier one); otherwise "Unrecognized parameter or
+//     project file not found [TOKEN]" (the token as read, quotes included)
+//     goes to the console when console mode is already set, else to a
+//     message box ("Warning!", error icon).
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class ConsoleOutput;
+class UiServices;
+
+struct CommandLine {
+  int32_t consoleMode = 0;   // "c"
+  int32_t quit = 0;          // "q"
+  int32_t clearing = 0;      // "r"
+  int32_t verification = 0;  // "v"
+  std::string startProject;  // "" when none
+  bool help = false;         // "--help"
+  bool version = false;      // "--version"
+};
+
+// The arguments after the program name, joined by single blanks.
+std::string JoinArguments(const std::vector<std::string>& args);
+
+// Reads `line`. Messages go to `console` or `ui` as described above; both
+// are borrowed for the call.
+CommandLine ReadCommandLine(const std::string& line, ConsoleOutput& console, UiServices& ui);
+
+// The text of "--help": the switches, the project argument and the files the
+// program uses (with their paths on this system).
+std::string UsageText();
+
+// The text of "--version".
+std::string VersionText();

@@ -1,0 +1,23 @@
+#pragma once
+// The console run (switch "c"): no window. It writes a banner, opens the
+// start project (which applies the connection stored in it), runs the
+// cleaning rules when "r" was given and then the verification rules when
+// "v" was given, and writes "Result code is N" to the log and the console.
+
+#include <functional>
+
+class AppModel;
+class ConsoleOutput;
+struct CommandLine;
+
+// The runs a console run can start; each returns its result code. An empty
+// function is a run that is not available in this build: it does nothing
+// and gives 0.
+struct ConsoleRuns {
+  std::function<int(AppModel&)> cleaning;
+  std::function<int(AppModel&)> verification;
+};
+
+// Returns the result code (0 after any finished run).
+int ConsoleRun(AppModel& model, const CommandLine& cmd, ConsoleOutput& console,
+               const ConsoleRuns& runs);

@@ -1,0 +1,149 @@
+#include "app/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "app/console_output.h"
+#include "support/scripted_ui.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+// Replaces every `mark` in `text` by `by`.
+std::string Replace(std::string text, const std::string& mark, const std::string& by) {
+  for (size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at + by.size()))
+    text.replace(at, mark.size(), by);
+  return text;
+}
+
+// "$D": a folder with a blank in its name; "$P": one without.
+std::string g_blank_dir, g_plain_dir;
+std::string Expand(const std::string& text, const std::string&) {
+  return Replace(Replace(text, "$D", g_blank_dir), "$P", g_plain_dir);
+}
+
+struct Result {
+  CommandLine cmd;
+  std::string console;
+  std::vector<std::string> boxes;
+};
+
+Result Read(const std::string& line) {
+  char* buffer = nullptr;
+  size_t size = 0;
+  std::FILE* out = open_memstream(&buffer, &size);
+  ConsoleOutput console(out);
+  ScriptedUi ui;
+  Result r;
+  r.cmd = ReadCommandLine(line, console, ui);
+  std::fclose(out);
+  r.console.assign(buffer, size);
+  std::free(buffer);
+  for (const auto& m : ui.messages) {
+    EXPECT_EQ(m.caption, "Warning!");
+    EXPECT_EQ(m.icon, MsgIcon::kError);
+    r.boxes.push_back(m.text);
+  }
+  return r;
+}
+
+std::string Msg(const std::string& token) {
+  return "Unrecognized parameter or project file not found [" + token + "]";
+}
+
+TEST(CommandLineTest, Cases) {
+  TempDir tmp;
+  const std::string dir = tmp.File("with blank");
+  g_blank_dir = dir;
+  g_plain_dir = tmp.File("plain");
+  ASSERT_EQ(std::system(("mkdir -p '" + dir + "' '" + g_plain_dir + "'").c_str()), 0);
+  ASSERT_TRUE(WriteFile(dir + "/my project.vdp", "[General]\n"));
+  ASSERT_TRUE(WriteFile(dir + "/a.vdp", ""));
+  ASSERT_TRUE(WriteFile(g_plain_dir + "/a.vdp", ""));
+  ASSERT_TRUE(WriteFile(g_plain_dir + "/b.vdp", ""));
+
+  struct Case {
+    const char* line;
+    const char* flags;  // the switches set, in the order c q r v
+    const char* start;
+    const char* console;                 // written to the console
+    std::vector<std::string> boxes;      // message boxes
+  };
+  const Case cases[] = {
+      {"", "", "", "", {}},
+      // The whole line names a file: an unquoted path with blanks.
+      {"$D/my project.vdp", "", "$D/my project.vdp", "", {}},
+      {"-c -r -v \"$D/my project.vdp\"", "crv", "$D/my project.vdp", "", {}},
+      {"/c /q", "cq", "", "", {}},
+      {"-c    -v", "cv", "", "", {}},
+      // Unknown and upper-case switches are ignored without a message.
+      {"-x -C -V /R", "", "", "", {}},
+      // Three characters are a path, not a switch.
+      {"-cv", "", "", "", {Msg("-cv")}},
+      // Where the message goes depends on the console switch read so far.
+      {"-c $P/missing.vdp", "c", "", "[console]$P/missing.vdp", {}},
+      {"$P/missing.vdp -c", "c", "", "", {Msg("$P/missing.vdp")}},
+      // A quote at one end only is stripped before the existence test.
+      {"-v \"$P/a.vdp", "v", "$P/a.vdp", "", {}},
+      {"-v $P/a.vdp\"", "v", "$P/a.vdp", "", {}},
+      // ... and a quote opened there runs to the end of the line.
+      {"$P/a.vdp\" -v", "", "", "", {Msg("$P/a.vdp\" -v")}},
+      // A quote at one end of a path with blanks keeps the rest in one token.
+      {"-v \"$D/a.vdp", "v", "$D/a.vdp", "", {}},
+      // The message shows the token as read, quotes included.
+      {"\"$D/nope.vdp\"", "", "", "", {Msg("\"$D/nope.vdp\"")}},
+      // Trailing blanks add no token: reported once.
+      {"-c $P/gone.vdp   ", "c", "", "[console]$P/gone.vdp", {}},
+      // A later project replaces an earlier one.
+      {"$P/a.vdp $P/b.vdp", "", "$P/b.vdp", "", {}},
+      {"-c $P/b.vdp \"$D/my project.vdp\" $P/a.vdp", "c", "$P/a.vdp", "", {}},
+      // A quote in the middle keeps the blank inside the token.
+      {"-c a\"b c\"d", "c", "", "[console]a\"b c\"d", {}},
+      // A folder is not a project file.
+      {"-c $P", "c", "", "[console]$P", {}},
+      // Long options are options, never paths.
+      {"--help", "", "", "", {}},
+      {"--version -c", "c", "", "", {}},
+      {"--bogus", "", "", "", {Msg("--bogus")}},
+      {"-c --bogus \"--worse\"", "c", "", "[console]--bogus[console]\"--worse\"", {}},
+      {"--", "", "", "", {}},
+  };
+  for (const Case& c : cases) {
+    const std::string line = Expand(c.line, dir);
+    const Result r = Read(line);
+    std::string flags;
+    if (r.cmd.consoleMode) flags += 'c';
+    if (r.cmd.quit) flags += 'q';
+    if (r.cmd.clearing) flags += 'r';
+    if (r.cmd.verification) flags += 'v';
+    EXPECT_EQ(flags, c.flags) << line;
+    EXPECT_EQ(r.cmd.startProject, Expand(c.start, dir)) << line;
+    std::string console_want;
+    std::string spec = Expand(c.console, dir);
+    for (size_t at = 0; (at = spec.find("[console]")) != std::string::npos;) {
+      spec.erase(at, 9);
+      size_t next = spec.find("[console]");
+      console_want += Msg(spec.substr(at, next == std::string::npos ? std::string::npos : next - at)) + "\n";
+      spec.erase(at, next == std::string::npos ? std::string::npos : next - at);
+    }
+    EXPECT_EQ(r.console, console_want) << line;
+    std::vector<std::string> boxes;
+    for (const std::string& b : c.boxes) boxes.push_back(Expand(b, dir));
+    EXPECT_EQ(r.boxes, boxes) << line;
+  }
+  EXPECT_TRUE(Read("--help").cmd.help);
+  EXPECT_TRUE(Read("-c --version").cmd.version);
+}
+
+TEST(CommandLineTest, JoinAndTexts) {
+  EXPECT_EQ(JoinArguments({}), "");
+  EXPECT_EQ(JoinArguments({"-c", "my", "project.vdp"}), "-c my project.vdp");
+  const std::string usage = UsageText();
+  for (const char* part : {"-c", "-q", "-r", "-v", "PROJECT.vdp", "--help", "--version", "veldra.ini", "veldra.log"})
+    EXPECT_NE(usage.find(part), std::string::npos) << part;
+  EXPECT_EQ(VersionText().rfind("veldra ", 0), 0u);
+}
+
+}  // namespace

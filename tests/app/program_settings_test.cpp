@@ -1,0 +1,61 @@
+#include "app/program_settings.h"
+
+#include <gtest/gtest.h>
+
+#include "common/sysreg.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+TEST(ProgramSettingsTest, EveryKeyRegisteredOnceWithItsDefault) {
+  ProgramSettings s;
+  const std::vector<std::string> keys = s.Keys();
+  const std::pair<const char*, const char*> want[] = {
+      {"Profile0", ""}, {"Profile7", ""}, {"P_W1", "60"}, {"P_W2", "250"}, {"P_W3", "80"},
+      {"P_W4", "45"}, {"LOG_W1", "250"}, {"LOG_W2", "70"}, {"LOG_W3", "100"}, {"LOG_W4", "80"},
+      {"EXE_W1", "560"}, {"OpenReport", "0"}, {"isVerify", "1"}, {"isConnected", "0"},
+      {"RestoreConn", "1"}, {"AskConnect", "1"}, {"UseConnect", "1"}, {"LastFile", ""},
+      {"LoadLastFile", "1"}, {"Backup", "1"}, {"ShowViews", "0"}, {"NullIsNull", "0"},
+      {"DateConversion", ""}, {"LogLevel", "0"}, {"LogFilePath", ""}, {"ConsoleSQL", ""},
+  };
+  for (const auto& [key, def] : want) {
+    EXPECT_EQ(std::count(keys.begin(), keys.end(), key), 1) << key;
+    EXPECT_EQ(s.Default(key), def) << key;
+  }
+  // The shared three, the eight recent files and the 21 others.
+  EXPECT_EQ(keys.size(), 3u + 8u + 21u);
+  // The recent files come first among the program's own keys, in order.
+  auto pos = [&keys](const std::string& k) { return std::find(keys.begin(), keys.end(), k) - keys.begin(); };
+  EXPECT_LT(pos("Profile0"), pos("Profile1"));
+  EXPECT_LT(pos("Profile7"), pos("P_W1"));
+  EXPECT_LT(pos("P_W1"), pos("DateConversion"));
+}
+
+TEST(ProgramSettingsTest, FirstStartUsesTheDefaults) {
+  TempDir dir;
+  ProgramSettings s;
+  s.SetFilePath(dir.File("veldra.ini"));
+  s.LoadData();
+  EXPECT_EQ(s.getInt(setting::kIsVerify), 1);
+  EXPECT_EQ(s.getInt(setting::kLoadLastFile), 1);
+  EXPECT_EQ(s.getInt(setting::kRestoreConn), 1);
+  EXPECT_EQ(s.getInt(setting::kAskConnect), 1);
+  EXPECT_EQ(s.getInt(setting::kBackup), 1);
+  EXPECT_EQ(s.getInt(setting::kRuleListWidth1), 60);
+  EXPECT_EQ(s.getInt(setting::kRuleListWidth2), 250);
+  EXPECT_EQ(s.getInt(setting::kRuleListWidth3), 80);
+  EXPECT_EQ(s.getInt(setting::kRuleListWidth4), 45);
+
+  // Stored values come back; what the file lacks keeps its default.
+  s.setInt(setting::kBackup, 0);
+  s.setStr(setting::ProfileKey(3), "/p/x.vdp");
+  ASSERT_TRUE(s.SaveData());
+  ProgramSettings again;
+  again.SetFilePath(dir.File("veldra.ini"));
+  again.LoadData();
+  EXPECT_EQ(again.getInt(setting::kBackup), 0);
+  EXPECT_EQ(again.getStr("Profile3"), "/p/x.vdp");
+  EXPECT_EQ(again.getInt(setting::kExecWidth1), 560);
+}
+
+}  // namespace

@@ -1,0 +1,85 @@
+// Runs the program itself: the start-up, the long options and the console
+// run as a user sees them.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <vector>
+
+#include "support/temp_dir.h"
+#include "support/test_env.h"
+
+namespace {
+
+struct Outcome {
+  std::string out, err;
+  int status = -1;
+};
+
+std::string ShellQuote(const std::string& s) {
+  std::string q = "'";
+  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+// Runs bin/veldra with `args`, with the settings and the log in `home`.
+Outcome Veldra(const std::vector<std::string>& args, const TempDir& home) {
+  std::string cmd = "XDG_CONFIG_HOME=" + ShellQuote(home.File("config")) +
+                    " XDG_STATE_HOME=" + ShellQuote(home.File("state")) + " " +
+                    ShellQuote(testenv::BinaryDir() + "/bin/veldra");
+  for (const std::string& a : args) cmd += " " + ShellQuote(a);
+  cmd += " >" + ShellQuote(home.File("out")) + " 2>" + ShellQuote(home.File("err")) + " </dev/null";
+  Outcome r;
+  const int raw = std::system(cmd.c_str());
+  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  r.out = ReadFile(home.File("out"));
+  r.err = ReadFile(home.File("err"));
+  return r;
+}
+
+const char kBanner[] = " QOR Data Veldra (console mode)...\n\n";
+
+TEST(VeldraProgramTest, LongOptions) {
+  TempDir home;
+  const Outcome version = Veldra({"--version"}, home);
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out.rfind("veldra ", 0), 0u) << version.out;
+  const Outcome help = Veldra({"--help"}, home);
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.out.find("Usage: veldra"), std::string::npos);
+  EXPECT_NE(help.out.find(home.File("config") + "/veldra/veldra.ini"), std::string::npos) << help.out;
+  const Outcome bogus = Veldra({"-c", "--bogus"}, home);
+  EXPECT_EQ(bogus.out.rfind("Unrecognized parameter or project file not found [--bogus]\n", 0), 0u)
+      << bogus.out;
+}
+
+TEST(VeldraProgramTest, ConsoleRunPrintsItsResult) {
+  TempDir home;
+  const std::string project = home.File("my project.vdp");
+  ASSERT_TRUE(WriteFile(project, "[General]\nItems=1\n[Rule1]\ntable=t\ncolumn=c\nlevel=2\n"));
+  const Outcome run = Veldra({"-c", "-r", "-v", "\"" + project + "\""}, home);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, std::string(kBanner) + "Result code is 0\n");
+  EXPECT_EQ(run.err, "");
+  // The result line is logged too, and the project became a recent file.
+  EXPECT_NE(ReadFile(home.File("state/veldra/veldra.log")).find("Result code is 0"), std::string::npos);
+  EXPECT_NE(ReadFile(home.File("config/veldra/veldra.ini")).find("Profile0=" + project), std::string::npos);
+
+  // A missing project named after the console switch: the message on the
+  // console, then the run on an empty project.
+  const Outcome missing = Veldra({"-c", home.File("gone.vdp")}, home);
+  EXPECT_EQ(missing.out, "Unrecognized parameter or project file not found [" + home.File("gone.vdp") +
+                             "]\n" + kBanner + "Result code is 0\n");
+}
+
+TEST(VeldraProgramTest, WithoutConsoleTheMessageIsABox) {
+  TempDir home;
+  const Outcome run = Veldra({home.File("gone.vdp"), "-c"}, home);
+  // Read before the console switch: a message box (on standard error here).
+  EXPECT_NE(run.err.find("Warning!"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("Unrecognized parameter or project file not found [" + home.File("gone.vdp") + "]"),
+            std::string::npos);
+  EXPECT_EQ(run.out, std::string(kBanner) + "Result code is 0\n");
+}
+
+}  // namespace
