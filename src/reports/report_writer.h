@@ -43,6 +43,8 @@
 #include "reports/report_record.h"
 
 class ReportFile;
+class RuleCollection;
+struct ProjectProperties;
 
 // What a write ended with. The runs ignore it (the failure is in the log);
 // tests and the project report's callers may look.
@@ -81,6 +83,14 @@ class ReportWriter {
   ReportStatus WriteExecutionReport(const std::string& path, const std::string& keyColumns,
                                     int32_t isCleaning);
 
+  // Writes the project report, always HTML, whatever the format: the
+  // properties (program version, time, connection, author and description
+  // when not empty, both report file names), then a table of the
+  // verification rules and one of the cleaning rules, each rule as its
+  // description and note, in collection order. The records play no part.
+  ReportStatus WriteProjectReport(const std::string& path, const RuleCollection& rules,
+                                  const ProjectProperties& properties);
+
   // Creates the output file of a write: 0 when the write may go on, 1 when
   // it must stop (the failure is logged). Exceptions thrown while creating
   // the file are caught here and end in 1.
@@ -115,6 +125,7 @@ class ReportWriter {
   void OpenHtmlDocument(const std::string& title);
   void CellHtml(const std::string& html, bool bold);
   ReportStatus Finish();
+  void RuleTable(const RuleCollection& rules, int32_t kind);
 
   int32_t format_ = FormatHtml;
   std::vector<Packed> records_;
