@@ -49,7 +49,7 @@ int main(int argc, char** argv) {
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   std::printf("rows=%llu seconds=%.3f bytes=%llu checksum=%llu\n",
-              static_cast<unsigned long long>(rows), seconds, static_cast<unsigned long long>(bytes),
-              static_cast<unsigned long long>(checksum));
+              static_cast<unsigned long long>(rows), seconds,
+              static_cast<unsigned long long>(bytes), static_cast<unsigned long long>(checksum));
   return 0;
 }
