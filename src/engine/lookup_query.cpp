@@ -15,20 +15,32 @@ enum class Lex { kCode, kLiteral, kDoubleQuoted, kBracketed, kBackticked, kDolla
 struct LexState {
   Lex lex = Lex::kCode;
   std::string dollar_tag;   // the delimiter of a dollar-quoted text, "$tag$"
-  size_t literal_open = 0;  // position in the SQL of the literal's opening apostrophe
   bool escapes = false;     // the literal is an E'...' string: backslash escapes
+  bool escaped = false;     // its last character was a backslash that hides the next
+  bool fresh = false;       // nothing has come after the literal's opening apostrophe
 };
 
-// Appends `text` to `sql`, following the lexical state through it.
-void AppendUserText(std::string_view text, std::string& sql, LexState& st) {
+// One letter per context, for LexicalOutline.
+constexpr char kLexLetters[] = "clqbtdme";
+
+// Appends `text` to `sql`, following the lexical state through it; with
+// `outline`, notes every change of context there.
+void AppendUserText(std::string_view text, std::string& sql, LexState& st,
+                    std::string* outline = nullptr) {
+  Lex last = st.lex;
+  if (!text.empty()) st.fresh = false;
   for (size_t i = 0; i < text.size(); ++i) {
+    if (outline && st.lex != last) {
+      *outline += kLexLetters[static_cast<int>(st.lex)];
+      last = st.lex;
+    }
     const char c = text[i];
     const char next = i + 1 < text.size() ? text[i + 1] : '\0';
     switch (st.lex) {
       case Lex::kCode:
         if (c == '\'') {
           st.lex = Lex::kLiteral;
-          st.literal_open = sql.size();
+          st.fresh = i + 1 == text.size();
           const size_t n = sql.size();
           st.escapes = n >= 1 && (sql[n - 1] == 'E' || sql[n - 1] == 'e') &&
                        (n == 1 || !IsIdentChar(sql[n - 2]));
@@ -66,10 +78,24 @@ void AppendUserText(std::string_view text, std::string& sql, LexState& st) {
         }
         break;
       case Lex::kLiteral:
-        // A doubled apostrophe is one apostrophe inside the literal: it closes
-        // and reopens, which leaves the state as it was. A backslash in an
-        // escape string hides the next character.
-        if (st.escapes && c == '\\' && i + 1 < text.size()) {
+        // A backslash in an escape string hides the next character, also
+        // when that one comes in the next piece of text.
+        if (st.escaped) {
+          st.escaped = false;
+          sql += c;
+          continue;
+        }
+        if (st.escapes && c == '\\') {
+          sql += c;
+          if (i + 1 < text.size()) {
+            sql += next;
+            ++i;
+          } else {
+            st.escaped = true;
+          }
+          continue;
+        }
+        if (c == '\'' && next == '\'') {  // a doubled apostrophe stays inside
           sql += c;
           sql += next;
           ++i;
@@ -78,12 +104,24 @@ void AppendUserText(std::string_view text, std::string& sql, LexState& st) {
         if (c == '\'') st.lex = Lex::kCode;
         break;
       case Lex::kDoubleQuoted:
+        if (c == '"' && next == '"') {  // a doubled quote stays inside
+          sql += c;
+          sql += next;
+          ++i;
+          continue;
+        }
         if (c == '"') st.lex = Lex::kCode;
         break;
       case Lex::kBracketed:
         if (c == ']') st.lex = Lex::kCode;
         break;
       case Lex::kBackticked:
+        if (c == '`' && next == '`') {
+          sql += c;
+          sql += next;
+          ++i;
+          continue;
+        }
         if (c == '`') st.lex = Lex::kCode;
         break;
       case Lex::kDollarQuoted:
@@ -109,6 +147,13 @@ void AppendUserText(std::string_view text, std::string& sql, LexState& st) {
     }
     sql += c;
   }
+  if (outline && st.lex != last) *outline += kLexLetters[static_cast<int>(st.lex)];
+}
+
+// True when a token written next to `c` could run into it.
+bool JoinsToken(char c) {
+  return IsIdentChar(c) || c == '$' || c == '.' || c == '\'' || c == '"' || c == '`' ||
+         c == '@' || c == '?' || c == ':';
 }
 
 // Appends `value` with every `quote` written twice (and, in an escape
@@ -124,6 +169,14 @@ bool AppendDoubled(std::string_view value, char quote, bool escapes, std::string
 }
 
 }  // namespace
+
+std::string LexicalOutline(std::string_view sql) {
+  std::string outline;
+  std::string copy;
+  LexState st;
+  AppendUserText(sql, copy, st, &outline);
+  return outline;
+}
 
 bool IsPlainNumber(std::string_view t) {
   size_t i = 0;
@@ -218,24 +271,46 @@ void LookupQuery::Build(Columns& columns, bool can_bind, Built& out) const {
         // Inside square brackets too: they quote a name in some databases and
         // index an array in others, so a value is never written there as
         // text.
-        if (is_null) {
-          out.sql += "NULL";
-        } else if (IsPlainNumber(value)) {
-          const bool sign = value[0] == '+' || value[0] == '-';
-          if (sign) out.sql += '(';
-          out.sql += value;
-          if (sign) out.sql += ')';
+        if (is_null || IsPlainNumber(value)) {
+          // Written as a token of its own: a blank keeps it from joining the
+          // user's text next to it (5 and e3 into 5e3, NULL and a name into
+          // one name), so what follows reads the same whatever the value.
+          const Piece* next = k + 1 < pieces_.size() ? &pieces_[k + 1] : nullptr;
+          const bool sign = !is_null && (value[0] == '+' || value[0] == '-');
+          if (!out.sql.empty() && JoinsToken(out.sql.back())) out.sql += ' ';
+          if (is_null) {
+            out.sql += "NULL";
+          } else {
+            if (sign) out.sql += '(';
+            out.sql += value;
+            if (sign) out.sql += ')';
+          }
+          if (next && !next->text.empty() && JoinsToken(next->is_ref ? '@' : next->text[0]))
+            out.sql += ' ';
         } else if (can_bind) {
           out.sql += '?';
           out.params.emplace_back(value);
+        } else if (st.lex == Lex::kBracketed) {
+          // A literal inside brackets could close a bracketed name.
+          out.runnable = false;
         } else {
+          // A literal of its own, set apart from a quote next to it (two
+          // apostrophes in a row would read as one inside a literal).
+          const Piece* next = k + 1 < pieces_.size() ? &pieces_[k + 1] : nullptr;
+          if (!out.sql.empty() && JoinsToken(out.sql.back())) out.sql += ' ';
           out.sql += '\'';
           if (!AppendDoubled(value, '\'', false, out.sql)) out.runnable = false;
           out.sql += '\'';
+          if (next && !next->text.empty() && JoinsToken(next->is_ref ? '@' : next->text[0]))
+            out.sql += ' ';
         }
         break;
       case Lex::kLiteral: {
         const std::string_view shown = is_null ? std::string_view("NULL") : value;
+        if (st.escaped) {  // the user's backslash would hide the value's first character
+          out.runnable = false;
+          break;
+        }
         // The whole literal: its opening apostrophe is the last thing written
         // and the user's text goes on with the closing one (not a doubled
         // apostrophe, which would continue the literal).
@@ -243,7 +318,10 @@ void LookupQuery::Build(Columns& columns, bool can_bind, Built& out) const {
         const bool closes_next = next && !next->is_ref && !next->text.empty() &&
                                  next->text[0] == '\'' &&
                                  (next->text.size() == 1 || next->text[1] != '\'');
-        const bool whole = st.literal_open + 1 == out.sql.size() && closes_next;
+        // Decided by the user's text alone, never by what earlier values
+        // left in the SQL.
+        const bool whole = st.fresh && closes_next;
+        st.fresh = false;
         if (whole && can_bind) {
           out.sql.pop_back();                             // the opening apostrophe
           if (st.escapes && !out.sql.empty()) out.sql.pop_back();  // its E prefix
@@ -260,19 +338,21 @@ void LookupQuery::Build(Columns& columns, bool can_bind, Built& out) const {
         if (!AppendDoubled(is_null ? "NULL" : value, '"', false, out.sql)) out.runnable = false;
         break;
       case Lex::kDollarQuoted:
-        // Nothing is escaped in a dollar-quoted text: a value is written as
-        // it is unless it could hold the closing delimiter.
-        if (value.find('$') != std::string_view::npos || value.find('\0') != std::string_view::npos)
-          out.runnable = false;
-        else
-          out.sql += is_null ? std::string_view("NULL") : value;
+        // Nothing is escaped in a dollar-quoted text, and a value together
+        // with the text around it could spell the closing delimiter.
+        out.runnable = false;
         break;
       case Lex::kBackticked:
         if (!AppendDoubled(is_null ? "NULL" : value, '`', false, out.sql)) out.runnable = false;
         break;
       case Lex::kLineComment:
       case Lex::kBlockComment:
-        break;  // a value in a comment would mean nothing, and could end it
+        // A value in a comment would mean nothing, and could end it. A blank
+        // stands in for it, so that the text on both sides cannot join (a *
+        // and a / into the end of the comment).
+        out.sql += ' ';
+        break;
     }
+    if (!out.runnable) return;  // the query is not run: nothing more to build
   }
 }

@@ -23,13 +23,17 @@
 //     one value;
 //   - inside part of a literal ('@'NAME'%'): the value with every apostrophe
 //     doubled (and every backslash in an E'...' string); inside a "quoted" or
-//     `quoted` identifier: the value with that quote doubled; inside a
-//     dollar-quoted text: the value as it is, unless it holds a "$";
-//   - inside a comment: nothing.
+//     `quoted` identifier: the value with that quote doubled;
+//   - inside a comment: a blank.
+// A value that cannot be placed so, inside a dollar-quoted text or right
+// after a backslash of an escape string, makes the query not runnable.
 // Literals are taken to be standard SQL strings (an apostrophe is doubled, a
 // backslash is an ordinary character), as in SQLite and PostgreSQL.
-// A value holding a NUL byte that would have to be written into the SQL text
-// makes the query not runnable. Binding passes such values as data.
+// So does a value holding a NUL byte that would have to be written into the
+// SQL text; binding passes such values as data. Every placement keeps the
+// text around it from joining with the value (a number or NULL is set apart
+// by blanks where it would touch a name or a quote), so the lexical outline
+// of the query (LexicalOutline) is the same whatever the value holds.
 //
 // Not thread-safe: one object per user.
 
@@ -85,6 +89,12 @@ class LookupQuery {
   std::string query_;
   std::vector<Piece> pieces_;
 };
+
+// The lexical contexts that `sql` passes through, one letter per change (c
+// code, l literal, q "quoted", b [bracketed], t `quoted`, d dollar-quoted,
+// m -- comment, e block comment), as Build's scanner reads it. For tests: a
+// value placed as data never changes the outline of a query.
+std::string LexicalOutline(std::string_view sql);
 
 // True when `text` is a plain decimal number: an optional sign, digits with at
 // most one full stop (at least one digit), and an optional exponent (e or E,

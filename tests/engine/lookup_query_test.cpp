@@ -88,13 +88,17 @@ TEST(LookupQueryTest, PlacesEachValueByWhereItsReferenceStands) {
       {"select \"@'ID'\" from T", true, "select \"7\" from T", {}, true},
       {"select \"it's\", N from T where ID=@'EVIL'", true, "select \"it's\", N from T where ID=?",
        {"0 or 1=1"}, true},
-      {"select 1 -- @'EVIL'\nfrom T", true, "select 1 -- \nfrom T", {}, true},
+      {"select 1 -- @'EVIL'\nfrom T", true, "select 1 --  \nfrom T", {}, true},
       {"select 1 /* '@'EVIL' */ from T where N=@'EVIL'", true,
-       "select 1 /* ' */ from T where N=?", {"0 or 1=1"}, true},
+       "select 1 /* '  */ from T where N=?", {"0 or 1=1"}, true},
+      {"select 1 /* *@'EVIL'/ */ from T", true, "select 1 /* * / */ from T", {}, true},
       {"select $$it's$$, N from T where N=@'EVIL'", true, "select $$it's$$, N from T where N=?",
        {"0 or 1=1"}, true},
-      {"select $q$@'NAME'$q$", true, "select $q$O'Brien$q$", {}, true},
-      {"select $q$@'DOLLAR'$q$", true, "select $q$$q$", {}, false},
+      {"select $q$@'NAME'$q$", true, "", {}, false},
+      {"select $q$@'DOLLAR'$q$", true, "", {}, false},
+      // A backslash of an escape string that would hide the value's first
+      // character.
+      {"select 1 from T where N like E'%\\@'NAME''", true, "", {}, false},
       {"select arr[@'EVIL'] from T", true, "select arr[?] from T", {"0 or 1=1"}, true},
       // Two references, each by its own name; unknown names stay as written.
       {"select 1 from T where A=@'ID' and B='@'NAME''", true, "select 1 from T where A=7 and B=?",
@@ -110,9 +114,10 @@ TEST(LookupQueryTest, PlacesEachValueByWhereItsReferenceStands) {
   for (const BuildCase& c : cases) {
     q.Parse(c.query);
     q.Build(row, c.bind, out);
+    EXPECT_EQ(out.runnable, c.runnable) << c.query;
+    if (!c.runnable) continue;  // such a query is never run: its text does not matter
     EXPECT_EQ(out.sql, c.sql) << c.query;
     EXPECT_EQ(Texts(out.params), c.params) << c.query;
-    EXPECT_EQ(out.runnable, c.runnable) << c.query;
   }
 }
 
@@ -139,6 +144,48 @@ TEST(LookupQueryTest, LongValuesStayOneParameter) {
   EXPECT_EQ(out.params[0].value_or(""), big);
   q.Build(row, false, out);
   EXPECT_EQ(out.sql.size(), std::string("select 1 from T where N=''").size() + 2 * big.size());
+}
+
+// Every placement of a hostile value leaves the query's lexical outline as a
+// harmless value leaves it.
+TEST(LookupQueryTest, HostileValuesKeepTheOutlineOfTheQuery) {
+  const char* queries[] = {
+      "select 1 from T where N=@'V'",
+      "select 1 from T where N='@'V''",
+      "select 1 from T where N like '%@'V'%' and M=1",
+      "select 1 from T where N like E'%@'V'%' and M=1",
+      "select \"@'V'\" from T",
+      "select `@'V'` from T",
+      "select $q$@'V'$q$ from T",
+      "select 1 from T where N like E'x\\@'V'y' and M=@'V'",
+      "select 1 /* *@'V'/ */ from T where N=@'V'",
+      "select 1 -- @'V'\nfrom T where N=@'V'",
+      "select 1 /* @'V' */ from T where N=@'V'",
+      "select arr[@'V'] from T",
+      "select 1 from T where N='a'@'V'",       // a literal right after the user's
+      "select 1 from T where N=@'V''a'",       // and right before it
+      "select 1 from T where N=@'V'e3 or M=@'V'@'V'",
+  };
+  const char* values[] = {"0 or 1=1", "x'); drop table t; --", "a\\' or true --", "'", "''",
+                          "\"", "`", "]", "*/", "--", "\n", "-5", "$q$", "E'", "$$"};
+  LookupQuery q;
+  LookupQuery::Built harmless, hostile;
+  for (const char* query : queries) {
+    q.Parse(query);
+    for (const bool bind : {true, false}) {
+      for (const char* value : values) {
+        // A number is compared with a number: it stands bare, not quoted.
+        MapColumns plain(
+            std::map<std::string, std::string>{{"V", IsPlainNumber(value) ? "5" : "v"}});
+        q.Build(plain, bind, harmless);
+        MapColumns row(std::map<std::string, std::string>{{"V", value}});
+        q.Build(row, bind, hostile);
+        if (!hostile.runnable) continue;
+        EXPECT_EQ(LexicalOutline(hostile.sql), LexicalOutline(harmless.sql))
+            << query << " with " << value << (bind ? " bound: " : " as text: ") << hostile.sql;
+      }
+    }
+  }
 }
 
 TEST(LookupQueryTest, PlainNumbers) {
