@@ -17,6 +17,7 @@
 #include "common/console_ui.h"
 #include "common/log.h"
 #include "common/sessions.h"
+#include "library/library_file.h"
 
 namespace {
 
@@ -70,7 +71,7 @@ int RunApplication(const std::vector<std::string>& args, WindowHost* window,
       ConsoleUi console_ui;
       UiServices& ui = cmd.consoleMode != 0 ? static_cast<UiServices&>(console_ui) : host.Ui();
       AppModel model(*settings, ui, sessions, cmd.consoleMode != 0);
-      model.libraryPath = ProgramFolder() + "/lib_vld.db";
+      model.libraryPath = FindLibraryFile(ProgramFolder());
       if (cmd.consoleMode != 0) {
         ConsoleRun(model, cmd, console, runs);
       } else {

@@ -1,0 +1,171 @@
+// make_library: builds the value library file from its text sources.
+//
+//   make_library OUT.db TABLE=FILE.tsv [TABLE=FILE.tsv ...]
+//
+// Each source is a tab-separated UTF-8 file whose first line names the
+// columns; every later line is one row with exactly that many fields. Every
+// column is TEXT; an empty field is stored as NULL. The file is written under
+// a temporary name and renamed over OUT.db only when complete, so a failed
+// build never leaves a half-written library behind. Exit status 0 on
+// success, 1 with a message on standard error otherwise.
+
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <system_error>
+#include <vector>
+
+namespace {
+
+std::vector<std::string> SplitTabs(const std::string& line) {
+  std::vector<std::string> fields;
+  size_t start = 0;
+  for (;;) {
+    size_t tab = line.find('\t', start);
+    fields.push_back(line.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
+    if (tab == std::string::npos) return fields;
+    start = tab + 1;
+  }
+}
+
+// Table and column names go into SQL: only plain identifiers are taken.
+bool IsIdentifier(const std::string& s) {
+  if (s.empty() || (s[0] >= '0' && s[0] <= '9')) return false;
+  for (char c : s) {
+    bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+    if (!ok) return false;
+  }
+  return true;
+}
+
+class Builder {
+ public:
+  explicit Builder(sqlite3* db) : db_(db) {}
+
+  bool Exec(const std::string& sql) {
+    char* err = nullptr;
+    if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &err) != SQLITE_OK) {
+      std::fprintf(stderr, "make_library: %s: %s\n", sql.c_str(), err ? err : "?");
+      sqlite3_free(err);
+      return false;
+    }
+    return true;
+  }
+
+  // Creates `table` from the source file `path` and fills it.
+  bool AddTable(const std::string& table, const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+      std::fprintf(stderr, "make_library: cannot read %s\n", path.c_str());
+      return false;
+    }
+    std::string line;
+    if (!ReadLine(in, line)) {
+      std::fprintf(stderr, "make_library: %s is empty\n", path.c_str());
+      return false;
+    }
+    std::vector<std::string> columns = SplitTabs(line);
+    if (!IsIdentifier(table)) return Fail(path, 0, "bad table name '" + table + "'");
+    std::string create = "CREATE TABLE \"" + table + "\" (";
+    std::string insert = "INSERT INTO \"" + table + "\" VALUES (";
+    for (size_t i = 0; i < columns.size(); ++i) {
+      if (!IsIdentifier(columns[i])) return Fail(path, 1, "bad column name '" + columns[i] + "'");
+      create += (i ? ", \"" : "\"") + columns[i] + "\" TEXT";
+      insert += i ? ", ?" : "?";
+    }
+    if (!Exec(create + ")")) return false;
+
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db_, (insert + ")").c_str(), -1, &stmt, nullptr) != SQLITE_OK) {
+      return Fail(path, 0, sqlite3_errmsg(db_));
+    }
+    bool ok = true;
+    int line_no = 1;
+    int rows = 0;
+    while (ok && ReadLine(in, line)) {
+      ++line_no;
+      std::vector<std::string> fields = SplitTabs(line);
+      if (fields.size() != columns.size()) {
+        ok = Fail(path, line_no, "expected " + std::to_string(columns.size()) + " fields, found " +
+                                     std::to_string(fields.size()));
+        break;
+      }
+      for (size_t i = 0; i < fields.size(); ++i) {
+        if (fields[i].empty()) {
+          sqlite3_bind_null(stmt, static_cast<int>(i + 1));
+        } else {
+          sqlite3_bind_text(stmt, static_cast<int>(i + 1), fields[i].data(),
+                            static_cast<int>(fields[i].size()), SQLITE_TRANSIENT);
+        }
+      }
+      if (sqlite3_step(stmt) != SQLITE_DONE) ok = Fail(path, line_no, sqlite3_errmsg(db_));
+      sqlite3_reset(stmt);
+      ++rows;
+    }
+    sqlite3_finalize(stmt);
+    if (ok) std::printf("make_library: %s: %d rows\n", table.c_str(), rows);
+    return ok;
+  }
+
+ private:
+  // One line without its line break (a CR before the LF is dropped too).
+  static bool ReadLine(std::ifstream& in, std::string& line) {
+    if (!std::getline(in, line)) return false;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return true;
+  }
+
+  static bool Fail(const std::string& path, int line, const std::string& what) {
+    std::fprintf(stderr, "make_library: %s:%d: %s\n", path.c_str(), line, what.c_str());
+    return false;
+  }
+
+  sqlite3* db_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: make_library OUT.db TABLE=FILE.tsv [TABLE=FILE.tsv ...]\n");
+    return 1;
+  }
+  const std::string out = argv[1];
+  const std::string tmp = out + ".tmp";
+  std::error_code ec;
+  std::filesystem::remove(tmp, ec);
+
+  sqlite3* db = nullptr;
+  if (sqlite3_open(tmp.c_str(), &db) != SQLITE_OK) {
+    std::fprintf(stderr, "make_library: cannot create %s: %s\n", tmp.c_str(), sqlite3_errmsg(db));
+    sqlite3_close(db);
+    return 1;
+  }
+  Builder builder(db);
+  bool ok = builder.Exec("BEGIN");
+  for (int i = 2; ok && i < argc; ++i) {
+    std::string arg = argv[i];
+    size_t eq = arg.find('=');
+    if (eq == std::string::npos) {
+      std::fprintf(stderr, "make_library: expected TABLE=FILE, got '%s'\n", arg.c_str());
+      ok = false;
+      break;
+    }
+    ok = builder.AddTable(arg.substr(0, eq), arg.substr(eq + 1));
+  }
+  ok = ok && builder.Exec("COMMIT");
+  if (sqlite3_close(db) != SQLITE_OK) ok = false;
+  if (ok) {
+    std::filesystem::rename(tmp, out, ec);
+    if (ec) {
+      std::fprintf(stderr, "make_library: cannot rename %s to %s: %s\n", tmp.c_str(), out.c_str(),
+                   ec.message().c_str());
+      ok = false;
+    }
+  }
+  if (!ok) std::filesystem::remove(tmp, ec);
+  return ok ? 0 : 1;
+}

@@ -1,0 +1,140 @@
+#pragma once
+// ReportWriter: collects the cells a run reports and writes them as an
+// execution report, and writes the project report.
+//
+// The engine owns one writer for the program's life: a run calls Reset() when
+// it starts, AddRecord() for each reported cell and WriteExecutionReport()
+// when it ends. An HTML report holds a title, a properties table and, per
+// group of consecutive records of one table, a bold heading and a results
+// table. A tab-separated report ("Excel" and "Text", byte-identical) holds
+// per group one header line and one line per record, CR LF ended, and
+// nothing else.
+//
+// Both reports show the current connection: the description (without
+// password) of the connection MainSession last connected with, read when
+// the report is written.
+//
+// Inside HTML every data text (values, key values, table and column names,
+// filters, rule texts, the connection) is escaped, so a value "<script>"
+// shows as text. The tab-separated form writes data unchanged: it has no
+// quoting, and a value holding a tab or a line break splits its line.
+//
+// A report is written to a temporary file and renamed over the target when
+// complete (reports/report_file.h): a write that fails half-way leaves no
+// half report and keeps an older file of the same name. Failures are logged
+// and shown to no one; a run goes on as usual.
+//
+// Records are packed: the texts a rule repeats on every record (table,
+// column, filter, rule text) are stored once, the others in one byte arena,
+// about 40 bytes per record besides the text itself.
+//
+// Single-threaded, like the runs.
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "common/html.h"
+#include "reports/report_format.h"
+#include "reports/report_record.h"
+
+class ReportFile;
+class RuleCollection;
+struct ProjectProperties;
+
+// What a write ended with. The runs ignore it (the failure is in the log);
+// tests and the project report's callers may look.
+enum class ReportStatus {
+  kWritten,      // the whole report reached the file
+  kNotCreated,   // the file could not be created: nothing was written
+  kWriteFailed,  // writing failed half-way: the target is left as it was
+};
+
+class ReportWriter {
+ public:
+  ReportWriter();
+  ~ReportWriter();
+  ReportWriter(const ReportWriter&) = delete;
+  ReportWriter& operator=(const ReportWriter&) = delete;
+
+  // Sets the format of the write to come and drops every record.
+  void Reset(int32_t format);
+  int32_t format() const { return format_; }
+
+  // Appends one record. Pass "" as `newValue` for none (verification); an
+  // absent new value is stored as empty text. The texts are copied.
+  void AddRecord(uint32_t row, std::string_view table, std::string_view column,
+                 std::string_view value, std::string_view newValue, std::string_view appliedRule,
+                 std::string_view where, std::string_view keyValues);
+
+  // The records in the order added. REQUIRES: i < RecordCount().
+  size_t RecordCount() const { return records_.size(); }
+  ReportRecord Record(size_t i) const;
+
+  // Writes all records to `path`. `keyColumns` is the text every header row
+  // shows ("Key: " and it, or "No Primary Key" when empty); `isCleaning` is 0
+  // for a verification report, else a cleaning report (an "Old Value" and a
+  // "New Value" column). Yields to the window (PumpMessage) every 50 records.
+  // The records stay in the writer.
+  ReportStatus WriteExecutionReport(const std::string& path, const std::string& keyColumns,
+                                    int32_t isCleaning);
+
+  // Writes the project report, always HTML, whatever the format: the
+  // properties (program version, time, connection, author and description
+  // when not empty, both report file names), then a table of the
+  // verification rules and one of the cleaning rules, each rule as its
+  // description and note, in collection order. The records play no part.
+  ReportStatus WriteProjectReport(const std::string& path, const RuleCollection& rules,
+                                  const ProjectProperties& properties);
+
+  // Creates the output file of a write: 0 when the write may go on, 1 when
+  // it must stop (the failure is logged). Exceptions thrown while creating
+  // the file are caught here and end in 1.
+  int CreateReportFile(const std::string& path);
+
+  // A two-cell row of a properties table of the write under way; the first
+  // cell takes 40 % of the width, a header row is bold on grey. Both texts
+  // are escaped. Does nothing when no write is under way.
+  void WritePropertyRow(const std::string& label, const std::string& value, int isHeader);
+
+  // One row of a results table of the write under way: in HTML the cells
+  // row, key, column, value, new value (cleaning only) and applied rule, the
+  // texts escaped, an empty value or new value as a blank cell; in the
+  // tab-separated form one line without the column. Does nothing when no
+  // write is under way.
+  void WriteRecordRow(const std::string& row, const std::string& key, const std::string& column,
+                      const std::string& value, const std::string& newValue,
+                      const std::string& appliedRule, int32_t isCleaning, int isHeader);
+
+ private:
+  // One record, packed. The four rule texts are indexes into the pool; key
+  // values, value and new value stand one after the other in the arena.
+  struct Packed {
+    uint32_t row;
+    uint32_t table, column, where, rule;
+    uint32_t keyLen, valueLen, newLen;
+    uint64_t text;  // offset of the key values in arena_
+  };
+
+  uint32_t Intern(std::string_view text);
+  void PropertyRowHtml(const std::string& labelHtml, const std::string& valueHtml, int isHeader);
+  void OpenHtmlDocument(const std::string& title);
+  void CellHtml(const std::string& html, bool bold);
+  ReportStatus Finish();
+  void RuleTable(const RuleCollection& rules, int32_t kind);
+
+  int32_t format_ = FormatHtml;
+  std::vector<Packed> records_;
+  std::string arena_;
+  std::deque<std::string> pool_;  // stable addresses for the index's keys
+  std::unordered_map<std::string_view, uint32_t> poolIndex_;
+
+  HTML html_;
+  std::unique_ptr<ReportFile> file_;  // only while a write is under way
+  // Reused for every record of a write.
+  std::string line_, keyValues_, value_, newValue_;
+};

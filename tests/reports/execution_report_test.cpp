@@ -1,0 +1,332 @@
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "common/log.h"
+#include "common/ui_services.h"
+#include "reports/connected_sessions.h"
+#include "reports/report_writer.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+constexpr const char* kTable =
+    "<table border=1 cellpadding=3 cellspacing=0 width=\"100%\" bordercolorlight=\"#000000\" "
+    "style=\"border-collapse: collapse\" bordercolor=\"#111111\">\n";
+
+// The report with its creation time replaced by "TIME", after checking the
+// time's form (18-Dec-2026 12:11:25). "" when the time is missing or malformed.
+std::string Normalized(std::string html) {
+  const std::string label = "<td width=40%>Report Created</td><td>";
+  const size_t at = html.find(label);
+  if (at == std::string::npos) return "";
+  const size_t start = at + label.size();
+  const std::string time = html.substr(start, 20);
+  const std::string form = "00-Aaa-0000 00:00:00";
+  for (size_t i = 0; i < form.size(); ++i) {
+    const char f = form[i], c = i < time.size() ? time[i] : '\0';
+    const bool ok = f == '0'   ? (c >= '0' && c <= '9')
+                    : f == 'A' ? (c >= 'A' && c <= 'Z')
+                    : f == 'a' ? (c >= 'a' && c <= 'z')
+                               : c == f;
+    if (!ok) return "";
+  }
+  return html.replace(start, form.size(), "TIME");
+}
+
+std::string Head(const std::string& title, const std::string& connection) {
+  return "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>" + title +
+         "</title>\n</head>\n<body>\n<p align=center><h3>" + title + "</h3></p>" + kTable +
+         "<tr bgcolor=#e6e6e6><td width=40%><b>Property</b></td><td><b>Value</b></td></tr>\n"
+         "<tr><td width=40%>QOR Data Veldra</td><td>" +
+         CLog::Version(0) +
+         "</td></tr>\n"
+         "<tr><td width=40%>Report Created</td><td>TIME</td></tr>\n"
+         "<tr><td width=40%>Connection</td><td>" +
+         connection +
+         "</td></tr>\n"
+         "</table>\n<p>";
+}
+
+size_t Count(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + 1)) ++n;
+  return n;
+}
+
+// Restores the message pump hook however the test ends.
+struct PumpHook {
+  explicit PumpHook(std::function<void()> f) { SetPumpMessageHook(std::move(f)); }
+  ~PumpHook() { SetPumpMessageHook(nullptr); }
+};
+
+TEST(ExecutionReportTest, HtmlVerificationReportGroupsConsecutiveRecordsOfOneTable) {
+  TempDir dir;
+  ReportWriter w;
+  w.Reset(FormatHtml);
+  ConnectedSessions sessions(dir.File("demo.db"));
+  // A, B, A: three groups. The heading shows the filter of its first record
+  // only; an empty key values cell stays empty, an empty value is a blank.
+  w.AddRecord(1, "A", "c", "bad", "", "A.c is NULL", "id > 5", "7");
+  w.AddRecord(4, "A", "c", "", "", "A.c is empty", "other", "");
+  w.AddRecord(2, "B", "d", "NULL", "", "note of B", "", "8");
+  w.AddRecord(4294967295u, "A", "e", "x", "", "A.e match '[0-9]'", "", "9");
+  ASSERT_EQ(w.WriteExecutionReport(dir.File("r.html"), "ID", 0), ReportStatus::kWritten);
+
+  const std::string header =
+      "<tr bgcolor=#e6e6e6><td><b>Row</b></td><td><b>Key: ID</b></td><td><b>Column Name</b></td>"
+      "<td><b>Wrong Value</b></td><td><b>Applied Rule</b></td></tr>\n";
+  const std::string expected =
+      Head("Execution Report for Verification", sessions.description()) +
+      "<b>Table 'A' for rows where id &gt; 5</b>" + kTable + header +
+      "<tr><td>1</td><td>7</td><td>c</td><td>bad</td><td>A.c is NULL</td></tr>\n"
+      "<tr><td>4</td><td></td><td>c</td><td>&nbsp;</td><td>A.c is empty</td></tr>\n"
+      "</table>\n<b>Table 'B'</b>" +
+      kTable + header +
+      "<tr><td>2</td><td>8</td><td>d</td><td>NULL</td><td>note of B</td></tr>\n"
+      "</table>\n<b>Table 'A'</b>" +
+      kTable + header +
+      "<tr><td>4294967295</td><td>9</td><td>e</td><td>x</td><td>A.e match "
+      "&#39;[0-9]&#39;</td></tr>\n"
+      "</table>\n</body>\n</html>\n";
+  EXPECT_EQ(Normalized(ReadFile(dir.File("r.html"))), expected);
+}
+
+TEST(ExecutionReportTest, HtmlCleaningReportHasOldAndNewValueColumns) {
+  TempDir dir;
+  ReportWriter w;
+  w.Reset(FormatHtml);
+  ConnectedSessions sessions(dir.File("demo.db"));
+  w.AddRecord(3, "T", "NAME", "Bob ", "", "IF T.NAME contains substring ' ' THEN trim", "", "7");
+  ASSERT_EQ(w.WriteExecutionReport(dir.File("r.html"), "", 1), ReportStatus::kWritten);
+  const std::string expected =
+      Head("Execution Report for Cleaning", sessions.description()) + "<b>Table 'T'</b>" + kTable +
+      "<tr bgcolor=#e6e6e6><td><b>Row</b></td><td><b>No Primary Key</b></td>"
+      "<td><b>Column Name</b></td><td><b>Old Value</b></td><td><b>New Value</b></td>"
+      "<td><b>Applied Rule</b></td></tr>\n"
+      "<tr><td>3</td><td>7</td><td>NAME</td><td>Bob </td><td>&nbsp;</td>"
+      "<td>IF T.NAME contains substring &#39; &#39; THEN trim</td></tr>\n"
+      "</table>\n</body>\n</html>\n";
+  EXPECT_EQ(Normalized(ReadFile(dir.File("r.html"))), expected);
+}
+
+TEST(ExecutionReportTest, RunThatReportedNothing) {
+  TempDir dir;
+  ReportWriter w;
+  ConnectedSessions sessions(dir.File("demo.db"));
+  for (int32_t format : {0, 1, 2, 7}) {
+    SCOPED_TRACE(format);
+    w.Reset(format);
+    const std::string path = dir.File("empty" + std::to_string(format));
+    ASSERT_EQ(w.WriteExecutionReport(path, "ID", 0), ReportStatus::kWritten);
+    if (format == FormatHtml) {
+      EXPECT_EQ(
+          Normalized(ReadFile(path)),
+          Head("Execution Report for Verification", sessions.description()) + "</body>\n</html>\n");
+    } else {
+      EXPECT_EQ(std::filesystem::file_size(path), 0u);
+    }
+  }
+}
+
+TEST(ExecutionReportTest, TabSeparatedLines) {
+  TempDir dir;
+  struct Case {
+    int32_t cleaning;
+    std::string keyColumns;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {0, "ID,SUB",
+       "Row\tKey: ID,SUB\tWrong Value\tApplied Rule\r\n"
+       "1\t7,1\t<b>\tT.C is NULL\r\n"
+       "2\t\t\tnote\r\n"
+       "3\t8,2\tline\nbreak\ttab\there\r\n"
+       "Row\tKey: ID,SUB\tWrong Value\tApplied Rule\r\n"
+       "10\t9,3\tx\tU rule\r\n"},
+      {1, "",
+       "Row\tNo Primary Key\tOld Value\tNew Value\tApplied Rule\r\n"
+       "1\t7,1\t<b>\tnew\tT.C is NULL\r\n"
+       "2\t\t\t\tnote\r\n"
+       "3\t8,2\tline\nbreak\t\ttab\there\r\n"
+       "Row\tNo Primary Key\tOld Value\tNew Value\tApplied Rule\r\n"
+       "10\t9,3\tx\t\tU rule\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cleaning);
+    std::string first;
+    for (int32_t format : {FormatExcel, FormatText}) {
+      ReportWriter w;
+      w.Reset(format);
+      w.AddRecord(1, "T", "C", "<b>", c.cleaning ? "new" : "", "T.C is NULL", "w", "7,1");
+      w.AddRecord(2, "T", "C", "", "", "note", "", "");
+      w.AddRecord(3, "T", "C", "line\nbreak", "", "tab\there", "", "8,2");
+      w.AddRecord(10, "U", "C", "x", "", "U rule", "", "9,3");
+      const std::string path = dir.File("r" + std::to_string(format));
+      ASSERT_EQ(w.WriteExecutionReport(path, c.keyColumns, c.cleaning), ReportStatus::kWritten);
+      EXPECT_EQ(ReadFile(path), c.expected);
+      if (first.empty()) first = ReadFile(path);
+      EXPECT_EQ(ReadFile(path), first);  // "Excel" and "Text" are the same bytes
+    }
+  }
+}
+
+TEST(ExecutionReportTest, GroupsCompareTableNamesExactly) {
+  TempDir dir;
+  ReportWriter w;
+  w.Reset(FormatHtml);
+  const char* tables[] = {"Orders", "ORDERS", "ORDERS", "Orders", "", ""};
+  for (uint32_t i = 0; i < 6; ++i) w.AddRecord(i + 1, tables[i], "c", "v", "", "r", "", "");
+  ASSERT_EQ(w.WriteExecutionReport(dir.File("r.html"), "", 0), ReportStatus::kWritten);
+  const std::string html = ReadFile(dir.File("r.html"));
+  EXPECT_EQ(Count(html, "<b>Table 'Orders'</b>"), 2u);
+  EXPECT_EQ(Count(html, "<b>Table 'ORDERS'</b>"), 1u);
+  // A table named "" still gets its heading and a table of its own.
+  EXPECT_EQ(Count(html, "<b>Table ''</b>"), 1u);
+  EXPECT_EQ(Count(html, "<table"), 5u);
+  EXPECT_EQ(Count(html, "</table>"), 5u);
+  EXPECT_EQ(Count(html, "<b>No Primary Key</b>"), 4u);
+}
+
+TEST(ExecutionReportTest, DataInsideHtmlIsEscaped) {
+  TempDir dir;
+  ReportWriter w;
+  w.Reset(FormatHtml);
+  ConnectedSessions sessions(dir.File("<c1>.db"));
+  w.AddRecord(1, "T<t1>", "C<c2>", "<script>alert(1)</script>", "a<b & \"q\"", "T.C = '<r1>'",
+              "x<'w1'>", "k<v1>");
+  ASSERT_EQ(w.WriteExecutionReport(dir.File("r.html"), "K<k1>", 1), ReportStatus::kWritten);
+  const std::string html = ReadFile(dir.File("r.html"));
+  for (const char* raw :
+       {"<c1>", "<t1>", "<c2>", "<script>", "a<b", "<r1>", "<'w1'>", "<v1>", "<k1>", "\"q\""})
+    EXPECT_EQ(html.find(raw), std::string::npos) << raw;
+  for (const char* shown :
+       {"&lt;c1&gt;.db", "Table 'T&lt;t1&gt;' for rows where x&lt;&#39;w1&#39;&gt;", "C&lt;c2&gt;",
+        "&lt;script&gt;alert(1)&lt;/script&gt;", "a&lt;b &amp; &quot;q&quot;",
+        "T.C = &#39;&lt;r1&gt;&#39;", "k&lt;v1&gt;", "Key: K&lt;k1&gt;"})
+    EXPECT_NE(html.find(shown), std::string::npos) << shown;
+}
+
+TEST(ExecutionReportTest, RecordsKeepTheirFieldsUntilReset) {
+  ReportWriter w;
+  w.Reset(FormatText);
+  const std::string longValue(300, 'v');
+  w.AddRecord(5, "T", "C", longValue, "", "rule", "", "1");
+  w.AddRecord(6, "T", "C", "", "new", "rule (42)", "id<3", "");
+  w.AddRecord(7, "U", "D", "NULL", "", "rule", "", "2,3");
+  ASSERT_EQ(w.RecordCount(), 3u);
+  EXPECT_EQ(w.Record(0), (ReportRecord{"T", "C", "", "1", longValue, "", "rule", 5}));
+  EXPECT_EQ(w.Record(1), (ReportRecord{"T", "C", "id<3", "", "", "new", "rule (42)", 6}));
+  EXPECT_EQ(w.Record(2), (ReportRecord{"U", "D", "", "2,3", "NULL", "", "rule", 7}));
+  // Writing leaves the records in place (a stopped run keeps them too).
+  TempDir dir;
+  w.WriteExecutionReport(dir.File("r.txt"), "", 0);
+  EXPECT_EQ(w.RecordCount(), 3u);
+  w.Reset(FormatHtml);
+  EXPECT_EQ(w.RecordCount(), 0u);
+  EXPECT_EQ(w.format(), FormatHtml);
+}
+
+TEST(ExecutionReportTest, WriteYieldsToTheWindowEveryFiftyRecords) {
+  TempDir dir;
+  int pumps = 0;
+  PumpHook hook([&pumps] { ++pumps; });
+  ReportWriter w;
+  w.Reset(FormatText);
+  for (uint32_t i = 1; i <= 101; ++i) w.AddRecord(i, "T", "C", "v", "", "r", "", "");
+  w.WriteExecutionReport(dir.File("r.txt"), "", 0);
+  EXPECT_EQ(pumps, 3);  // records 0, 50 and 100
+}
+
+TEST(ExecutionReportTest, FileThatCannotBeCreatedSkipsTheReport) {
+  TempDir dir;
+  WriteFile(dir.File("plain"), "x");
+  std::filesystem::create_directory(dir.File("folder"));
+  const std::vector<std::string> paths = {
+      dir.File("missing/report.html"),  // a folder that does not exist
+      dir.File("plain/report.html"),    // a file where a folder should be
+      dir.File("folder"),               // a folder where the file should be
+      "",
+  };
+  for (const std::string& path : paths) {
+    SCOPED_TRACE(path);
+    for (int32_t format : {FormatHtml, FormatText}) {
+      ReportWriter w;
+      w.Reset(format);
+      w.AddRecord(1, "T", "C", "v", "", "r", "", "");
+      EXPECT_EQ(w.CreateReportFile(path), 1);
+      EXPECT_EQ(w.WriteExecutionReport(path, "", 0), ReportStatus::kNotCreated);
+      // Calls between writes do nothing.
+      w.WriteRecordRow("1", "k", "c", "v", "n", "r", 0, 0);
+      w.WritePropertyRow("a", "b", 0);
+      EXPECT_EQ(w.RecordCount(), 1u);
+    }
+    EXPECT_NE(theLog.GetLastRows(1).find("Report file not created"), std::string::npos);
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir.File("missing")));
+  EXPECT_EQ(ReadFile(dir.File("plain")), "x");
+  EXPECT_TRUE(std::filesystem::is_empty(dir.File("folder")));
+}
+
+TEST(ExecutionReportTest, NewReportReplacesTheOldOneWholeThroughALink) {
+  TempDir dir;
+  const std::string target = dir.File("real.txt");
+  WriteFile(target, std::string(10000, 'o'));
+  ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
+  std::filesystem::create_symlink(target, dir.File("link.txt"));
+  ReportWriter w;
+  w.Reset(FormatText);
+  w.AddRecord(1, "T", "C", "v", "", "r", "", "");
+  ASSERT_EQ(w.WriteExecutionReport(dir.File("link.txt"), "", 0), ReportStatus::kWritten);
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.File("link.txt")));
+  EXPECT_EQ(ReadFile(target), "Row\tNo Primary Key\tWrong Value\tApplied Rule\r\n1\t\tv\tr\r\n");
+  struct stat st {};
+  ASSERT_EQ(::stat(target.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+  // Nothing but the two names is left in the folder.
+  size_t entries = 0;
+  for (const auto& e : std::filesystem::directory_iterator(dir.path())) entries += e.exists();
+  EXPECT_EQ(entries, 2u);
+}
+
+// A disk that fills up while the report is written: a file size limit makes
+// write(2) fail part-way, as ENOSPC would. Runs in a child process, which
+// the limit may not outlive; the exit code names the first check that failed.
+int WriteUnderSizeLimit(const std::string& folder, const std::string& path, int32_t format) {
+  std::signal(SIGXFSZ, SIG_IGN);
+  const rlimit limit{200 * 1024, 200 * 1024};
+  if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return 2;
+  ReportWriter w;
+  w.Reset(format);
+  for (uint32_t i = 1; i <= 20000; ++i)
+    w.AddRecord(i, "T", "C", "a wrong value", "", "T.C is e-mail address", "", "12345");
+  if (w.WriteExecutionReport(path, "ID", 0) != ReportStatus::kWriteFailed) return 3;
+  if (ReadFile(path) != "earlier report") return 4;
+  if (w.RecordCount() != 20000) return 5;
+  size_t entries = 0;  // no temporary file is left behind
+  for (const auto& e : std::filesystem::directory_iterator(folder)) entries += e.exists();
+  if (entries != 1) return 6;
+  if (theLog.GetLastRows(1).find("Report file not written") == std::string::npos) return 7;
+  return 0;
+}
+
+TEST(ExecutionReportTest, FullDiskKeepsTheEarlierReport) {
+  for (int32_t format : {FormatHtml, FormatText}) {
+    SCOPED_TRACE(format);
+    TempDir dir;
+    const std::string path = dir.File("report");
+    WriteFile(path, "earlier report");
+    EXPECT_EXIT(std::_Exit(WriteUnderSizeLimit(dir.path(), path, format)),
+                ::testing::ExitedWithCode(0), "");
+  }
+}
+
+}  // namespace
