@@ -25,15 +25,19 @@
 //     doubled (and every backslash in an E'...' string); inside a "quoted" or
 //     `quoted` identifier: the value with that quote doubled;
 //   - inside a comment: a blank.
-// A value that cannot be placed so, inside a dollar-quoted text or right
-// after a backslash of an escape string, makes the query not runnable.
 // Literals are taken to be standard SQL strings (an apostrophe is doubled, a
 // backslash is an ordinary character), as in SQLite and PostgreSQL.
-// So does a value holding a NUL byte that would have to be written into the
-// SQL text; binding passes such values as data. Every placement keeps the
-// text around it from joining with the value (a number or NULL is set apart
-// by blanks where it would touch a name or a quote), so the lexical outline
-// of the query (LexicalOutline) is the same whatever the value holds.
+//
+// A value that cannot be placed so makes the query not runnable: one inside
+// a dollar-quoted text, one right after a backslash of an escape string, and
+// one holding a NUL byte that would have to be written into the SQL text
+// (binding passes such values as data). A value inside brackets without
+// binding is refused too, as brackets may quote a name.
+//
+// Every placement keeps the text around it from joining with the value (a
+// number or NULL is set apart by blanks where it would touch a name or a
+// quote; a literal of its own by blanks next to a quote), so the lexical
+// outline of the query (LexicalOutline) is the same whatever the value holds.
 //
 // Not thread-safe: one object per user.
 
