@@ -395,6 +395,7 @@ class Runner {
   std::vector<CONN_INFO> failedConnections_;
 
   // The runs.
+  bool lastTableRead_ = false;  // the last table prepared could be read
   std::vector<std::string> ruleTexts_;
   std::vector<size_t> columnOrder_;
   std::string actionText_;

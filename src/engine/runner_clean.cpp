@@ -56,9 +56,11 @@ int32_t Runner::RunCleaning(ExecutionPage* run_page, int32_t run_one, int32_t fo
   const bool reporting = !report_file.empty();
   const bool console = ConsoleMode();
   int32_t interval = kFirstInterval;
+  lastTableRead_ = false;
 
   for (size_t i = 0; i < tables.size() && !Stopped(); ++i) {
-    if (PrepareTable(static_cast<int32_t>(i)) == 0) continue;
+    lastTableRead_ = PrepareTable(static_cast<int32_t>(i)) != 0;
+    if (!lastTableRead_) continue;
     PrepareRuleTexts();
     // The rules are taken column by column, in the order of the columns, and
     // per column in the order of the rule list.

@@ -96,9 +96,11 @@ int32_t Runner::RunVerification(ExecutionPage* run_page, int32_t run_one, int32_
   const bool reporting = !report_file.empty();
   const bool console = ConsoleMode();
   int32_t interval = kFirstInterval;
+  lastTableRead_ = false;
 
   for (size_t i = 0; i < tables.size() && !Stopped(); ++i) {
-    if (PrepareTable(static_cast<int32_t>(i)) == 0) continue;
+    lastTableRead_ = PrepareTable(static_cast<int32_t>(i)) != 0;
+    if (!lastTableRead_) continue;
     PrepareRuleTexts();
     CDB& db = *main_;
     const std::string& table = tables[i];
@@ -165,9 +167,12 @@ void Runner::FinishRun(ExecutionPage* run_page, int32_t kind, const std::string&
   if (seconds > 0.1) timing += " or " + timer.PerSecond(rowsRead) + " rules per second.";
   theLog.Bug(timing.c_str(), nullptr, nullptr, 0);
 
-  if (!console && run_page) {
-    run_page->SetText(progressItem, 2, Decimal(rowsRead));
-    run_page->SetText(progressItem, 3, Decimal(checks));
+  // A last table that could not be read keeps its line as it stands.
+  if (!console && run_page && (lastTableRead_ || Stopped())) {
+    if (lastTableRead_) {
+      run_page->SetText(progressItem, 2, Decimal(rowsRead));
+      run_page->SetText(progressItem, 3, Decimal(checks));
+    }
     run_page->SetText(progressItem, 4, Stopped() ? std::string("Cancelled") : Decimal(hits));
   }
 

@@ -21,11 +21,21 @@ ExecCounts ExecuteStatements(CDB& db, const std::vector<std::string>& statements
                              const std::vector<bool>* checked, UiServices& ui, const char* source,
                              const ExecProgress& progress) {
   ExecCounts counts;
-  const bool grouped = db.Connected != 0 && CDB::isOK(db.BeginTransaction());
+  bool grouped = db.Connected != 0 && CDB::isOK(db.BeginTransaction());
+  // Statements that ran in the open transaction: they stand only once it
+  // commits.
+  int32_t pending = 0;
   for (size_t i = 0; i < statements.size(); ++i) {
     if (progress) progress(static_cast<int32_t>(i), counts);
-    if (checked != nullptr && !(*checked)[i]) continue;
+    if (checked != nullptr && (i >= checked->size() || !(*checked)[i])) continue;
     const std::string& sql = statements[i];
+    if (grouped && !db.InTransaction()) {
+      // The transaction ended under us: a statement of the user's committed
+      // it (what ran so far stands), or the database rolled it back after a
+      // failure (counted below). The rest goes into a new one.
+      pending = 0;
+      grouped = CDB::isOK(db.BeginTransaction());
+    }
     if (grouped && !CDB::isOK(db.Savepoint(kSavepoint))) {
       // The transaction itself is gone (a dropped connection): report and go
       // on, every later statement fails the same way.
@@ -35,25 +45,34 @@ ExecCounts ExecuteStatements(CDB& db, const std::vector<std::string>& statements
     }
     if (CDB::isOK(db.Execute(sql, 0))) {
       db.CloseCursor(0);
-      if (grouped) db.ReleaseSavepoint(kSavepoint);
+      if (grouped && db.InTransaction()) db.ReleaseSavepoint(kSavepoint);
       ++counts.ok;
+      ++pending;
       continue;
     }
     // Keep the refusal's own text before the rollback can overwrite it.
     const std::string error = db.LastError;
     if (grouped) {
-      db.RollbackToSavepoint(kSavepoint);
-      db.ReleaseSavepoint(kSavepoint);
+      if (db.InTransaction()) {
+        db.RollbackToSavepoint(kSavepoint);
+        db.ReleaseSavepoint(kSavepoint);
+      } else {
+        // The database undid the whole transaction (SQLite does after some
+        // failures, a full disk for one): the statements before are lost.
+        counts.ok -= pending;
+        counts.rejected += pending;
+        pending = 0;
+      }
     }
     db.LastError = error;
     Report(db, sql, ui, source, __LINE__);
     ++counts.rejected;
   }
-  if (grouped && !CDB::isOK(db.Commit())) {
+  if (grouped && db.InTransaction() && !CDB::isOK(db.Commit())) {
     Report(db, "COMMIT", ui, source, __LINE__);
     db.Rollback();
-    counts.rejected += counts.ok;
-    counts.ok = 0;
+    counts.rejected += pending;
+    counts.ok -= pending;
   }
   return counts;
 }
