@@ -78,6 +78,9 @@ class SqliteDB final : public CDB {
 
   sqlite3* db_ = nullptr;
   std::vector<Stmt> stmts_;
+  // The session's own statements (savepoints), prepared once: a statement
+  // execution takes a savepoint around every statement it runs.
+  std::vector<std::pair<std::string, sqlite3_stmt*>> internal_;
 };
 
 DbStatus SqliteDB::DoConnect(const CONN_INFO& info) {
@@ -121,6 +124,8 @@ DbStatus SqliteDB::DoConnect(const CONN_INFO& info) {
 void SqliteDB::DoDisconnect() {
   for (Stmt& s : stmts_) Close(s);
   stmts_.clear();
+  for (auto& entry : internal_) sqlite3_finalize(entry.second);
+  internal_.clear();
   if (db_ != nullptr) sqlite3_close_v2(db_);  // rolls back an open transaction
   db_ = nullptr;
 }
@@ -385,6 +390,25 @@ DbStatus SqliteDB::DoGetTables(std::vector<TABLE_DESC>& out, const std::string& 
 }
 
 DbStatus SqliteDB::DoInternal(const std::string& sql) {
+  // A savepoint statement is kept prepared (a few distinct texts per session).
+  if (sql.rfind("SAVEPOINT ", 0) == 0 || sql.rfind("RELEASE SAVEPOINT ", 0) == 0 ||
+      sql.rfind("ROLLBACK TO SAVEPOINT ", 0) == 0) {
+    sqlite3_stmt* st = nullptr;
+    for (auto& entry : internal_)
+      if (entry.first == sql) st = entry.second;
+    if (st == nullptr && internal_.size() < 16) {
+      if (sqlite3_prepare_v2(db_, sql.c_str(), static_cast<int>(sql.size()), &st, nullptr) !=
+          SQLITE_OK)
+        return SqlFail();
+      internal_.emplace_back(sql, st);
+    }
+    if (st != nullptr) {
+      const int rc = sqlite3_step(st);
+      const DbStatus status = rc == SQLITE_DONE || rc == SQLITE_ROW ? DbStatus::kOk : SqlFail();
+      sqlite3_reset(st);
+      return status;
+    }
+  }
   char* err = nullptr;
   if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &err) == SQLITE_OK) return DbStatus::kOk;
   const std::string why = err != nullptr ? err : sqlite3_errmsg(db_);

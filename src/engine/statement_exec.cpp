@@ -17,6 +17,16 @@ void Report(CDB& db, const std::string& statement, UiServices& ui, const char* s
 
 }  // namespace
 
+namespace {
+
+// Statements run behind one savepoint until one is refused; then the group
+// is undone and its good statements run again, each behind a savepoint of
+// its own. A savepoint per statement costs as much as the statement itself.
+constexpr size_t kGroupSize = 64;
+constexpr char kGroupSavepoint[] = "veldra_group";
+
+}  // namespace
+
 ExecCounts ExecuteStatements(CDB& db, const std::vector<std::string>& statements,
                              const std::vector<bool>* checked, UiServices& ui, const char* source,
                              const ExecProgress& progress) {
@@ -25,6 +35,33 @@ ExecCounts ExecuteStatements(CDB& db, const std::vector<std::string>& statements
   // Statements that ran in the open transaction: they stand only once it
   // commits.
   int32_t pending = 0;
+  // The statements that ran behind the open group savepoint.
+  std::vector<size_t> group;
+  bool groupOpen = false;
+
+  // Runs statement `i` behind a savepoint of its own: true when it stands.
+  auto runAlone = [&](size_t i) -> bool {
+    const std::string& sql = statements[i];
+    if (!CDB::isOK(db.Savepoint(kSavepoint))) {
+      // The transaction itself is gone (a dropped connection).
+      Report(db, sql, ui, source, __LINE__);
+      return false;
+    }
+    if (CDB::isOK(db.Execute(sql, 0))) {
+      db.CloseCursor(0);
+      if (db.InTransaction()) db.ReleaseSavepoint(kSavepoint);
+      return true;
+    }
+    const std::string error = db.LastError;
+    if (db.InTransaction()) {
+      db.RollbackToSavepoint(kSavepoint);
+      db.ReleaseSavepoint(kSavepoint);
+    }
+    db.LastError = error;
+    Report(db, sql, ui, source, __LINE__);
+    return false;
+  };
+
   for (size_t i = 0; i < statements.size(); ++i) {
     if (progress) progress(static_cast<int32_t>(i), counts);
     if (checked != nullptr && (i >= checked->size() || !(*checked)[i])) continue;
@@ -34,45 +71,78 @@ ExecCounts ExecuteStatements(CDB& db, const std::vector<std::string>& statements
       // it (what ran so far stands), or the database rolled it back after a
       // failure (counted below). The rest goes into a new one.
       pending = 0;
+      group.clear();
+      groupOpen = false;
       grouped = CDB::isOK(db.BeginTransaction());
     }
-    if (grouped && !CDB::isOK(db.Savepoint(kSavepoint))) {
-      // The transaction itself is gone (a dropped connection): report and go
-      // on, every later statement fails the same way.
-      Report(db, sql, ui, source, __LINE__);
-      ++counts.rejected;
+    if (!grouped) {
+      // No transaction: each statement on its own.
+      if (CDB::isOK(db.Execute(sql, 0))) {
+        db.CloseCursor(0);
+        ++counts.ok;
+      } else {
+        Report(db, sql, ui, source, __LINE__);
+        ++counts.rejected;
+      }
       continue;
+    }
+    if (!groupOpen) {
+      if (!CDB::isOK(db.Savepoint(kGroupSavepoint))) {
+        Report(db, sql, ui, source, __LINE__);
+        ++counts.rejected;
+        continue;
+      }
+      groupOpen = true;
     }
     if (CDB::isOK(db.Execute(sql, 0))) {
       db.CloseCursor(0);
-      if (grouped && db.InTransaction()) db.ReleaseSavepoint(kSavepoint);
       ++counts.ok;
       ++pending;
+      group.push_back(i);
+      if (!db.InTransaction()) {
+        groupOpen = false;  // ended by the statement itself
+        group.clear();
+      } else if (group.size() >= kGroupSize) {
+        db.ReleaseSavepoint(kGroupSavepoint);
+        groupOpen = false;
+        group.clear();
+      }
       continue;
     }
-    // Keep the refusal's own text before the rollback can overwrite it.
+    // Refused. Keep its own text before the rollback can overwrite it.
     const std::string error = db.LastError;
-    if (grouped) {
-      if (db.InTransaction()) {
-        db.RollbackToSavepoint(kSavepoint);
-        db.ReleaseSavepoint(kSavepoint);
-      } else {
-        // The database undid the whole transaction (SQLite does after some
-        // failures, a full disk for one): the statements before are lost.
-        counts.ok -= pending;
-        counts.rejected += pending;
-        pending = 0;
-      }
+    groupOpen = false;
+    if (db.InTransaction()) {
+      // Undo the group, run its good statements again one by one, and report
+      // the refused one.
+      db.RollbackToSavepoint(kGroupSavepoint);
+      db.ReleaseSavepoint(kGroupSavepoint);
+      for (size_t g : group)
+        if (!runAlone(g)) {
+          --counts.ok;
+          --pending;
+          ++counts.rejected;
+        }
+    } else {
+      // The database undid the whole transaction (SQLite does after some
+      // failures, a full disk for one): the statements before are lost.
+      counts.ok -= pending;
+      counts.rejected += pending;
+      pending = 0;
     }
+    group.clear();
     db.LastError = error;
     Report(db, sql, ui, source, __LINE__);
     ++counts.rejected;
   }
-  if (grouped && db.InTransaction() && !CDB::isOK(db.Commit())) {
-    Report(db, "COMMIT", ui, source, __LINE__);
-    db.Rollback();
-    counts.rejected += pending;
-    counts.ok -= pending;
+  if (grouped && db.InTransaction()) {
+    if (groupOpen) db.ReleaseSavepoint(kGroupSavepoint);
+    if (!CDB::isOK(db.Commit())) {
+      Report(db, "COMMIT", ui, source, __LINE__);
+      db.Rollback();
+      counts.rejected += pending;
+      counts.ok -= pending;
+    }
   }
   return counts;
 }

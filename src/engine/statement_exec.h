@@ -1,10 +1,12 @@
 #pragma once
 // Execution of the statements a cleaning run produced.
 //
-// All statements of one execution run inside one transaction, each behind a
-// savepoint of its own: a statement the database refuses is reported (a
-// message and a log entry), undone alone, and the others go on; the
-// transaction commits at the end. So one refused statement never undoes the
+// All statements of one execution run inside one transaction, behind
+// savepoints: a statement the database refuses is reported (a message and a
+// log entry), undone alone, and the others go on; the transaction commits at
+// the end. (Statements run in groups behind one savepoint; a refusal undoes
+// its group, whose good statements then run again one by one, each behind a
+// savepoint of its own.) So one refused statement never undoes the
 // others, and a process killed during the execution leaves the database as
 // it was before. One transaction is also what makes thousands of one-row
 // statements fast. A session that cannot open a transaction runs each

@@ -61,6 +61,23 @@ TEST_F(StatementExecTest, ARefusedStatementIsUndoneAlone) {
   EXPECT_FALSE(db_->InTransaction());
 }
 
+TEST_F(StatementExecTest, RefusalsAmongManyStatementsUndoOnlyThemselves) {
+  // Enough statements for several groups, refusals inside and at the edges.
+  std::vector<std::string> sql;
+  for (int i = 0; i < 200; ++i) {
+    const bool refused = i == 0 || i == 63 || i == 64 || i == 100 || i == 199;
+    sql.push_back(refused ? "insert into t values (1, 'dup')"
+                          : "insert into t values (" + std::to_string(1000 + i) + ", 'n')");
+  }
+  const ExecCounts counts = ExecuteStatements(*db_, sql, nullptr, ui_, "Runner");
+  EXPECT_EQ(counts.ok, 195);
+  EXPECT_EQ(counts.rejected, 5);
+  EXPECT_EQ(ui_.messages.size(), 5u);
+  EXPECT_EQ(SqliteValue(path_, "select count(*) from t"), "198");
+  EXPECT_EQ(SqliteValue(path_, "select count(*) from t where id in (1063, 1064, 1100)"), "0");
+  EXPECT_EQ(SqliteValue(path_, "select count(*) from t where id in (1062, 1065, 1198)"), "3");
+}
+
 TEST_F(StatementExecTest, AStatementThatEndsTheTransactionDoesNotLoseTheRest) {
   const std::vector<std::string> sql = {"update t set v='A' where id=1", "commit",
                                         "update t set v='C' where id=3"};

@@ -1,0 +1,234 @@
+// Whole runs against the raw scan of the same table, side by side:
+//
+//   RawSqliteScan          every column of every row read as text through
+//                          the SQLite API: the floor
+//   VerificationRun        Runner::RunVerification with ten rules of mixed
+//                          check types (three of them patterns), console
+//                          mode, no report
+//   VerificationRunReport  the same, every broken rule reported and the
+//                          tab-separated report written
+//   ExecuteStatements      one-row UPDATEs of a cleaning run executed in one
+//                          transaction with a savepoint each
+//                          (items = statements)
+//
+// The table has VELDRA_BENCH_ROWS rows (default 1,000,000), made once in a
+// temporary file.
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "common/db.h"
+#include "common/settings.h"
+#include "common/ui_services.h"
+#include "engine/runner.h"
+#include "engine/statement_exec.h"
+#include "project/rule_collection.h"
+
+namespace {
+
+int64_t Rows() {
+  const char* env = std::getenv("VELDRA_BENCH_ROWS");
+  return env ? std::atoll(env) : 1000000;
+}
+
+double MaxRssKb() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return static_cast<double>(u.ru_maxrss);
+}
+
+const char* kCreate = R"(
+  create table bench_rows (id integer primary key, name text, email text, zip text,
+                           qty integer, price real, country text, note text);
+)";
+
+// Deterministic dirty data: mostly good values, some bad ones.
+const char* kFill = R"(
+  with recursive n(i) as (select 1 union all select i + 1 from n where i < %lld)
+  insert into bench_rows
+  select i,
+         case i %% 7 when 0 then 'smith' else 'Smith ' || (i %% 1000) end,
+         case i %% 11 when 0 then 'broken.address' else 'user' || i || '@example.com' end,
+         case i %% 13 when 0 then '1234' else printf('%%05d', i %% 100000) end,
+         i %% 500 - 10,
+         (i %% 10000) / 100.0,
+         case i %% 5 when 0 then 'Germany' when 1 then 'France' when 2 then 'Atlantis'
+                     when 3 then 'Japan' else 'Canada' end,
+         case i %% 17 when 0 then null else 'note ' || i end
+  from n;
+)";
+
+const std::string& SqliteFile() {
+  static const std::string path = [] {
+    const std::string p = (std::filesystem::temp_directory_path() /
+                           ("veldra-runs-bench-" + std::to_string(::getpid()) + ".db"))
+                              .string();
+    sqlite3* db = nullptr;
+    sqlite3_open(p.c_str(), &db);
+    sqlite3_exec(db, kCreate, nullptr, nullptr, nullptr);
+    char fill[2048];
+    std::snprintf(fill, sizeof fill, kFill, static_cast<long long>(Rows()));
+    sqlite3_exec(db, fill, nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    std::atexit([] { std::remove(SqliteFile().c_str()); });
+    return p;
+  }();
+  return path;
+}
+
+Rule MakeRule(const char* column, int32_t check, const char* value = "", int32_t op = 0) {
+  Rule r;
+  r.table = "bench_rows";
+  r.column = column;
+  r.colCheck = check;
+  r.value = value;
+  r.opCode = op;
+  return r;
+}
+
+void TenRules(RuleCollection& rules) {
+  rules.Append(MakeRule("qty", kCheckCompareValue, "0", kOpGreaterEqual));
+  Rule range = MakeRule("price", kCheckInRange);
+  range.from = "0.5";
+  range.to = "95";
+  rules.Append(range);
+  rules.Append(MakeRule("name", kCheckCompareValue, "Smith%", kOpLike));
+  rules.Append(MakeRule("email", kCheckMatchRegex, "^[a-z0-9.]+@[a-z]+\\.com$"));
+  Rule zip = MakeRule("zip", kCheckKnownData);
+  zip.KnownData = kKnownZipUsa;
+  rules.Append(zip);
+  rules.Append(MakeRule("country", kCheckInValueList, "Germany,France,Japan,Canada"));
+  rules.Append(MakeRule("note", kCheckIsNull));
+  rules.Append(MakeRule("name", kCheckContains, "ith"));
+  rules.Append(MakeRule("note", kCheckIsEmpty));
+  rules.Append(MakeRule("qty", kCheckCompareValue, "@'id'", kOpLess));
+}
+
+void RawSqliteScan(benchmark::State& state) {
+  int64_t rows = 0;
+  std::string buffer;
+  SqliteFile();  // made before the clock runs
+  for (auto _ : state) {
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(SqliteFile().c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, "select * from bench_rows", -1, &st, nullptr);
+    const int n = sqlite3_column_count(st);
+    while (sqlite3_step(st) == SQLITE_ROW) {
+      for (int c = 0; c < n; ++c) {
+        const unsigned char* t = sqlite3_column_text(st, c);
+        if (t) buffer.assign(reinterpret_cast<const char*>(t), sqlite3_column_bytes(st, c));
+      }
+      ++rows;
+    }
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+  }
+  state.SetItemsProcessed(rows);
+  state.counters["maxrss_kB"] = MaxRssKb();
+}
+
+class NoUi final : public UiServices {
+ public:
+  MsgAnswer Message(const std::string&, const std::string&, MsgIcon, MsgButtons) override {
+    return MsgAnswer::kOk;
+  }
+  bool PickOpenFile(const std::string&, const std::string&, std::string&) override {
+    return false;
+  }
+  bool PickSaveFile(const std::string&, const std::string&, const std::string&,
+                    std::string&) override {
+    return false;
+  }
+  void SetTitle(const std::string&) override {}
+  void SetStatus(const std::string&) override {}
+  void ShowPage(int) override {}
+  void ShowText(const std::string&, const std::string&) override {}
+  bool OpenWithDefaultApp(const std::string&) override { return false; }
+};
+
+void Verification(benchmark::State& state, bool with_report) {
+  const std::string conn = "Database=" + SqliteFile();
+  std::unique_ptr<CDB> main = CDB::newDB(0);
+  std::unique_ptr<CDB> lookup = CDB::newDB(0);
+  CONN_INFO info;
+  info.dsType = 0;
+  info.connectionString = conn;
+  if (!CDB::isOK(main->Connect(info)) || !CDB::isOK(lookup->Connect(info))) {
+    state.SkipWithError(main->LastError.c_str());
+    return;
+  }
+  RuleCollection rules;
+  TenRules(rules);
+  _Settings settings;
+  settings.Add("NullIsNull", 1, 0, "0");
+  settings.Add("DateConversion", 0, 0, "");
+  settings.Add("OpenReport", 1, 0, "0");
+  NoUi ui;
+  RunnerHost host;
+  host.rules = &rules;
+  host.mainSession = [&] { return main.get(); };
+  host.lookupSession = [&] { return lookup.get(); };
+  host.settings = &settings;
+  host.ui = &ui;
+  int32_t console = 1;
+  host.consoleMode = &console;
+  Runner runner(std::move(host));
+  const std::string report =
+      with_report ? SqliteFile() + ".report.txt" : std::string();
+  int64_t rows = 0, hits = 0;
+  for (auto _ : state) {
+    runner.RunVerification(nullptr, -1, 2, report);
+    rows += runner.rowsRead;
+    hits += runner.hits;
+  }
+  if (!report.empty()) std::remove(report.c_str());
+  state.SetItemsProcessed(rows);
+  state.counters["hits"] = static_cast<double>(hits);
+  state.counters["records"] = static_cast<double>(runner.report.RecordCount());
+  state.counters["maxrss_kB"] = MaxRssKb();
+}
+
+void VerificationRun(benchmark::State& state) { Verification(state, false); }
+void VerificationRunReport(benchmark::State& state) { Verification(state, true); }
+
+void ExecuteUpdates(benchmark::State& state) {
+  const int64_t n = Rows() < 100000 ? Rows() : 100000;
+  std::vector<std::string> sql;
+  sql.reserve(static_cast<size_t>(n));
+  for (int64_t i = 1; i <= n; ++i)
+    sql.push_back("update \"bench_rows\" set \"note\"='checked' where \"id\"=" +
+                  std::to_string(i));
+  std::unique_ptr<CDB> db = CDB::newDB(0);
+  CONN_INFO info;
+  info.dsType = 0;
+  info.connectionString = "Database=" + SqliteFile();
+  if (!CDB::isOK(db->Connect(info))) {
+    state.SkipWithError(db->LastError.c_str());
+    return;
+  }
+  NoUi ui;
+  int64_t done = 0;
+  for (auto _ : state) {
+    const ExecCounts c = ExecuteStatements(*db, sql, nullptr, ui, "Runner");
+    done += c.ok;
+  }
+  state.SetItemsProcessed(done);
+}
+
+BENCHMARK(RawSqliteScan)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(VerificationRun)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(VerificationRunReport)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(ExecuteUpdates)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
+
+BENCHMARK_MAIN();
