@@ -109,7 +109,7 @@
 //                  kGroupLimit, likewise for every search.
 //   steps          a search (or one MatchesPattern call, template loop
 //                  included) may take kRegExpStepBudget (1,000,000) steps
-//                  plus kRegExpStepsPerByte (50) per subject byte; a step is
+//                  plus kRegExpStepsPerByte (20) per subject byte; a step is
 //                  one node trying or retrying, about 15 ns: kStepLimit.
 //                  A catastrophic pattern on a short value ends within some
 //                  20 ms.
@@ -155,7 +155,7 @@ inline constexpr int32_t kRegExpMaxNesting = 500;
 inline constexpr int32_t kRegExpMaxNodes = 200000;
 inline constexpr int32_t kRegExpMaxGroup = 65535;
 inline constexpr int64_t kRegExpStepBudget = 1000000;
-inline constexpr int64_t kRegExpStepsPerByte = 50;
+inline constexpr int64_t kRegExpStepsPerByte = 20;
 inline constexpr int32_t kRegExpMaxRecursion = 1000;
 inline constexpr int32_t kRegExpMaxDepth = 10000;
 inline constexpr int64_t kRegExpMaxStackBytes = int64_t{128} << 20;
