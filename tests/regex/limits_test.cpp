@@ -189,7 +189,9 @@ class TrapLogTest : public ::testing::Test {
 };
 
 TEST_F(TrapLogTest, EachTrappingPatternIsLoggedOnce) {
-  PatternCache cache(RegExpLimits(), 1);  // every switch of pattern evicts
+  RegExpLimits limits;
+  limits.step_budget = 20000;
+  PatternCache cache(limits, 1);  // every switch of pattern evicts
   const std::string steps = "((a+)+)+$", recursion = "(?R)", nesting = Repeat("(", 600);
   const std::string slow = std::string(40, 'a') + "b";
   for (int row = 0; row < 20; ++row) {

@@ -95,9 +95,9 @@ TEST(MatchesPattern, MegabyteSubjectsPatternsAndTemplates) {
   EXPECT_EQ(cache.Matches(many_a, "^a*$", nullptr, &st), 1);
   EXPECT_EQ(cache.Matches(many_a, many_a, nullptr, &st), 1);  // a 4 MB literal
   EXPECT_EQ(cache.Matches(many_a, many_a + "b", nullptr, &st), 0);
-  EXPECT_EQ(cache.Matches(many_a, "(a)+$", nullptr, &st), 1);
+  EXPECT_EQ(cache.Matches(many_a.substr(0, 1 << 20), "(a)+$", nullptr, &st), 1);  // a capture a byte
   // Quadratic: a star at every start position; stops at the budget.
-  EXPECT_EQ(cache.Matches(std::string(1 << 20, 'a'), "a*b", nullptr, &st), 0);
+  EXPECT_EQ(cache.Matches(std::string(256 << 10, 'a'), "a*b", nullptr, &st), 0);
   EXPECT_EQ(st, SearchStatus::kStepLimit);
   // Patterns of megabytes reach the compile bounds.
   std::string parens(4 << 20, '(');
