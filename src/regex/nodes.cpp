@@ -32,7 +32,12 @@ inline bool IsWord(uint8_t c) {
 
 // Compares `n` subject bytes at `a` with `b` (already upper-cased when `ci`).
 inline bool SameBytes(const uint8_t* a, const uint8_t* b, size_t n, bool ci) {
-  if (!ci) return std::memcmp(a, b, n) == 0;
+  if (!ci) {
+    if (n > 16) return std::memcmp(a, b, n) == 0;
+    for (size_t i = 0; i < n; ++i)
+      if (a[i] != b[i]) return false;
+    return true;
+  }
   for (size_t i = 0; i < n; ++i)
     if (Upper(a[i]) != b[i]) return false;
   return true;
@@ -83,19 +88,25 @@ inline int32_t OneByteScan(State& s, const ByteSet& set, int32_t dir, int32_t li
   return k;
 }
 
+// Try and Retry for the node kinds with no choice points (sets, classes,
+// literals, anchors), run here without a virtual call; the others through
+// their own TryMatch and RetryMatch. One step each.
+bool TryNode(const Node* n, State& s);
+bool RetryNode(const Node* n, State& s);
+
 // Matches the child `count` times, starting with `done` repetitions already
 // matched, backtracking among the repetitions when one fails.
 bool MatchCount(State& s, const Node* child, int32_t done, int32_t count) {
   int32_t i = done;
   while (i < count) {
-    if (Try(child, s)) {
+    if (TryNode(child, s)) {
       ++i;
       continue;
     }
     // Repetition i failed: find another way for an earlier one.
     while (true) {
       if (i == 0) return false;
-      if (Retry(child, s)) break;
+      if (RetryNode(child, s)) break;
       --i;
     }
   }
@@ -108,7 +119,7 @@ bool RetryCount(State& s, const Node* child, int32_t count) {
   int32_t i = count;
   while (true) {
     if (i == 0) return false;
-    if (Retry(child, s)) break;
+    if (RetryNode(child, s)) break;
     --i;
   }
   return MatchCount(s, child, i, count);
@@ -158,6 +169,16 @@ Literal::Literal(std::string bytes, bool backward, bool case_insensitive)
 bool Literal::TryMatch(State& s) const {
   const int32_t n = static_cast<int32_t>(bytes_.size());
   const uint8_t* lit = reinterpret_cast<const uint8_t*>(bytes_.data());
+  if (n == 1) {
+    if (!backward_) {
+      if (s.pos >= s.length || !first_.Has(s.subject[s.pos])) return false;
+      ++s.pos;
+    } else {
+      if (s.pos <= 0 || !first_.Has(s.subject[s.pos - 1])) return false;
+      --s.pos;
+    }
+    return true;
+  }
   if (!backward_) {
     if (s.length - s.pos < n) return false;
     if (!SameBytes(s.subject + s.pos, lit, n, case_insensitive_)) return false;
@@ -229,27 +250,67 @@ bool Anchor::TryMatch(State& s) const {
   return at != negated;
 }
 
+// ---- Leaf dispatch -------------------------------------------------------------
+
+namespace {
+
+inline __attribute__((always_inline)) bool TryNode(const Node* n, State& s) {
+  s.Step();
+  switch (n->kind) {
+    case Kind::kCharacterSet:
+    case Kind::kClassTest:
+      return static_cast<const ByteClass*>(n)->ByteClass::TryMatch(s);
+    case Kind::kLiteral:
+      return static_cast<const Literal*>(n)->Literal::TryMatch(s);
+    case Kind::kAnchor:
+      return static_cast<const Anchor*>(n)->Anchor::TryMatch(s);
+    default:
+      return n->TryMatch(s);
+  }
+}
+
+inline __attribute__((always_inline)) bool RetryNode(const Node* n, State& s) {
+  s.Step();
+  switch (n->kind) {
+    case Kind::kCharacterSet:
+    case Kind::kClassTest:
+      s.pos -= n->Direction();
+      return false;
+    case Kind::kLiteral:
+      return static_cast<const Literal*>(n)->Literal::RetryMatch(s);
+    case Kind::kAnchor:
+      return false;
+    default:
+      return n->RetryMatch(s);
+  }
+}
+
+}  // namespace
+
 // ---- Sequence ----------------------------------------------------------------
 
 Sequence::Sequence(std::vector<Node*> children, bool backward)
     : Node(Kind::kSequence), children_(std::move(children)) {
   backward_ = backward;
   for (const Node* c : children_) height = std::max(height, c->height + 1);
+  order_.assign(children_.begin(), children_.end());
+  if (backward_) std::reverse(order_.begin(), order_.end());
 }
 
 // Runs the children from index `next` (in execution order) to the end,
 // backtracking into earlier ones when one fails.
 bool Sequence::Forward(State& s, int32_t next) const {
-  const int32_t n = static_cast<int32_t>(children_.size());
+  const int32_t n = static_cast<int32_t>(order_.size());
+  const Node* const* c = order_.data();
   int32_t i = next;
   while (i < n) {
-    if (Try(At(i), s)) {
+    if (TryNode(c[i], s)) {
       ++i;
       continue;
     }
     while (true) {
       if (--i < 0) return false;
-      if (Retry(At(i), s)) break;
+      if (RetryNode(c[i], s)) break;
     }
     ++i;
   }
@@ -259,10 +320,10 @@ bool Sequence::Forward(State& s, int32_t next) const {
 bool Sequence::TryMatch(State& s) const { return Forward(s, 0); }
 
 bool Sequence::RetryMatch(State& s) const {
-  int32_t i = static_cast<int32_t>(children_.size());
+  int32_t i = static_cast<int32_t>(order_.size());
   while (true) {
     if (--i < 0) return false;
-    if (Retry(At(i), s)) break;
+    if (RetryNode(order_[i], s)) break;
   }
   return Forward(s, i + 1);
 }
@@ -281,7 +342,7 @@ bool Alternation::TryMatch(State& s) const {
     return true;
   }
   for (int32_t i = 0; i < n; ++i) {
-    if (Try(alternatives_[i], s)) {
+    if (TryNode(alternatives_[i], s)) {
       s.Push(i);
       return true;
     }
@@ -292,13 +353,13 @@ bool Alternation::TryMatch(State& s) const {
 bool Alternation::RetryMatch(State& s) const {
   const int32_t i = s.Pop();
   if (i < 0) return false;
-  if (Retry(alternatives_[i], s)) {
+  if (RetryNode(alternatives_[i], s)) {
     s.Push(i);
     return true;
   }
   const int32_t n = static_cast<int32_t>(alternatives_.size());
   for (int32_t j = i + 1; j < n; ++j) {
-    if (Try(alternatives_[j], s)) {
+    if (TryNode(alternatives_[j], s)) {
       s.Push(j);
       return true;
     }
@@ -430,10 +491,10 @@ int32_t RangeRepeat::Extend(State& s, int32_t done) const {
   int32_t k = done;
   while (k < optional) {
     const int32_t before = s.pos;
-    if (!Try(child, s)) break;
+    if (!TryNode(child, s)) break;
     if (s.pos == before) {
       bool consumed = false;
-      while (Retry(child, s)) {
+      while (RetryNode(child, s)) {
         if (s.pos != before) {
           consumed = true;
           break;
@@ -462,17 +523,31 @@ bool RangeRepeat::GreedyRetry(State& s) const {
   const int32_t k = s.Pop();
   if (child->OneByte() != nullptr) {
     const int32_t dir = child->Direction();
-    if (k > 0) {
-      s.pos -= dir;
-      s.Push(k - 1);
-      return true;
+    if (k > 0 && !follow_end) {
+      if (!has_follow) {
+        s.pos -= dir;
+        s.Push(k - 1);
+        return true;
+      }
+      // Give back up to the next position where the rest can start.
+      const uint8_t* p = s.subject + s.pos;
+      for (int32_t j = 1; j <= k; ++j) {
+        if (follow.Has(p[-j])) {
+          s.pos -= j;
+          s.Push(k - j);
+          s.Charge(j >> 4);
+          return true;
+        }
+      }
+      s.Charge(k >> 4);
     }
-    s.pos -= dir * minimum;
+    // Fewer repetitions leave the position short of the end.
+    s.pos -= dir * (k + minimum);
     return false;
   }
   if (k > 0) {
     // The last repetition's next way, or one repetition fewer.
-    s.Push(Retry(child, s) ? k : k - 1);
+    s.Push(RetryNode(child, s) ? k : k - 1);
     return true;
   }
   if (!RetryCount(s, child, minimum)) return false;
@@ -486,6 +561,22 @@ bool RangeRepeat::LazyRetry(State& s) const {
   int32_t k = s.Pop();
   if (const ByteSet* one = child->OneByte()) {
     const int32_t dir = child->Direction();
+    if (has_follow || follow_end) {
+      // Take bytes up to the next position where the rest can start.
+      const int32_t from = k;
+      while (k < optional && s.pos < s.length && one->Has(s.subject[s.pos])) {
+        ++s.pos;
+        ++k;
+        if (follow_end ? s.pos == s.length : s.pos < s.length && follow.Has(s.subject[s.pos])) {
+          s.Push(k);
+          s.Charge((k - from) >> 4);
+          return true;
+        }
+      }
+      s.Charge((k - from) >> 4);
+      s.pos -= k + minimum;
+      return false;
+    }
     if (k < optional) {
       const bool room = dir > 0 ? s.pos < s.length : s.pos > 0;
       if (room && one->Has(s.subject[dir > 0 ? s.pos : s.pos - 1])) {
@@ -500,9 +591,9 @@ bool RangeRepeat::LazyRetry(State& s) const {
   if (k < optional) {
     // One more repetition; it counts only if it consumes.
     const int32_t before = s.pos;
-    if (Try(child, s)) {
+    if (TryNode(child, s)) {
       bool consumed = s.pos != before;
-      while (!consumed && Retry(child, s)) consumed = s.pos != before;
+      while (!consumed && RetryNode(child, s)) consumed = s.pos != before;
       if (consumed) {
         s.Push(before);
         s.Push(k + 1);
@@ -513,7 +604,7 @@ bool RangeRepeat::LazyRetry(State& s) const {
   // A different consuming way for the optional repetitions, last first.
   while (k > 0) {
     const int32_t before = s.Pop();
-    while (Retry(child, s)) {
+    while (RetryNode(child, s)) {
       if (s.pos != before) {
         s.Push(before);
         s.Push(k);
@@ -577,7 +668,7 @@ bool AtomicGroup::TryMatch(State& s) const {
   const size_t mark = s.stack.size();
   const int32_t before = s.pos;
   const size_t captures = s.captures.size();
-  if (!Try(child, s)) return false;
+  if (!TryNode(child, s)) return false;
   s.stack.resize(mark);
   s.Push(before);
   s.Push(static_cast<int32_t>(captures));
@@ -599,7 +690,7 @@ bool Assertion::TryMatch(State& s) const {
   const int32_t before = s.pos;
   const size_t mark = s.stack.size();
   const size_t captures = s.captures.size();
-  bool ok = Try(child, s);
+  bool ok = TryNode(child, s);
   if (negative) ok = !ok;
   s.pos = before;
   s.stack.resize(mark);
@@ -632,14 +723,14 @@ bool Conditional::TryMatch(State& s) const {
   if (condition != nullptr) {
     const int32_t before = s.pos;
     const size_t mark = s.stack.size();
-    holds = Try(condition, s);
+    holds = TryNode(condition, s);
     s.pos = before;
     s.stack.resize(mark);
   } else if (group >= 0) {
     holds = group < static_cast<int32_t>(s.cap_index.size()) && s.cap_index[group] >= 0;
   }
   const Node* branch = holds ? yes : no;
-  if (branch != nullptr && !Try(branch, s)) {
+  if (branch != nullptr && !TryNode(branch, s)) {
     s.TruncateCaptures(captures);
     return false;
   }
@@ -652,7 +743,7 @@ bool Conditional::RetryMatch(State& s) const {
   const int32_t taken = s.Pop();
   const int32_t captures = s.Pop();
   const Node* branch = taken != 0 ? yes : no;
-  if (branch != nullptr && Retry(branch, s)) {
+  if (branch != nullptr && RetryNode(branch, s)) {
     s.Push(captures);
     s.Push(taken);
     return true;
@@ -666,7 +757,7 @@ bool Conditional::RetryMatch(State& s) const {
 bool Recursion::TryMatch(State& s) const {
   if (target == nullptr) return true;
   s.EnterRecursion(target->height);
-  const bool ok = Try(target, s);
+  const bool ok = TryNode(target, s);
   s.LeaveRecursion(target->height);
   return ok;
 }
@@ -674,7 +765,7 @@ bool Recursion::TryMatch(State& s) const {
 bool Recursion::RetryMatch(State& s) const {
   if (target == nullptr) return false;
   s.EnterRecursion(target->height);
-  const bool ok = Retry(target, s);
+  const bool ok = RetryNode(target, s);
   s.LeaveRecursion(target->height);
   return ok;
 }

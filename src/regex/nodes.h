@@ -159,7 +159,9 @@ class Node {
   bool backward_ = false;
 };
 
-// Every call into a child goes through these: one step each.
+// Every call into a child goes through these: one step each. (The matcher
+// itself uses its own versions that run the leaf kinds without a virtual
+// call.)
 inline bool Try(const Node* n, State& s) {
   s.Step();
   return n->TryMatch(s);
@@ -238,10 +240,8 @@ class Sequence final : public Node {
 
  private:
   bool Forward(State& s, int32_t next) const;
-  const Node* At(int32_t i) const {
-    return backward_ ? children_[children_.size() - 1 - i] : children_[i];
-  }
   std::vector<Node*> children_;
+  std::vector<const Node*> order_;  // in execution order
 };
 
 class Alternation final : public Node {
@@ -295,6 +295,15 @@ class RangeRepeat final : public Node {
   Node* const child;
   const int32_t minimum;
   const int32_t optional;
+
+  // Set when the compile finishes, for a greedy or lazy repeat of a one-byte
+  // child in a forward sequence: what the rest of the sequence needs at the
+  // position the repeat leaves, so that its retries go straight past
+  // positions where the rest must fail (they would fail there at once,
+  // changing nothing, and the repeat would be retried again).
+  bool has_follow = false;  // the rest starts by consuming a byte of `follow`
+  ByteSet follow;
+  bool follow_end = false;  // the rest needs the end of the subject
 
  private:
   bool GreedyTry(State& s) const;

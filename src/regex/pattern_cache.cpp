@@ -133,12 +133,17 @@ SearchStatus PatternCache::Substitute(const RegExp& re, std::string_view subject
 
 int32_t PatternCache::Matches(std::string_view subject, std::string_view pattern, std::string* template_text,
                               SearchStatus* status) {
-  pattern = UpToNul(pattern);
+  // The pattern of the last call is the common case; a stored pattern has no
+  // NUL, so a pattern equal to it needs no cutting.
+  Entry* entry = nullptr;
+  if (last_ != nullptr && last_->pattern == pattern)
+    entry = last_;
+  else
+    pattern = UpToNul(pattern);
   int32_t result = 0;
   SearchStatus st = SearchStatus::kNoMatch;
-  Entry* entry = nullptr;
   try {
-    entry = Lookup(pattern);
+    if (entry == nullptr) entry = Lookup(pattern);
     rx::State& s = *state_.state_;
     const rx::Program* program = entry->re.program_.get();
     if (program == nullptr) {
@@ -165,7 +170,11 @@ int32_t PatternCache::Matches(std::string_view subject, std::string_view pattern
     } catch (...) {
     }
   }
-  state_.Trim(kKeepScratchBytes);
+  const rx::State& s = *state_.state_;
+  if (s.stack.capacity() * sizeof(int32_t) > kKeepScratchBytes ||
+      s.captures.capacity() * sizeof(rx::Capture) > kKeepScratchBytes ||
+      s.cap_index.capacity() * sizeof(int32_t) > kKeepScratchBytes)
+    state_.Trim(kKeepScratchBytes);
   if (status != nullptr) *status = st;
   return result;
 }

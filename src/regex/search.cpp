@@ -114,8 +114,10 @@ int64_t MinLength(const Node* n) {
 
 enum class First { kConsumes, kTransparent, kUnknown };
 
-// Whether every match of `n` begins by consuming a byte of `out`.
-First FirstBytes(const Node* n, ByteSet* out) {
+// Whether every match of `n` begins by consuming a byte of `out`. Looks at
+// no more than `*budget` nodes (kUnknown past that).
+First FirstBytes(const Node* n, ByteSet* out, int* budget) {
+  if (--*budget < 0) return First::kUnknown;
   if (Transparent(n)) return First::kTransparent;
   switch (n->kind) {
     case Kind::kLiteral:
@@ -137,7 +139,7 @@ First FirstBytes(const Node* n, ByteSet* out) {
     case Kind::kSequence: {
       if (n->IsBackward()) return First::kUnknown;
       for (const Node* c : static_cast<const Sequence*>(n)->Children()) {
-        const First f = FirstBytes(c, out);
+        const First f = FirstBytes(c, out, budget);
         if (f != First::kTransparent) return f;
       }
       return First::kTransparent;
@@ -146,22 +148,46 @@ First FirstBytes(const Node* n, ByteSet* out) {
       const auto& alts = static_cast<const Alternation*>(n)->Alternatives();
       if (alts.empty()) return First::kUnknown;
       for (const Node* c : alts)
-        if (FirstBytes(c, out) != First::kConsumes) return First::kUnknown;
+        if (FirstBytes(c, out, budget) != First::kConsumes) return First::kUnknown;
       return First::kConsumes;
     }
     case Kind::kRepeat:
-      return FirstBytes(static_cast<const Repeat*>(n)->child, out);
+      return FirstBytes(static_cast<const Repeat*>(n)->child, out, budget);
     case Kind::kGreedyRepeat:
     case Kind::kLazyRepeat:
     case Kind::kPossessiveRepeat: {
       const auto* r = static_cast<const RangeRepeat*>(n);
       if (r->minimum < 1) return First::kUnknown;
-      return FirstBytes(r->child, out);
+      return FirstBytes(r->child, out, budget);
     }
     case Kind::kAtomicGroup:
-      return FirstBytes(static_cast<const AtomicGroup*>(n)->child, out);
+      return FirstBytes(static_cast<const AtomicGroup*>(n)->child, out, budget);
     default:
       return First::kUnknown;
+  }
+}
+
+// What the children after `i` of a forward sequence need where child `i`
+// leaves off; sets the repeat's hints.
+void SetFollow(const std::vector<Node*>& children, size_t i, RangeRepeat* r) {
+  ByteSet set;
+  int budget = 64;
+  for (size_t j = i + 1; j < children.size(); ++j) {
+    const Node* c = children[j];
+    if (c->kind == Kind::kAnchor) {
+      const auto* a = static_cast<const Anchor*>(c);
+      if (a->type == AnchorType::kEndOfSubject && !a->negated) {
+        r->follow_end = true;
+        return;
+      }
+    }
+    const First f = FirstBytes(c, &set, &budget);
+    if (f == First::kTransparent) continue;
+    if (f == First::kConsumes && set.Count() < 256) {
+      r->has_follow = true;
+      r->follow = set;
+    }
+    return;
   }
 }
 
@@ -171,12 +197,23 @@ void Program::Analyze() {
   anchored = BeginsAtStart(top);
   min_length = recursions.empty() ? MinLength(top) : 0;
   ByteSet set;
-  has_first = FirstBytes(top, &set) == First::kConsumes && set.Count() < 256;
+  int budget = 10000;
+  has_first = FirstBytes(top, &set, &budget) == First::kConsumes && set.Count() < 256;
   if (has_first) {
     first = set;
     if (set.Count() == 1)
       for (int c = 0; c < 256; ++c)
         if (set.Has(static_cast<uint8_t>(c))) first_single = c;
+  }
+  for (const auto& owned : nodes_) {
+    if (owned->kind != Kind::kSequence || owned->IsBackward()) continue;
+    const std::vector<Node*>& children = static_cast<const Sequence*>(owned.get())->Children();
+    for (size_t i = 0; i + 1 < children.size(); ++i) {
+      Node* c = children[i];
+      if (c->kind != Kind::kGreedyRepeat && c->kind != Kind::kLazyRepeat) continue;
+      auto* r = static_cast<RangeRepeat*>(c);
+      if (r->child->OneByte() != nullptr && !r->child->IsBackward()) SetFollow(children, i, r);
+    }
   }
 }
 
@@ -206,7 +243,12 @@ SearchStatus Program::Search(std::string_view subject, int32_t start, State& s, 
     s.Charge(highest_group / 64 + 1);
     s.stack.clear();
     s.captures.clear();
-    s.cap_index.assign(static_cast<size_t>(highest_group) + 1, -1);
+    if (highest_group == 0) {
+      s.cap_index.resize(1);
+      s.cap_index[0] = -1;
+    } else {
+      s.cap_index.assign(static_cast<size_t>(highest_group) + 1, -1);
+    }
     s.closing_counter = 0;
     for (int64_t p = start; p <= last; ++p) {
       if (has_first) {
