@@ -133,6 +133,8 @@ int ByteSet::Count() const {
   return n;
 }
 
+void State::StepLimitReached() { throw LimitReached{SearchStatus::kStepLimit}; }
+
 // The stacks double as they grow, until the two together would pass the
 // memory bound; the last growth takes what is left of it.
 void State::Grow() {

@@ -68,24 +68,24 @@ struct State {
   int32_t max_depth = 0;
   int64_t max_stack_bytes = 0;  // the two stacks together
 
-  void Step() {
-    if (++steps > step_limit) throw LimitReached{SearchStatus::kStepLimit};
+  __attribute__((always_inline)) void Step() {
+    if (__builtin_expect(++steps > step_limit, 0)) StepLimitReached();
   }
   void Charge(int64_t n) {
     steps += n;
     if (steps > step_limit) throw LimitReached{SearchStatus::kStepLimit};
   }
-  void Push(int32_t v) {
-    if (stack.size() == stack.capacity()) Grow();
+  __attribute__((always_inline)) void Push(int32_t v) {
+    if (__builtin_expect(stack.size() == stack.capacity(), 0)) Grow();
     stack.push_back(v);
   }
-  int32_t Pop() {
+  __attribute__((always_inline)) int32_t Pop() {
     int32_t v = stack.back();
     stack.pop_back();
     return v;
   }
-  void PushCapture(int32_t group, int32_t start) {
-    if (captures.size() == captures.capacity()) GrowCaptures();
+  __attribute__((always_inline)) void PushCapture(int32_t group, int32_t start) {
+    if (__builtin_expect(captures.size() == captures.capacity(), 0)) GrowCaptures();
     captures.push_back(Capture{group, start, -1, 0, cap_index[group]});
     cap_index[group] = static_cast<int32_t>(captures.size()) - 1;
   }
@@ -109,8 +109,9 @@ struct State {
   }
 
  private:
-  void Grow();
-  void GrowCaptures();
+  [[noreturn]] __attribute__((noinline, cold)) static void StepLimitReached();
+  __attribute__((noinline, cold)) void Grow();
+  __attribute__((noinline, cold)) void GrowCaptures();
 };
 
 enum class Kind : uint8_t {
