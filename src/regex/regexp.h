@@ -11,6 +11,12 @@
 //                                           distinct pattern once (PatternCache).
 //   RegExp re; re.CompilePattern(p, n, 0);  a compiled pattern of your own;
 //   MatchOutcome m = re.Search(s, 0);       the first match and its groups.
+//   PatternCache (regex/pattern_cache.h)    the cache behind MatchesPattern.
+//   KnownDataPattern (regex/known_data.h)   the seven built-in patterns.
+//
+// The first match is the one reported: the earliest start position wins,
+// alternatives are tried left to right, greedy repeats take as many
+// repetitions as they can first, lazy ones as few.
 //
 // Patterns and subjects are byte strings: one character is one byte, and no
 // byte is special (a NUL inside a subject is an ordinary byte). Positions are
@@ -46,6 +52,11 @@
 //                  SIGNED 8-bit values: a range from below 0x80 to 0x80 or
 //                  above is empty ([\x00-\xff] matches nothing), [\x80-\xff]
 //                  is all high bytes. Sets and classes ignore (?i).
+//                  Inside a set \b is byte 8, \ and digits are the bytes
+//                  themselves, and a [ nests: the set ends at its first ], but
+//                  the bytes after it are read as set bytes (no meta
+//                  characters) until the brackets balance, so [a[b]c] is the
+//                  set {a [ b} then "c]".
 //   [:name:] [:^name:]     inside a set or standing alone: alnum alpha ascii
 //                  blank cntrl digit graph lower print punct space upper
 //                  xdigit, as the C library classifies bytes in the "C"
@@ -63,10 +74,13 @@
 //   * + ? {m} {m,} {m,n}   greedy; add ? for lazy, + for possessive
 //                  m and n have at most 3 digits (a{1000} is a{100}); n < m is
 //                  raised to m; {} {,n} {x} and a maximum of 0 make the atom
-//                  and its repeat an empty match. {m} ignores a following ? +.
+//                  and its repeat an empty match; other bytes in the braces
+//                  are ignored, and an unclosed { takes the rest of the
+//                  pattern. {m} ignores a following ? or +.
 //                  A greedy repeat retries only its last repetition and then
 //                  gives one back; it does not try further repetitions after
-//                  a retried one, so (a|ab)*c does not match "abac".
+//                  a retried one, so ^(a|ab)*c does not match "abac". An
+//                  optional repetition that matches empty is dropped.
 // Groups
 //   (...)          capturing, numbered 1, 2, ... by their opening parentheses
 //   (?<n>...) (?'n'...) (?P<n>...)  named: numbered after ALL plain groups,
@@ -89,8 +103,10 @@
 //   A missing ) at the end is supplied; an unmatched ) ends the pattern.
 // Back references
 //   \n \nn \nnn \gn \kn   group n (at most 3 digits); \0 is the text matched so
-//                  far; \k<name> \k'name' \g<name> \g'name' a named group.
-//                  A reference to a group that took no part fails.
+//                  far; \k<name> \k'name' \g<name> \g'name' a named group
+//                  (an unknown name never matches); \g or \k with neither is
+//                  the letter. A reference to a group that took no part
+//                  fails; inside its own group it is the group's text so far.
 //
 // ---------------------------------------------------------------------------
 // Limits, and what happens at each (all are fields of RegExpLimits)
@@ -123,6 +139,16 @@
 //   subject        at most 2^31 - 2 bytes: kSubjectTooLong.
 //   template       a substitution result above kRegExpMaxTemplateBytes
 //                  (16 MiB): kTemplateLimit.
+//
+// ---------------------------------------------------------------------------
+// Speed
+// ---------------------------------------------------------------------------
+// Compile once: MatchesPattern keeps compiled patterns and its scratch space,
+// so a run over a million rows spends its time matching. A search skips start
+// positions that cannot match, which changes no result: a pattern that begins
+// with a start-of-subject anchor is tried at 0 only; the last positions, where
+// fewer bytes remain than any match needs, are not tried; when every match
+// must begin with a byte from a known set, other positions are passed over.
 //
 // Threads: a RegExp may be searched from several threads at once, each with
 // its own MatchState; PatternCache and MatchesPattern are single-threaded.
