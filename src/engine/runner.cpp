@@ -93,6 +93,12 @@ void Runner::StartRun(ExecutionPage* run_page, int32_t kind) {
   dateFormat.clear();
   if (CDB* db = ScanSession()) db->GetDateFormatA(dateFormat);
   Evaluator().Attach(dateFormat, evaluatorRow_.get());
+
+  // The run's report, statements and stopwatch.
+  report.Reset(reportFormat);
+  statements.clear();
+  progressItem = -1;
+  timer.Start();
 }
 
 void Runner::ReleaseLookupSessions() {

@@ -40,15 +40,18 @@
 #include <vector>
 
 #include "common/db.h"
+#include "common/time_counter.h"
 #include "engine/like_pattern.h"
 #include "engine/list_index.h"
 #include "engine/lookup_query.h"
 #include "engine/value_list.h"
+#include "reports/report_writer.h"
 
 class _Settings;
 class Expression;
 class ExecutionPage;
 class RuleCollection;
+class StatementReviewHost;
 class UiServices;
 class VLibrary;
 struct Rule;
@@ -70,11 +73,16 @@ struct RunnerHost {
   // NullIsNull, LogLevel, DateConversion; null gives their defaults (0, 0, "").
   const _Settings* settings = nullptr;
   // The global flags: console mode (the pages are not touched; null: the
-  // program's consoleMode) and the stop request (null reads as 0).
+  // program's consoleMode) and the stop request (null: the program's
+  // stopRequested, common/stop_request.h).
   const int32_t* consoleMode = nullptr;
   const volatile int32_t* stopRequested = nullptr;
   // The value library file opened at the first run.
   std::string libraryPath;
+  // Shows a cleaning run's statements for review outside console mode (the
+  // statement dialog; engine/statement_review_host.h). Null: outside console
+  // mode the statements are not executed (logged).
+  StatementReviewHost* reviewer = nullptr;
 };
 
 class Runner {
@@ -93,6 +101,56 @@ class Runner {
   // (except in console mode; may be null), takes the date format from the
   // main session and attaches the evaluator.
   void StartRun(ExecutionPage* page, int32_t kind);
+
+  // ---- Runs (runner_verify.cpp, runner_clean.cpp) -----------------------
+
+  // A verification run: every row of every table of the enabled
+  // verification rules (or of rule `run_one` alone, its 0-based position
+  // among the verification rules; -1 for all), each rule decided on its
+  // column; a row whose condition is false is counted in `hits` and, when
+  // `report_file` is not empty, reported. `format` is the report's
+  // ReportFormat; `report_file` may hold $DATE$ and $TIME$. Always 0.
+  int32_t RunVerification(ExecutionPage* page, int32_t run_one, int32_t format,
+                          const std::string& report_file);
+  // A cleaning run: every rule whose condition holds performs its action on
+  // the row and makes its statements, which are executed at the run end (in
+  // console mode all of them, else after review through the host's
+  // reviewer). Arguments as for RunVerification, `run_one` counting the
+  // cleaning rules. Always 0.
+  int32_t RunCleaning(ExecutionPage* page, int32_t run_one, int32_t format,
+                      const std::string& report_file);
+  // The run end of both kinds: unless stopped, writes the report (when
+  // `report_file` is not empty; `reportName` becomes its expanded name) and,
+  // for kind 1, executes `statements`; logs the timing; writes the final
+  // figures (or "Cancelled") into the last table's page line; opens the
+  // report outside console mode when the setting OpenReport is on.
+  void FinishRun(ExecutionPage* page, int32_t kind, const std::string& report_file);
+
+  // ---- Statements (runner_statements.cpp) -------------------------------
+  // Every value read from the database goes in as a safe literal
+  // (engine/statement_gen.h).
+
+  // Appends "update TABLE set COLUMN=VALUE where ..." for column `c` of the
+  // current row (its new value, or NULL). Logs "Wrong input structures" and
+  // makes nothing when the row buffers do not match `columns`.
+  void MakeUpdate(const std::string& table, int32_t c);
+  // Appends "delete from TABLE where ..." for the current row.
+  void MakeDelete(const std::string& table);
+  // The terms that identify the current row, joined with " and ": the
+  // primary-key columns, or (without a key) every column that is not binary,
+  // a NULL as "is NULL". Built from the values as read.
+  std::string MakeWhere();
+  // Column `c`'s value as read, as an SQL literal (through DateConversion
+  // for dates and timestamps when it is set).
+  std::string MakeLiteral(int32_t c);
+  // `text` with `search` replaced by `replacement` (the first match, or
+  // every match when `all` is 1) into `out`; 1 when something after the
+  // start of the text was replaced, else 0. An empty `search`: with `all` 0
+  // the replacement goes in front (result 0); with `all` 1 the text stays
+  // unchanged (result 0).
+  static int32_t ReplaceSubstring(std::string& out, std::string_view text,
+                                  std::string_view search, std::string_view replacement,
+                                  int32_t all);
 
   // Closes the private sessions that lookups of rules with their own
   // connection kept open during the run.
@@ -249,6 +307,14 @@ class Runner {
   std::string lastLibraryKey;
   IndexedList lastLibraryValues;
 
+  // The runs (runner_verify.cpp, runner_clean.cpp).
+  int32_t reportFormat = 0;
+  std::string reportName;           // the last report written, after macro expansion
+  _TimeCounter timer;               // started at run start
+  ReportWriter report;              // reused by every run
+  std::vector<std::string> statements;  // a cleaning run's statements, emptied at run start
+  std::string appliedRuleText;      // the applied rule of the last report record
+
   // The value library: made and opened at the first run, null before.
   VLibrary* Library() const { return library_.get(); }
 
@@ -257,6 +323,29 @@ class Runner {
   class EvaluatorRow;
 
   bool ConsoleMode() const;
+  // The stop request: the host's flag, or the program's stopRequested.
+  bool Stopped() const;
+  // Builds appliedRuleText for `entry` after its evaluation.
+  void MakeAppliedRule(const PlannedRule& entry);
+  // Per table: each planned rule's note or description (ruleTexts_), and the
+  // plan positions in column order (cleaning, columnOrder_).
+  void PrepareRuleTexts();
+  // Writes the counters into the current table's page line; with
+  // `update_interval` also adapts the progress interval to the rate and
+  // lets the window work.
+  void ShowProgress(int32_t& interval);
+  // The kind-1 step of FinishRun: executes `statements`.
+  void ExecuteRunStatements(ExecutionPage* page);
+  // Performs the action of a cleaning rule whose condition held on column
+  // `c` of the current row, then reports it.
+  void PerformAction(const PlannedRule& entry, bool reporting, int32_t row);
+  // The where text of the current row into `out` (appended).
+  void AppendWhere(std::string& out);
+  // Appends column `c`'s literal (value `text`) to `out`.
+  void AppendLiteral(std::string& out, int32_t c, std::string_view text);
+  // True for a SQLite column without a type of its own (no declared type):
+  // it compares by the stored value's own kind.
+  bool UntypedSqliteColumn(int32_t c) const;
   CDB* ScanSession() const;
   CDB* LookupDb() const;
   Expression& Evaluator();
@@ -304,6 +393,15 @@ class Runner {
   };
   std::vector<PrivateSession> privateSessions_;
   std::vector<CONN_INFO> failedConnections_;
+
+  // The runs.
+  bool lastTableRead_ = false;  // the last table prepared could be read
+  std::vector<std::string> ruleTexts_;
+  std::vector<size_t> columnOrder_;
+  std::string actionText_;
+  std::string statement_;
+  std::string where_;
+  std::string literal_;
 
   // Reused buffers.
   std::string operand_;

@@ -1,0 +1,3 @@
+#include "common/stop_request.h"
+
+volatile int32_t stopRequested = 0;

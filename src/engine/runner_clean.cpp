@@ -1,0 +1,205 @@
+// The cleaning run: the rules whose condition holds perform their actions on
+// the current row's new values, and every change becomes a statement in
+// `statements`, executed at the run end.
+
+#include <algorithm>
+#include <string_view>
+
+#include "common/log.h"
+#include "engine/exec_page.h"
+#include "engine/runner.h"
+#include "engine/statement_gen.h"
+#include "project/rule_collection.h"
+
+namespace {
+
+constexpr int32_t kFirstInterval = 100;
+
+// The new-NULL flag of a column that a "set NULL" made NULL (1 is a column
+// read as NULL). It stays in force for the rest of the row.
+constexpr int32_t kSetNullByRule = 2;
+
+bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+std::string_view TrimRight(std::string_view t) {
+  while (!t.empty() && IsSpace(t.back())) t.remove_suffix(1);
+  return t;
+}
+
+std::string_view TrimLeft(std::string_view t) {
+  while (!t.empty() && IsSpace(t.front())) t.remove_prefix(1);
+  return t;
+}
+
+// `text` with every "%VALUE%" replaced by `value` (nothing put in is looked
+// at again).
+void ReplaceValueMarker(std::string_view text, std::string_view value, std::string& out) {
+  static constexpr std::string_view kMarker = "%VALUE%";
+  out.clear();
+  size_t from = 0;
+  for (size_t at = text.find(kMarker); at != std::string_view::npos;
+       at = text.find(kMarker, from)) {
+    out.append(text.substr(from, at - from));
+    out.append(value);
+    from = at + kMarker.size();
+  }
+  out.append(text.substr(from));
+}
+
+}  // namespace
+
+int32_t Runner::RunCleaning(ExecutionPage* run_page, int32_t run_one, int32_t format,
+                            const std::string& report_file) {
+  runOne = run_one;
+  reportFormat = format;
+  StartRun(run_page, 1);
+  const bool reporting = !report_file.empty();
+  const bool console = ConsoleMode();
+  int32_t interval = kFirstInterval;
+  lastTableRead_ = false;
+
+  for (size_t i = 0; i < tables.size() && !Stopped(); ++i) {
+    lastTableRead_ = PrepareTable(static_cast<int32_t>(i)) != 0;
+    if (!lastTableRead_) continue;
+    PrepareRuleTexts();
+    // The rules are taken column by column, in the order of the columns, and
+    // per column in the order of the rule list.
+    columnOrder_.clear();
+    for (size_t k = 0; k < plan.size(); ++k)
+      if (plan[k].column >= 0) columnOrder_.push_back(k);
+    std::stable_sort(columnOrder_.begin(), columnOrder_.end(),
+                     [&](size_t a, size_t b) { return plan[a].column < plan[b].column; });
+
+    CDB& db = *main_;
+    int32_t row = 0;
+    bool terminated = false;
+    while (!terminated && !Stopped() && CDB::isOK(db.Fetch(0))) {
+      ++row;
+      ++rowsRead;
+      ReadRow(0);
+      for (size_t k : columnOrder_) {
+        if (Stopped()) break;
+        PlannedRule& entry = plan[k];
+        ++checks;
+        if (CheckPlanned(entry) == 0) continue;
+        PerformAction(entry, reporting, row);
+        if (entry.rule->terminate == 1) {
+          // The scan of this table ends with this rule.
+          terminated = true;
+          break;
+        }
+      }
+      if (!terminated && !console && rowsRead % interval == 0) ShowProgress(interval);
+    }
+    if (!console && run_page) run_page->SetText(progressItem, 2, std::to_string(rowsRead));
+    db.CloseCursor(0);
+  }
+  FinishRun(run_page, 1, report_file);
+  return 0;
+}
+
+void Runner::PerformAction(const PlannedRule& entry, bool reporting, int32_t row) {
+  const Rule& r = *entry.rule;
+  const size_t c = static_cast<size_t>(entry.column);
+  const std::string_view read = rowValues[c];
+  const bool wasNull = rowNull[c] != 0;
+  const std::string_view valueText = wasNull ? std::string_view("NULL") : read;
+  const std::string& table = tableFullName;
+
+  // The action text: the parameter with "%VALUE%" replaced by the value as
+  // read. A custom statement places the value as SQL data instead (below).
+  if (r.Action != kActCustomSql) ReplaceValueMarker(r.ActParams, valueText, actionText_);
+
+  bool update = true;
+  std::string_view customStatement;
+  switch (r.Action) {
+    case kActReplaceValue:
+      newValues[c].assign(actionText_);
+      // The column gets a value of its own, also when it was read as NULL,
+      // unless a "set NULL" of the same row is in force.
+      if (newNull[c] != kSetNullByRule) newNull[c] = 0;
+      ++hits;
+      break;
+    case kActSetNull:
+      newNull[c] = kSetNullByRule;
+      ++hits;
+      break;
+    case kActDoNothing:
+      update = false;
+      break;
+    case kActReplaceFirst:
+    case kActReplaceAll:
+      hits += ReplaceSubstring(newValues[c], read, r.value, actionText_,
+                               r.Action == kActReplaceAll ? 1 : 0);
+      break;
+    case kActDeleteRow:
+      MakeDelete(table);
+      update = false;
+      ++hits;
+      break;
+    case kActCustomSql: {
+      // "%WHERE%" is the current row's where text, "%VALUE%" its value; both
+      // go in as SQL data wherever the user's text puts them.
+      const bool wantsWhere = r.ActParams.find("%WHERE%") != std::string::npos;
+      where_.clear();
+      if (wantsWhere) {
+        where_ = " where ";
+        AppendWhere(where_);
+      }
+      TemplateSlot slots[2];
+      slots[0].marker = "%VALUE%";
+      slots[0].text = read;
+      slots[0].isNull = wasNull;
+      slots[1].marker = "%WHERE%";
+      slots[1].text = where_;
+      slots[1].isSql = true;
+      if (FillSqlTemplate(r.ActParams, slots, 2, statement_)) {
+        statements.push_back(statement_);
+        // statement_ keeps the text: MakeUpdate builds in a buffer of its own.
+        customStatement = statement_;
+        ++hits;
+      } else {
+        theLog.Bug("The custom SQL statement was not made: a value cannot be placed safely",
+                   r.ActParams.c_str(), "Runner", __LINE__);
+      }
+      break;
+    }
+    case kActTrimRight:
+      newValues[c].assign(TrimRight(read));
+      ++hits;
+      break;
+    case kActTrimLeft:
+      newValues[c].assign(TrimLeft(read));
+      ++hits;
+      break;
+    case kActTrimBoth:
+      newValues[c].assign(TrimLeft(TrimRight(read)));
+      ++hits;
+      break;
+    case kActWriteLog:
+      theLog.Bug(actionText_.c_str(), nullptr, nullptr, 0);
+      update = false;
+      ++hits;
+      break;
+    default:
+      // An unknown action changes nothing; the column's update is still made.
+      break;
+  }
+  if (update) MakeUpdate(table, static_cast<int32_t>(c));
+
+  if (!reporting) return;
+  MakeAppliedRule(entry);
+  std::string_view newValue;
+  if (r.Action == kActDeleteRow) {
+    newValue = "The row will be removed from the table.";
+  } else if (r.Action == kActCustomSql) {
+    actionText_ = "The value will be assigned to: ";
+    actionText_.append(customStatement);
+    newValue = actionText_;
+  } else {
+    newValue = newNull[c] ? std::string_view("NULL") : std::string_view(newValues[c]);
+  }
+  report.AddRecord(static_cast<uint32_t>(row), r.table, r.column,
+                   wasNull ? std::string_view("NULL") : read, newValue, appliedRuleText, r.where,
+                   MakeKeyValues(r));
+}

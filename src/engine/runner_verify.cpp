@@ -1,0 +1,208 @@
+// The verification run, and the run end that both kinds of run share: the
+// report, the statements of a cleaning run, the timing text and the final
+// figures of the page.
+
+#include <climits>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+
+#include "common/log.h"
+#include "common/settings.h"
+#include "common/stop_request.h"
+#include "common/ui_services.h"
+#include "engine/exec_page.h"
+#include "engine/runner.h"
+#include "engine/statement_exec.h"
+#include "engine/statement_review_host.h"
+#include "project/rule_collection.h"
+
+namespace {
+
+// The progress interval a run starts with, in rows.
+constexpr int32_t kFirstInterval = 100;
+
+std::string Decimal(int32_t n) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%d", n);
+  return text;
+}
+
+// A UiServices that shows nothing, for a host without one: refusals still
+// reach the log.
+class SilentUi final : public UiServices {
+ public:
+  MsgAnswer Message(const std::string&, const std::string&, MsgIcon, MsgButtons) override {
+    return MsgAnswer::kOk;
+  }
+  bool PickOpenFile(const std::string&, const std::string&, std::string&) override {
+    return false;
+  }
+  bool PickSaveFile(const std::string&, const std::string&, const std::string&,
+                    std::string&) override {
+    return false;
+  }
+  void SetTitle(const std::string&) override {}
+  void SetStatus(const std::string&) override {}
+  void ShowPage(int) override {}
+  void ShowText(const std::string&, const std::string&) override {}
+  bool OpenWithDefaultApp(const std::string&) override { return false; }
+};
+
+}  // namespace
+
+bool Runner::Stopped() const {
+  return (host_.stopRequested ? *host_.stopRequested : stopRequested) != 0;
+}
+
+void Runner::PrepareRuleTexts() {
+  ruleTexts_.resize(plan.size());
+  for (size_t k = 0; k < plan.size(); ++k) {
+    const Rule& r = *plan[k].rule;
+    ruleTexts_[k] = r.note.empty() ? r.Describe() : r.note;
+  }
+}
+
+void Runner::MakeAppliedRule(const PlannedRule& entry) {
+  const size_t k = static_cast<size_t>(&entry - plan.data());
+  appliedRuleText.assign(ruleTexts_[k]);
+  if (compared == 1) {
+    appliedRuleText += " (";
+    appliedRuleText += comparisonValue;
+    appliedRuleText += ')';
+  }
+}
+
+void Runner::ShowProgress(int32_t& interval) {
+  if (page) {
+    page->SetText(progressItem, 2, Decimal(rowsRead));
+    page->SetText(progressItem, 3, Decimal(checks));
+    page->SetText(progressItem, 4, Decimal(hits));
+  }
+  timer.Stop();
+  double rate = 0;
+  timer.PerSecond(rowsRead, &rate);
+  // Refresh about once a second on fast scans: the interval grows to the
+  // rows read per second.
+  if (rate > interval) interval = rate >= INT32_MAX ? INT32_MAX : static_cast<int32_t>(rate);
+  PumpMessage();
+}
+
+int32_t Runner::RunVerification(ExecutionPage* run_page, int32_t run_one, int32_t format,
+                                const std::string& report_file) {
+  runOne = run_one;
+  reportFormat = format;
+  StartRun(run_page, 0);
+  const bool reporting = !report_file.empty();
+  const bool console = ConsoleMode();
+  int32_t interval = kFirstInterval;
+  lastTableRead_ = false;
+
+  for (size_t i = 0; i < tables.size() && !Stopped(); ++i) {
+    lastTableRead_ = PrepareTable(static_cast<int32_t>(i)) != 0;
+    if (!lastTableRead_) continue;
+    PrepareRuleTexts();
+    CDB& db = *main_;
+    const std::string& table = tables[i];
+    int32_t row = 0;
+    while (!Stopped() && CDB::isOK(db.Fetch(0))) {
+      ++row;
+      ReadRow(1);
+      for (PlannedRule& entry : plan) {
+        if (Stopped()) break;
+        // A rule whose column is not in the result does nothing.
+        if (entry.column < 0) continue;
+        if (CheckPlanned(entry) == 0) {
+          ++hits;
+          if (reporting) {
+            const Rule& r = *entry.rule;
+            const size_t c = static_cast<size_t>(entry.column);
+            MakeAppliedRule(entry);
+            report.AddRecord(static_cast<uint32_t>(row), table, r.column,
+                             rowNull[c] ? std::string_view("NULL") : std::string_view(rowValues[c]),
+                             "", appliedRuleText, r.where, MakeKeyValues(r));
+          }
+        }
+        ++checks;
+      }
+      if (!console && rowsRead % interval == 0) ShowProgress(interval);
+      ++rowsRead;
+    }
+    db.CloseCursor(0);
+  }
+  FinishRun(run_page, 0, report_file);
+  return 0;
+}
+
+void Runner::FinishRun(ExecutionPage* run_page, int32_t kind, const std::string& report_file) {
+  const bool console = ConsoleMode();
+  if (!Stopped()) {
+    if (!report_file.empty()) {
+      // The key columns of the last table prepared.
+      std::string keys;
+      if (ruleKeyColumns.empty()) {
+        for (const PK_DESC& pk : primaryKeys) {
+          if (!keys.empty()) keys += ',';
+          keys += pk.Name();
+        }
+      } else {
+        for (uint16_t c : ruleKeyColumns) {
+          if (c >= columns.size()) continue;
+          if (!keys.empty()) keys += ',';
+          keys += columns[c].Name();
+        }
+      }
+      reportName = DateAndTimeMacros(report_file, "", "");
+      report.WriteExecutionReport(reportName, keys, kind);
+    }
+    if (kind == 1) ExecuteRunStatements(run_page);
+  }
+
+  timer.Stop();
+  const double seconds = timer.Seconds();
+  // The count is the rows read in the last table; the texts say "rules".
+  char text[96];
+  std::snprintf(text, sizeof text, "Project executed: %5.2f seconds, %d rules", seconds, rowsRead);
+  std::string timing = text;
+  if (seconds > 0.1) timing += " or " + timer.PerSecond(rowsRead) + " rules per second.";
+  theLog.Bug(timing.c_str(), nullptr, nullptr, 0);
+
+  // A last table that could not be read keeps its line as it stands.
+  if (!console && run_page && (lastTableRead_ || Stopped())) {
+    if (lastTableRead_) {
+      run_page->SetText(progressItem, 2, Decimal(rowsRead));
+      run_page->SetText(progressItem, 3, Decimal(checks));
+    }
+    run_page->SetText(progressItem, 4, Stopped() ? std::string("Cancelled") : Decimal(hits));
+  }
+
+  if (!Stopped() && !console && !report_file.empty() && host_.settings &&
+      host_.settings->getInt("OpenReport") != 0 && host_.ui) {
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(reportName, ec)) host_.ui->OpenWithDefaultApp(reportName);
+  }
+}
+
+void Runner::ExecuteRunStatements(ExecutionPage* run_page) {
+  CDB* db = ScanSession();
+  if (!db) {
+    if (!statements.empty())
+      theLog.Bug("The statements were not executed: no database session",
+                 "Runner::FinishRun", "Runner", __LINE__);
+    return;
+  }
+  SilentUi silent;
+  UiServices& ui = host_.ui ? *host_.ui : static_cast<UiServices&>(silent);
+  if (ConsoleMode()) {
+    ExecuteStatements(*db, statements, nullptr, ui, "Runner");
+    return;
+  }
+  if (!host_.reviewer) {
+    if (!statements.empty())
+      theLog.Bug("The statements were not executed: nothing to review them with",
+                 "Runner::FinishRun", "Runner", __LINE__);
+    return;
+  }
+  StatementReview review(statements);
+  host_.reviewer->ReviewStatements(review, *db, run_page);
+}

@@ -1,0 +1,70 @@
+#pragma once
+// Execution of the statements a cleaning run produced.
+//
+// All statements of one execution run inside one transaction, each behind a
+// savepoint of its own: a statement the database refuses is reported (a
+// message and a log entry), undone alone, and the others go on; the
+// transaction commits at the end. So one refused statement never undoes the
+// others, and a process killed during the execution leaves the database as
+// it was before. One transaction is also what makes thousands of one-row
+// statements fast. A session that cannot open a transaction runs each
+// statement on its own instead.
+//
+// StatementReview is the review model of the statement dialog: the list of
+// statements with a check each, the selection commands, and Execute with its
+// counts. The window shows it; it holds no widget.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+class CDB;
+class UiServices;
+
+struct ExecCounts {
+  int32_t ok = 0;        // statements that ran and were committed
+  int32_t rejected = 0;  // statements the database refused (or lost at commit)
+};
+
+// Progress of an execution: called before each statement with its 0-based
+// index and the counts so far.
+using ExecProgress = std::function<void(int32_t index, const ExecCounts& before)>;
+
+// Runs `statements` (those whose `checked` entry is true; every one when
+// `checked` is null) on statement 0 of `db`, in order, as described above.
+// Each refusal shows `LastError`, "\r\n" and the statement through `ui`
+// (caption "Error", error icon) and logs `LastError` with the statement as
+// context under `source` ("Runner" for the console run, "ShowAndExec" for
+// the dialog). A failed commit is reported the same way and counts every
+// statement of the transaction as rejected. `progress` may be empty.
+ExecCounts ExecuteStatements(CDB& db, const std::vector<std::string>& statements,
+                             const std::vector<bool>* checked, UiServices& ui, const char* source,
+                             const ExecProgress& progress = {});
+
+class StatementReview {
+ public:
+  // Reviews `statements`, borrowed: they must outlive the review. Every line
+  // starts checked.
+  explicit StatementReview(const std::vector<std::string>& statements);
+
+  int32_t Count() const { return static_cast<int32_t>(checks_.size()); }
+  const std::string& Statement(int32_t i) const { return statements_[static_cast<size_t>(i)]; }
+  bool Checked(int32_t i) const { return checks_[static_cast<size_t>(i)]; }
+  void SetChecked(int32_t i, bool on) { checks_[static_cast<size_t>(i)] = on; }
+
+  void SelectAll();
+  void ClearSelection();
+  void ReverseSelection();
+
+  // Runs the checked statements on `db` (see ExecuteStatements, source
+  // "ShowAndExec"). `status` receives "ALL: %d, OK: %d, Rejected: %d" before
+  // each statement (the counts before it) and `position` the progress
+  // position (index + 1); either may be empty.
+  ExecCounts Execute(CDB& db, UiServices& ui, const std::function<void(const std::string&)>& status,
+                     const std::function<void(int32_t)>& position);
+
+ private:
+  const std::vector<std::string>& statements_;
+  std::vector<bool> checks_;
+};

@@ -1,0 +1,362 @@
+// Cleaning runs end to end on SQLite files: the statements each action
+// makes, the report's records, the database after execution (console mode
+// and the review), refused statements, a stopped run, and values that try to
+// change the statements.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "common/ui_services.h"
+#include "engine_fixture.h"
+#include "run_fixture.h"
+
+namespace {
+
+using enginetest::LogCapture;
+using enginetest::SqliteExec;
+using enginetest::SqliteValue;
+using runtest::CleanRule;
+using runtest::RunBench;
+
+class PumpHook {
+ public:
+  explicit PumpHook(std::function<void()> f) { SetPumpMessageHook(std::move(f)); }
+  ~PumpHook() { SetPumpMessageHook(nullptr); }
+};
+
+class RunCleanTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    db_ = dir_.File("clean.db");
+    SqliteExec(db_, R"(
+      create table T (ID integer primary key, NAME text, NOTE text, OLD_NAME text);
+      insert into T values (7, 'Bob', null, null), (8, 'abcab', ' pad ', null),
+                           (9, 'O''Brien', 'x', null);
+      create table N (ID integer, NAME text, NOTE text);
+      insert into N values (7, 'Bob', null), (7, 'Bob', 'kept'), (8, 'Ann', null);
+      create table K (CODE text primary key, D date, V text);
+      insert into K values ('O''Brien', '2024-03-15', 'a'), ('plain', '2024-01-01', 'b');
+    )");
+    bench_ = std::make_unique<RunBench>(0, "Database=" + db_);
+    bench_->console = 1;
+  }
+
+  // The statements of a cleaning run of `rules` (nothing executed).
+  std::vector<std::string> Statements(const std::vector<Rule>& rules) {
+    bench_->SetRules(rules);
+    bench_->reviewer.script = [](StatementReview&, CDB&) {};
+    bench_->console = 0;
+    bench_->Clean();
+    bench_->reviewer.script = nullptr;
+    bench_->console = 1;
+    return bench_->runner->statements;
+  }
+
+  std::string Value(const std::string& sql) { return SqliteValue(db_, sql); }
+
+  TempDir dir_;
+  std::string db_;
+  std::unique_ptr<RunBench> bench_;
+};
+
+// Replace all "zz" on row ID 7 only.
+Rule NoMatch() {
+  Rule r = CleanRule("T", "NAME", kCheckUnconditional, "zz", kActReplaceAll, "x");
+  r.where = "ID=7";
+  return r;
+}
+
+TEST_F(RunCleanTest, EachActionMakesItsStatements) {
+  const Rule bob = CleanRule("T", "NAME", kCheckCompareValue, "Bob", kActReplaceValue, "X");
+  struct Case {
+    Rule rule;
+    std::vector<std::string> want;
+  } cases[] = {
+      {bob, {"update \"T\" set \"NAME\"='X' where \"ID\"=7"}},
+      {CleanRule("T", "NAME", kCheckCompareValue, "Bob", kActSetNull),
+       {"update \"T\" set \"NAME\"=NULL where \"ID\"=7"}},
+      // Set NULL on a NULL stays NULL (not its text between quotes).
+      {CleanRule("T", "NOTE", kCheckIsNull, "", kActSetNull),
+       {"update \"T\" set \"NOTE\"=NULL where \"ID\"=7"}},
+      // A column read as NULL gets the value a rule gives it.
+      {CleanRule("T", "NOTE", kCheckIsNull, "", kActReplaceValue, "none"),
+       {"update \"T\" set \"NOTE\"='none' where \"ID\"=7"}},
+      // The search text is the rule's value.
+      {CleanRule("T", "NAME", kCheckContains, "ab", kActReplaceAll, "x"),
+       {"update \"T\" set \"NAME\"='xcx' where \"ID\"=8"}},
+      {CleanRule("T", "NAME", kCheckContains, "ab", kActReplaceFirst, "x"),
+       {"update \"T\" set \"NAME\"='xcab' where \"ID\"=8"}},
+      // No match: the text unchanged, and the update still made.
+      {NoMatch(), {"update \"T\" set \"NAME\"='Bob' where \"ID\"=7"}},
+      {CleanRule("T", "NAME", kCheckCompareValue, "Bob", kActDeleteRow),
+       {"delete from \"T\" where \"ID\"=7"}},
+      {CleanRule("T", "NAME", kCheckCompareValue, "Bob", kActCustomSql,
+                 "update T set OLD_NAME='%VALUE%' %WHERE%"),
+       {"update T set OLD_NAME='Bob'  where \"ID\"=7",
+        "update \"T\" set \"NAME\"='Bob' where \"ID\"=7"}},
+      {CleanRule("T", "NAME", kCheckCompareValue, "O'Brien", kActCustomSql,
+                 "update T set OLD_NAME='%VALUE%' %WHERE%"),
+       {"update T set OLD_NAME='O''Brien'  where \"ID\"=9",
+        "update \"T\" set \"NAME\"='O''Brien' where \"ID\"=9"}},
+      {CleanRule("T", "NOTE", kCheckCompareValue, " pad ", kActTrimRight),
+       {"update \"T\" set \"NOTE\"=' pad' where \"ID\"=8"}},
+      {CleanRule("T", "NOTE", kCheckCompareValue, " pad ", kActTrimLeft),
+       {"update \"T\" set \"NOTE\"='pad ' where \"ID\"=8"}},
+      {CleanRule("T", "NOTE", kCheckCompareValue, " pad ", kActTrimBoth),
+       {"update \"T\" set \"NOTE\"='pad' where \"ID\"=8"}},
+      {CleanRule("T", "NAME", kCheckCompareValue, "Bob", kActDoNothing), {}},
+      {CleanRule("T", "NAME", kCheckCompareValue, "Bob", kActWriteLog, "saw %VALUE%"), {}},
+      // An unknown action: no change, the update still made.
+      {CleanRule("T", "NAME", kCheckCompareValue, "Bob", 42),
+       {"update \"T\" set \"NAME\"='Bob' where \"ID\"=7"}},
+      // Without a primary key: every column, a NULL as "is NULL".
+      {CleanRule("N", "NAME", kCheckCompareValue, "Ann", kActReplaceValue, "Z"),
+       {"update \"N\" set \"NAME\"='Z' where \"ID\"=8 and \"NAME\"='Ann' and \"NOTE\" is NULL"}},
+      // A quote in a key value.
+      {CleanRule("K", "V", kCheckCompareValue, "a", kActReplaceValue, "q"),
+       {"update \"K\" set \"V\"='q' where \"CODE\"='O''Brien'"}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(Statements({c.rule}), c.want) << c.rule.Describe();
+
+  // Two rules on one column of one row: two updates, the second with the
+  // second rule's value; and a set NULL stays in force for the row.
+  Rule y = bob;
+  y.ActParams = "Y";
+  EXPECT_EQ(Statements({bob, y}),
+            (std::vector<std::string>{"update \"T\" set \"NAME\"='X' where \"ID\"=7",
+                                      "update \"T\" set \"NAME\"='Y' where \"ID\"=7"}));
+  EXPECT_EQ(Statements({CleanRule("T", "NAME", kCheckCompareValue, "Bob", kActSetNull), y}),
+            (std::vector<std::string>{"update \"T\" set \"NAME\"=NULL where \"ID\"=7",
+                                      "update \"T\" set \"NAME\"=NULL where \"ID\"=7"}));
+}
+
+TEST_F(RunCleanTest, DatesGoThroughDateConversion) {
+  const Rule r = CleanRule("K", "D", kCheckCompareValue, "2024-03-15", kActReplaceValue,
+                           "2024-03-16");
+  Rule keyed = r;
+  keyed.table = "K";
+  // A key that is a date: its term goes through the setting.
+  SqliteExec(db_, "create table DK (D date primary key, V text);"
+                  "insert into DK values ('2024-03-15', 'a');");
+  const Rule by_date = CleanRule("DK", "V", kCheckCompareValue, "a", kActReplaceValue, "b");
+  bench_->settings.setStr("DateConversion", "to_date('%s','YYYY-MM-DD')");
+  EXPECT_EQ(Statements({by_date}),
+            (std::vector<std::string>{
+                "update \"DK\" set \"V\"='b' where \"D\"=to_date('2024-03-15','YYYY-MM-DD')"}));
+  bench_->settings.setStr("DateConversion", "");
+  EXPECT_EQ(Statements({by_date}),
+            (std::vector<std::string>{"update \"DK\" set \"V\"='b' where \"D\"='2024-03-15'"}));
+  EXPECT_EQ(Statements({keyed}),
+            (std::vector<std::string>{"update \"K\" set \"D\"='2024-03-16' where \"CODE\"='O''Brien'"}));
+}
+
+TEST_F(RunCleanTest, ReportAndDatabaseAfterAConsoleRun) {
+  Rule rename = CleanRule("T", "NAME", kCheckCompareValue, "Bob", kActCustomSql,
+                          "update T set OLD_NAME='%VALUE%' %WHERE%");
+  Rule trim = CleanRule("T", "NOTE", kCheckCompareValue, " pad ", kActTrimBoth);
+  trim.note = "Trim notes";
+  Rule drop = CleanRule("N", "NOTE", kCheckCompareValue, "kept", kActDeleteRow);
+  drop.note = "Drop kept";
+  bench_->SetRules({rename, trim, drop});
+  const std::string report = bench_->dir.File("clean.txt");
+  LogCapture log;
+  EXPECT_EQ(bench_->Clean(report), 0);
+  EXPECT_EQ(bench_->reviewer.calls, 0) << "console mode runs every statement without review";
+  EXPECT_EQ(RunBench::ReportLines(report),
+            (std::vector<std::string>{
+                "Row\tNo Primary Key\tOld Value\tNew Value\tApplied Rule",
+                "1\t7\tBob\tThe value will be assigned to: update T set OLD_NAME='Bob'  where "
+                "\"ID\"=7\t" + rename.Describe(),
+                "2\t8\t pad \tpad\tTrim notes",
+                "Row\tNo Primary Key\tOld Value\tNew Value\tApplied Rule",
+                "2\t\tkept\tThe row will be removed from the table.\tDrop kept",
+            }));
+  EXPECT_EQ(Value("select OLD_NAME || '/' || NAME from T where ID=7"), "Bob/Bob");
+  EXPECT_EQ(Value("select '[' || NOTE || ']' from T where ID=8"), "[pad]");
+  EXPECT_EQ(Value("select count(*) from N"), "2");
+  EXPECT_EQ(Value("select count(*) from N where NOTE='kept'"), "0");
+  EXPECT_TRUE(bench_->ui.messages.empty());
+  EXPECT_EQ(bench_->page.LineCount(), 0u);
+  EXPECT_EQ(log.Count("Project executed: "), 1u);
+}
+
+TEST_F(RunCleanTest, ReviewedStatementsRunAsChecked) {
+  bench_->console = 0;
+  const Rule a = CleanRule("T", "NAME", kCheckCompareValue, "Bob", kActReplaceValue, "B1");
+  const Rule b = CleanRule("T", "NAME", kCheckCompareValue, "abcab", kActReplaceValue, "B2");
+  bench_->SetRules({a, b});
+  bench_->reviewer.script = [&](StatementReview& review, CDB& db) {
+    review.ReverseSelection();
+    review.ReverseSelection();  // as it was
+    review.SetChecked(0, false);
+    bench_->reviewer.ExecuteAll(review, db);
+  };
+  bench_->Clean();
+  EXPECT_EQ(bench_->reviewer.calls, 1);
+  EXPECT_EQ(bench_->reviewer.shown.size(), 2u);
+  EXPECT_EQ(Value("select NAME from T where ID=7"), "Bob");
+  EXPECT_EQ(Value("select NAME from T where ID=8"), "B2");
+  EXPECT_EQ(bench_->PageLine(0), "Table '\"T\"', 3 rows|3|6|2");
+
+  // Clear Selection then Execute: nothing runs, nothing is shown.
+  bench_->reviewer.script = [&](StatementReview& review, CDB& db) {
+    review.ClearSelection();
+    bench_->reviewer.ExecuteAll(review, db);
+  };
+  SqliteExec(db_, "update T set NAME='Bob' where ID=7");
+  bench_->Clean();
+  EXPECT_EQ(Value("select NAME from T where ID=7"), "Bob");
+  EXPECT_TRUE(bench_->reviewer.ui.messages.empty());
+
+  // A run that made no statement still opens the review, with an empty list.
+  bench_->SetRules({CleanRule("T", "NAME", kCheckCompareValue, "nobody", kActSetNull)});
+  bench_->reviewer.script = nullptr;
+  bench_->Clean();
+  EXPECT_EQ(bench_->reviewer.calls, 3);
+  EXPECT_TRUE(bench_->reviewer.shown.empty());
+}
+
+TEST_F(RunCleanTest, ARefusedStatementLeavesTheOthersCommitted) {
+  bench_->console = 0;
+  bench_->SetRules({
+      CleanRule("T", "NAME", kCheckCompareValue, "Bob", kActReplaceValue, "first"),
+      CleanRule("T", "NAME", kCheckCompareValue, "abcab", kActCustomSql,
+                "update no_such_table set x=1"),
+      CleanRule("T", "NAME", kCheckCompareValue, "O'Brien", kActReplaceValue, "third"),
+  });
+  LogCapture log;
+  bench_->Clean();
+  // The statements: ID 7's update, the custom one and ID 8's update, ID 9's update.
+  ASSERT_EQ(bench_->reviewer.shown.size(), 4u);
+  EXPECT_EQ(bench_->reviewer.counts.ok, 3);
+  EXPECT_EQ(bench_->reviewer.counts.rejected, 1);
+  ASSERT_EQ(bench_->reviewer.ui.messages.size(), 1u);
+  EXPECT_EQ(bench_->reviewer.ui.messages[0].caption, "Error");
+  EXPECT_NE(bench_->reviewer.ui.messages[0].text.find("\r\nupdate no_such_table set x=1"),
+            std::string::npos);
+  EXPECT_EQ(bench_->reviewer.statuses.back(), "ALL: 3, OK: 2, Rejected: 1");
+  EXPECT_EQ(log.Count("ShowAndExec"), 1u);
+  EXPECT_EQ(Value("select group_concat(NAME, ',') from T"), "first,abcab,third");
+
+  // In console mode the refusal is shown (without waiting) and logged under
+  // "Runner".
+  bench_->console = 1;
+  SqliteExec(db_, "update T set NAME='Bob' where ID=7");
+  bench_->Clean();
+  ASSERT_EQ(bench_->ui.messages.size(), 1u);
+  EXPECT_EQ(bench_->ui.messages[0].caption, "Error");
+  EXPECT_EQ(log.Count("Runner"), 1u);
+  EXPECT_EQ(Value("select NAME from T where ID=7"), "first");
+}
+
+TEST_F(RunCleanTest, AStoppedRunWritesNothingAndRunsNothing) {
+  bench_->console = 0;
+  bench_->settings.setInt("OpenReport", 1);
+  bench_->SetRules({CleanRule("T", "NAME", kCheckUnconditional, "", kActSetNull),
+                    CleanRule("N", "NAME", kCheckUnconditional, "", kActSetNull)});
+  PumpHook hook([&] {
+    if (bench_->page.LineCount() == 2) bench_->stop = 1;
+  });
+  const std::string report = bench_->dir.File("stopped.txt");
+  bench_->Clean(report);
+  bench_->stop = 0;
+  EXPECT_EQ(bench_->reviewer.calls, 0);
+  EXPECT_FALSE(std::filesystem::exists(report));
+  EXPECT_EQ(bench_->page.Text(1, 4), "Cancelled");
+  EXPECT_EQ(Value("select count(*) from T where NAME is null"), "0");
+  EXPECT_TRUE(bench_->ui.opened.empty());
+
+  // In console mode too.
+  bench_->console = 1;
+  bench_->stop = 1;
+  bench_->Clean(report);
+  bench_->stop = 0;
+  EXPECT_EQ(Value("select count(*) from T where NAME is null"), "0");
+}
+
+TEST_F(RunCleanTest, TerminateEndsTheTableScan) {
+  Rule first = CleanRule("T", "NAME", kCheckUnconditional, "", kActReplaceValue, "Z");
+  first.terminate = 1;
+  const Rule other = CleanRule("N", "NAME", kCheckUnconditional, "", kActReplaceValue, "Q");
+  EXPECT_EQ(Statements({first, other}),
+            (std::vector<std::string>{
+                "update \"T\" set \"NAME\"='Z' where \"ID\"=7",
+                "update \"N\" set \"NAME\"='Q' where \"ID\"=7 and \"NAME\"='Bob' and \"NOTE\" is NULL",
+                "update \"N\" set \"NAME\"='Q' where \"ID\"=7 and \"NAME\"='Bob' and \"NOTE\"='kept'",
+                "update \"N\" set \"NAME\"='Q' where \"ID\"=8 and \"NAME\"='Ann' and \"NOTE\" is NULL",
+            }));
+  EXPECT_EQ(bench_->page.Text(0, 2), "1");
+}
+
+// SQLite keeps any text in an INTEGER column, and a column without a type
+// keeps each value's own kind. The statements still reach exactly the row
+// they were made for.
+TEST_F(RunCleanTest, ValuesNeverWidenAStatement) {
+  SqliteExec(db_, R"(
+    create table I (ID integer primary key not null, V text);
+    create table J (K integer not null, V text);
+    insert into J values (1, 'a'), (2, 'b'), ('1 or 1=1', 'c'), ('0) or (1=1', 'd');
+    create table U (K primary key, V text);
+    insert into U values (5, 'int'), ('5x', 'text'), (2.5, 'real'), ('6', 'digits as text');
+    create table W (K, V text);
+    insert into W values (1, 'same'), (2, 'same');
+  )");
+  // "integer primary key" rejects text, so the hostile keys live in J (no key).
+  bench_->SetRules({CleanRule("J", "V", kCheckCompareValue, "c", kActDeleteRow),
+                    CleanRule("J", "V", kCheckCompareValue, "d", kActDeleteRow)});
+  bench_->Clean();
+  EXPECT_EQ(Value("select group_concat(V, '') from J"), "ab");
+
+  std::vector<std::string> made =
+      Statements({CleanRule("U", "V", kCheckUnconditional, "", kActReplaceValue, "new")});
+  EXPECT_EQ(made, (std::vector<std::string>{
+                      "update \"U\" set \"V\"='new' where \"K\"=5",
+                      "update \"U\" set \"V\"='new' where \"K\"='5x'",
+                      "update \"U\" set \"V\"='new' where \"K\"=2.5",
+                      "update \"U\" set \"V\"='new' where \"K\"=6",
+                  }));
+  bench_->SetRules({CleanRule("U", "V", kCheckUnconditional, "", kActReplaceValue, "new")});
+  bench_->Clean();
+  // The digits stored as text are the one row a bare number cannot reach:
+  // the statement changes nothing rather than something else.
+  EXPECT_EQ(Value("select group_concat(V, ',') from U"), "new,new,new,digits as text");
+
+  // Without a key, a column without a type still tells rows apart.
+  Rule second = CleanRule("W", "K", kCheckUnconditional, "", kActDeleteRow);
+  second.where = "K=2";
+  bench_->SetRules({second});
+  bench_->Clean();
+  EXPECT_EQ(Value("select group_concat(K, ',') from W"), "1");
+}
+
+TEST(ReplaceSubstringTest, Cases) {
+  struct Case {
+    const char* text;
+    const char* search;
+    const char* repl;
+    int32_t all;
+    const char* want;
+    int32_t result;
+  } cases[] = {
+      {"abcab", "ab", "x", 1, "xcx", 1},
+      {"abcab", "ab", "x", 0, "xcab", 1},
+      {"abcab", "zz", "x", 1, "abcab", 0},
+      {"aaa", "a", "aa", 1, "aaaaaa", 1},
+      {"", "a", "x", 1, "", 0},
+      {"abc", "abc", "", 0, "", 1},
+      {"abc", "", "x", 0, "xabc", 0},  // the replacement in front, not counted
+      {"abc", "", "x", 1, "abc", 0},   // every position would match: unchanged
+  };
+  for (const Case& c : cases) {
+    std::string out = "stale";
+    EXPECT_EQ(Runner::ReplaceSubstring(out, c.text, c.search, c.repl, c.all), c.result) << c.text;
+    EXPECT_EQ(out, c.want) << c.text << " / " << c.search;
+  }
+}
+
+}  // namespace

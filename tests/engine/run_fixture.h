@@ -1,0 +1,73 @@
+#pragma once
+// Fixtures of the run tests: a Runner over sessions of the test's own, with
+// a scripted statement review, a stop flag the test controls and a report
+// folder.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/db.h"
+#include "common/settings.h"
+#include "engine/exec_page.h"
+#include "engine/runner.h"
+#include "engine/statement_exec.h"
+#include "engine/statement_review_host.h"
+#include "project/rule.h"
+#include "project/rule_collection.h"
+#include "support/scripted_ui.h"
+#include "support/temp_dir.h"
+
+namespace runtest {
+
+// The statement dialog as a script: records what it was shown and then runs
+// `script` (by default: Execute with everything checked).
+class ScriptedReviewer : public StatementReviewHost {
+ public:
+  void ReviewStatements(StatementReview& review, CDB& db, ExecutionPage* page) override;
+
+  // Called with the review and the session; may change the checks and call
+  // Execute (see ExecuteAll).
+  std::function<void(StatementReview&, CDB&)> script;
+  int calls = 0;
+  std::vector<std::string> shown;     // the statements of the last review
+  std::vector<std::string> statuses;  // the status texts of the last Execute
+  ExecCounts counts;
+  ScriptedUi ui;  // the dialog's own messages
+
+  // Execute of `review` with statuses recorded.
+  void ExecuteAll(StatementReview& review, CDB& db);
+};
+
+// A cleaning rule: IF `check` (with `value`) on table.column THEN `action`
+// with `params`.
+Rule CleanRule(const std::string& table, const std::string& column, int32_t check,
+               const std::string& value, int32_t action, const std::string& params = "");
+
+struct RunBench {
+  RunBench(int32_t dsType, const std::string& connection_string);
+
+  int32_t Verify(const std::string& report = "", int32_t format = 2, int32_t run_one = -1);
+  int32_t Clean(const std::string& report = "", int32_t format = 2, int32_t run_one = -1);
+  void SetRules(const std::vector<Rule>& rules);
+  // The lines of a tab-separated report file (CR LF ends removed).
+  static std::vector<std::string> ReportLines(const std::string& path);
+  // The texts of page line `line`, joined with "|".
+  std::string PageLine(int32_t line) const;
+
+  std::unique_ptr<CDB> main;
+  std::unique_ptr<CDB> lookup;
+  RuleCollection rules;
+  _Settings settings;
+  ScriptedUi ui;
+  ExecutionPage page;
+  ScriptedReviewer reviewer;
+  int32_t console = 0;
+  volatile int32_t stop = 0;
+  TempDir dir;
+  std::unique_ptr<Runner> runner;
+};
+
+}  // namespace runtest

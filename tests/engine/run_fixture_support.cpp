@@ -1,0 +1,86 @@
+#include "run_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <sstream>
+
+#include "engine_fixture.h"
+#include "project/enums.h"
+
+namespace runtest {
+
+void ScriptedReviewer::ReviewStatements(StatementReview& review, CDB& db, ExecutionPage*) {
+  ++calls;
+  shown.clear();
+  for (int32_t i = 0; i < review.Count(); ++i) shown.push_back(review.Statement(i));
+  if (script)
+    script(review, db);
+  else
+    ExecuteAll(review, db);
+}
+
+void ScriptedReviewer::ExecuteAll(StatementReview& review, CDB& db) {
+  statuses.clear();
+  counts = review.Execute(
+      db, ui, [this](const std::string& s) { statuses.push_back(s); }, nullptr);
+}
+
+Rule CleanRule(const std::string& table, const std::string& column, int32_t check,
+               const std::string& value, int32_t action, const std::string& params) {
+  Rule r = enginetest::MakeRule(table, column, check, value);
+  r.isVeldra = 1;
+  r.Action = action;
+  r.ActParams = params;
+  return r;
+}
+
+RunBench::RunBench(int32_t dsType, const std::string& connection_string)
+    : main(enginetest::Connect(dsType, connection_string)),
+      lookup(enginetest::Connect(dsType, connection_string)) {
+  settings.Add("NullIsNull", 1, 0, "0");
+  settings.Add("DateConversion", 0, 0, "");
+  settings.Add("OpenReport", 1, 0, "0");
+  RunnerHost host;
+  host.rules = &rules;
+  host.mainSession = [this] { return main.get(); };
+  host.lookupSession = [this] { return lookup.get(); };
+  host.ui = &ui;
+  host.settings = &settings;
+  host.consoleMode = &console;
+  host.stopRequested = &stop;
+  host.libraryPath = enginetest::LibraryFile();
+  host.reviewer = &reviewer;
+  runner = std::make_unique<Runner>(std::move(host));
+}
+
+int32_t RunBench::Verify(const std::string& report, int32_t format, int32_t run_one) {
+  return runner->RunVerification(&page, run_one, format, report);
+}
+
+int32_t RunBench::Clean(const std::string& report, int32_t format, int32_t run_one) {
+  return runner->RunCleaning(&page, run_one, format, report);
+}
+
+void RunBench::SetRules(const std::vector<Rule>& list) {
+  rules.RemoveAll();
+  for (const Rule& r : list) rules.Append(r);
+}
+
+std::vector<std::string> RunBench::ReportLines(const std::string& path) {
+  std::vector<std::string> lines;
+  std::istringstream in(ReadFile(path));
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+std::string RunBench::PageLine(int32_t line) const {
+  return page.Text(line, 1) + "|" + page.Text(line, 2) + "|" + page.Text(line, 3) + "|" +
+         page.Text(line, 4);
+}
+
+}  // namespace runtest

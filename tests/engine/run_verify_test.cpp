@@ -1,0 +1,204 @@
+// Verification runs end to end on SQLite files: the report's records, the
+// page lines, the timing text, Run One Rule, a stopped run, the report name's
+// macros and opening the report.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "common/ui_services.h"
+#include "engine_fixture.h"
+#include "run_fixture.h"
+
+namespace {
+
+using enginetest::LogCapture;
+using enginetest::MakeRule;
+using enginetest::SqliteExec;
+using runtest::RunBench;
+
+// Sets the PumpMessage hook for the life of the object.
+class PumpHook {
+ public:
+  explicit PumpHook(std::function<void()> f) { SetPumpMessageHook(std::move(f)); }
+  ~PumpHook() { SetPumpMessageHook(nullptr); }
+};
+
+class RunVerifyTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    db_ = dir_.File("verify.db");
+    SqliteExec(db_, R"(
+      create table orders (id integer primary key, customer text, qty integer, maxqty integer);
+      insert into orders values (1, 'Ann', 3, 10), (2, 'Bob', 12, 10), (3, null, 5, 4);
+      create table items (code text primary key, price real);
+      insert into items values ('A1', 2.5), ('B2', -1), ('<b>', 0);
+    )");
+    bench_ = std::make_unique<RunBench>(0, "Database=" + db_);
+  }
+
+  Rule QtyRule() {
+    // qty <= @'maxqty', described because its note is empty.
+    return MakeRule("orders", "qty", kCheckCompareValue, "@'maxqty'", kOpLessEqual);
+  }
+
+  TempDir dir_;
+  std::string db_;
+  std::unique_ptr<RunBench> bench_;
+};
+
+TEST_F(RunVerifyTest, ReportsEveryBrokenRuleWithItsRowAndKey) {
+  Rule known = MakeRule("orders", "customer", kCheckInValueList, "Ann,Bob");
+  known.note = "Known customers";
+  Rule not_null = MakeRule("orders", "customer", kCheckIsNull);
+  not_null.not_ = 1;
+  not_null.note = "Customer given";
+  Rule price = MakeRule("items", "price", kCheckInRange);
+  price.from = "0";
+  price.to = "100";
+  price.note = "Price in range";
+  bench_->SetRules({QtyRule(), known, not_null, price});
+  LogCapture log;
+  const std::string report = bench_->dir.File("verify.txt");
+  EXPECT_EQ(bench_->Verify(report), 0);
+
+  const std::string qty_rule = QtyRule().Describe();
+  EXPECT_EQ(RunBench::ReportLines(report),
+            (std::vector<std::string>{
+                "Row\tKey: code\tWrong Value\tApplied Rule",
+                "2\t2\t12\t" + qty_rule + " (10)",
+                "3\t3\t5\t" + qty_rule + " (4)",
+                // Two rules on one column: two records with the same row.
+                "3\t3\tNULL\tKnown customers",
+                "3\t3\tNULL\tCustomer given",
+                "Row\tKey: code\tWrong Value\tApplied Rule",
+                "2\tB2\t-1.0\tPrice in range",
+            }))
+      << "the key columns text is the last table's";
+  EXPECT_EQ(bench_->runner->reportName, report);
+
+  ASSERT_EQ(bench_->page.LineCount(), 2u);
+  EXPECT_EQ(bench_->PageLine(0), "Table '\"orders\"', 3 rows|0|3|0")
+      << "a table before the last keeps the figures of its last progress update";
+  EXPECT_EQ(bench_->PageLine(1), "Table '\"items\"', 3 rows|3|3|1");
+  EXPECT_EQ(log.Count("Project executed: "), 1u);
+  EXPECT_EQ(log.Count(" seconds, 3 rules"), 1u) << log.Text();
+  EXPECT_TRUE(bench_->ui.opened.empty()) << "OpenReport is off";
+}
+
+TEST_F(RunVerifyTest, HtmlReportShowsDatabaseValuesAsText) {
+  Rule r = MakeRule("items", "code", kCheckInValueList, "A1,B2");
+  r.note = "Code <known>";
+  bench_->SetRules({r});
+  const std::string report = bench_->dir.File("verify.html");
+  bench_->Verify(report, 0);
+  const std::string html = ReadFile(report);
+  EXPECT_NE(html.find("&lt;b&gt;"), std::string::npos);
+  EXPECT_EQ(html.find("<b></td>"), std::string::npos);
+  EXPECT_NE(html.find("Code &lt;known&gt;"), std::string::npos);
+}
+
+TEST_F(RunVerifyTest, RunOneRuleRunsExactlyThatRule) {
+  Rule first = MakeRule("orders", "customer", kCheckIsNull);
+  first.enabled = 0;
+  Rule second = MakeRule("items", "price", kCheckIsNull);
+  Rule third = QtyRule();
+  bench_->SetRules({first, second, third});
+  const std::string report = bench_->dir.File("one.txt");
+  bench_->Verify(report, 2, 2);
+  const std::vector<std::string> lines = RunBench::ReportLines(report);
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[1].substr(0, 5), "2\t2\t1");
+  ASSERT_EQ(bench_->page.LineCount(), 1u);
+  EXPECT_EQ(bench_->PageLine(0), "Table '\"orders\"', 3 rows|3|3|2");
+
+  // A selected rule that is disabled checks nothing.
+  bench_->Verify(report, 2, 0);
+  EXPECT_EQ(bench_->page.LineCount(), 0u);
+}
+
+TEST_F(RunVerifyTest, StopDuringTheSecondTableWritesNoReport) {
+  bench_->SetRules({QtyRule(), MakeRule("items", "price", kCheckIsNull)});
+  bench_->settings.setInt("OpenReport", 1);
+  const std::string report = bench_->dir.File("stopped.txt");
+  PumpHook hook([&] {
+    if (bench_->page.LineCount() == 2) bench_->stop = 1;
+  });
+  LogCapture log;
+  EXPECT_EQ(bench_->Verify(report), 0);
+  EXPECT_FALSE(std::filesystem::exists(report));
+  ASSERT_EQ(bench_->page.LineCount(), 2u);
+  EXPECT_EQ(bench_->page.Text(0, 4), "0");
+  EXPECT_EQ(bench_->page.Text(1, 4), "Cancelled");
+  EXPECT_EQ(log.Count("Project executed: "), 1u);
+  EXPECT_TRUE(bench_->ui.opened.empty());
+  bench_->stop = 0;
+}
+
+TEST_F(RunVerifyTest, ReportNameMacrosAndOpeningTheReport) {
+  bench_->SetRules({QtyRule()});
+  bench_->settings.setInt("OpenReport", 1);
+  const std::string named = bench_->dir.File("r-$DATE$.txt");
+  bench_->Verify(named);
+  const std::string expanded = bench_->runner->reportName;
+  EXPECT_EQ(expanded.find("$DATE$"), std::string::npos);
+  EXPECT_TRUE(std::filesystem::exists(expanded));
+  EXPECT_EQ(bench_->ui.opened, (std::vector<std::string>{expanded}));
+
+  // An empty name: nothing collected, written or opened; page and log as usual.
+  bench_->ui.opened.clear();
+  LogCapture log;
+  bench_->Verify("");
+  EXPECT_EQ(bench_->runner->report.RecordCount(), 0u);
+  EXPECT_TRUE(bench_->ui.opened.empty());
+  EXPECT_EQ(bench_->PageLine(0), "Table '\"orders\"', 3 rows|3|3|2");
+  EXPECT_EQ(log.Count("Project executed: "), 1u);
+
+  // Console mode: the page is not touched and nothing is opened.
+  bench_->console = 1;
+  bench_->page.Clear();
+  bench_->Verify(named);
+  EXPECT_EQ(bench_->page.LineCount(), 0u);
+  EXPECT_TRUE(bench_->ui.opened.empty());
+  EXPECT_TRUE(std::filesystem::exists(bench_->runner->reportName));
+}
+
+TEST_F(RunVerifyTest, TablesThatCannotBeReadAreSkipped) {
+  bench_->SetRules({MakeRule("gone", "x", kCheckIsNull), QtyRule()});
+  const std::string report = bench_->dir.File("skip.txt");
+  bench_->Verify(report);
+  ASSERT_EQ(bench_->page.LineCount(), 2u);
+  EXPECT_EQ(bench_->PageLine(0), "Table '\"gone\"', prepare...|||");
+  EXPECT_EQ(RunBench::ReportLines(report).size(), 3u);
+
+  // The table disappears before the next run: that run skips it too.
+  SqliteExec(db_, "drop table orders;");
+  bench_->Verify(report);
+  EXPECT_EQ(bench_->PageLine(1), "Table '\"orders\"', prepare...|||");
+
+  // A project without an enabled rule: no line, and the timing still logged.
+  LogCapture log;
+  bench_->SetRules({});
+  bench_->Verify(report);
+  EXPECT_EQ(bench_->page.LineCount(), 0u);
+  EXPECT_EQ(log.Count("Project executed: "), 1u);
+
+  // No session at all.
+  bench_->SetRules({QtyRule()});
+  bench_->main->Disconnect();
+  EXPECT_EQ(bench_->Verify(report), 0);
+}
+
+TEST_F(RunVerifyTest, ReportInAMissingFolderIsSkippedQuietly) {
+  bench_->SetRules({QtyRule()});
+  LogCapture log;
+  EXPECT_EQ(bench_->Verify(bench_->dir.File("no/such/folder/r.txt")), 0);
+  EXPECT_TRUE(bench_->ui.messages.empty());
+  EXPECT_EQ(bench_->PageLine(0), "Table '\"orders\"', 3 rows|3|3|2");
+  EXPECT_EQ(log.Count("Project executed: "), 1u);
+}
+
+}  // namespace
