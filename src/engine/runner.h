@@ -304,8 +304,12 @@ class Runner {
   std::string lastSetQuery;
   std::string lastSetConn;
   IndexedList lastSetValues;
-  std::string lastLibraryKey;
-  IndexedList lastLibraryValues;
+  // The value library lists in use, one per list code, loaded at their first
+  // use in a run: rules on different lists take turns row by row, and one
+  // shared list would be reloaded and re-indexed at every turn.
+  static constexpr int kLibraryLists = 10;
+  IndexedList libraryLists_[kLibraryLists];
+  bool libraryLoaded_[kLibraryLists] = {};
 
   // The runs (runner_verify.cpp, runner_clean.cpp).
   int32_t reportFormat = 0;
