@@ -1,0 +1,205 @@
+// Runs and statement execution against PostgreSQL over ODBC: verification
+// and cleaning end to end (report and database afterwards), a refused
+// statement among good ones, a process killed during the execution, a
+// stopped run, and values that try to change the statements.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/statement_exec.h"
+#include "engine_fixture.h"
+#include "run_fixture.h"
+#include "support/pg.h"
+
+namespace {
+
+using enginetest::LogCapture;
+using enginetest::MakeRule;
+using runtest::CleanRule;
+using runtest::RunBench;
+
+class RunPgTest : public ::testing::Test {
+ protected:
+  // Each test has tables of its own: the tests run side by side.
+  void Make(const std::string& sql) { ASSERT_EQ(testpg::Psql(sql), 0) << sql; }
+
+  void SetUp() override { bench_ = std::make_unique<RunBench>(1, testpg::ConnectionString()); }
+
+  // The first column of the first row of `sql`, through a session of its
+  // own ("<null>" for NULL, "<error>" when it fails).
+  std::string Value(const std::string& sql) {
+    std::unique_ptr<CDB> db = enginetest::Connect(1, testpg::ConnectionString());
+    if (!CDB::isOK(db->Execute(sql, 0)) || !CDB::isOK(db->Fetch(0))) return "<error>";
+    std::string text;
+    int32_t length = 0;
+    db->GetData(1, text, length, 0, 0);
+    return length == -1 ? "<null>" : text;
+  }
+
+  std::unique_ptr<RunBench> bench_;
+};
+
+TEST_F(RunPgTest, VerificationAndCleaningEndToEnd) {
+  Make(R"(
+    drop table if exists run_pg_e2e;
+    create table run_pg_e2e (id integer primary key, name text, email varchar(60),
+                             qty integer, note text);
+    insert into run_pg_e2e values (1, '  Ann', 'ann@example.com', 3, 'ok'),
+      (2, 'Bob', 'not-an-email', 12, null), (3, 'O''Brien', null, 5, 'drop me'),
+      (4, '<script>', 'x@y.org', -1, 'ok');
+  )");
+  Rule email = MakeRule("run_pg_e2e", "email", kCheckKnownData);
+  email.KnownData = kKnownEmail;
+  email.note = "E-mail address";
+  Rule qty = MakeRule("run_pg_e2e", "qty", kCheckInRange);
+  qty.from = "0";
+  qty.to = "10";
+  qty.note = "Quantity";
+  bench_->SetRules({email, qty});
+  const std::string report = bench_->dir.File("verify.txt");
+  bench_->Verify(report);
+  EXPECT_EQ(RunBench::ReportLines(report),
+            (std::vector<std::string>{"Row\tKey: id\tWrong Value\tApplied Rule",
+                                      "2\t2\tnot-an-email\tE-mail address",
+                                      "2\t2\t12\tQuantity", "3\t3\tNULL\tE-mail address",
+                                      "4\t4\t-1\tQuantity"}));
+  EXPECT_EQ(bench_->PageLine(0), "Table '\"run_pg_e2e\"', 4 rows|4|8|4");
+
+  // Cleaning in console mode: every statement runs.
+  bench_->console = 1;
+  bench_->SetRules({
+      CleanRule("run_pg_e2e", "name", kCheckContains, " ", kActTrimLeft),
+      CleanRule("run_pg_e2e", "email", kCheckIsNull, "", kActReplaceValue, "none@example.com"),
+      CleanRule("run_pg_e2e", "note", kCheckCompareValue, "drop me", kActDeleteRow),
+      CleanRule("run_pg_e2e", "qty", kCheckCompareValue, "12", kActSetNull),
+      CleanRule("run_pg_e2e", "name", kCheckCompareValue, "<script>", kActCustomSql,
+                "update run_pg_e2e set note='was %VALUE%' %WHERE%"),
+  });
+  const std::string clean_report = bench_->dir.File("clean.html");
+  bench_->Clean(clean_report, 0);
+  EXPECT_TRUE(bench_->ui.messages.empty()) << bench_->ui.messages[0].text;
+  EXPECT_EQ(Value("select string_agg(id || ':' || name || ':' || coalesce(email, '-') || ':' || "
+                  "coalesce(qty::text, '-') || ':' || coalesce(note, '-'), '|' order by id) "
+                  "from run_pg_e2e"),
+            "1:Ann:ann@example.com:3:ok|2:Bob:not-an-email:-:-|"
+            "4:<script>:x@y.org:-1:was <script>");
+  const std::string html = ReadFile(clean_report);
+  EXPECT_NE(html.find("The row will be removed from the table."), std::string::npos);
+  EXPECT_NE(html.find("&lt;script&gt;"), std::string::npos);
+  EXPECT_EQ(html.find("<script>"), std::string::npos);
+}
+
+TEST_F(RunPgTest, ARefusedStatementLeavesTheGoodOnesCommitted) {
+  Make(R"(
+    drop table if exists run_pg_refuse;
+    create table run_pg_refuse (id integer primary key, v text);
+    insert into run_pg_refuse values (1, 'a'), (2, 'b'), (3, 'c');
+  )");
+  bench_->SetRules({
+      CleanRule("run_pg_refuse", "v", kCheckCompareValue, "a", kActReplaceValue, "A"),
+      // The key column is an integer: 'x' is refused by the server.
+      CleanRule("run_pg_refuse", "v", kCheckCompareValue, "b", kActCustomSql,
+                "update run_pg_refuse set id='x' %WHERE%"),
+      CleanRule("run_pg_refuse", "v", kCheckCompareValue, "c", kActReplaceValue, "C"),
+  });
+  LogCapture log;
+  bench_->Clean();
+  EXPECT_EQ(bench_->reviewer.counts.ok, 3);
+  EXPECT_EQ(bench_->reviewer.counts.rejected, 1);
+  EXPECT_EQ(bench_->reviewer.ui.messages.size(), 1u);
+  EXPECT_EQ(log.Count("ShowAndExec"), 1u);
+  EXPECT_EQ(Value("select string_agg(v, ',' order by id) from run_pg_refuse"), "A,b,C");
+}
+
+TEST_F(RunPgTest, AKilledExecutionLeavesTheDatabaseAsItWas) {
+  Make(R"(
+    drop table if exists run_pg_kill;
+    create table run_pg_kill (id integer primary key, v text);
+    insert into run_pg_kill values (1, 'a'), (2, 'b'), (3, 'c');
+  )");
+  std::vector<std::string> sql = {"update run_pg_kill set v='changed'",
+                                  "delete from run_pg_kill where id=2"};
+  for (int i = 0; i < 300; ++i)
+    sql.push_back("insert into run_pg_kill values (" + std::to_string(100 + i) + ", 'n')");
+  const std::string conn = testpg::ConnectionString();
+  bench_.reset();
+  fflush(nullptr);
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    std::unique_ptr<CDB> child = CDB::newDB(1);
+    CONN_INFO info;
+    info.dsType = 1;
+    info.mode = 1;
+    info.connectionString = conn;
+    if (!CDB::isOK(child->Connect(info))) _exit(2);
+    ScriptedUi ui;
+    ExecuteStatements(*child, sql, nullptr, ui, "Runner", [](int32_t index, const ExecCounts&) {
+      if (index == 250) raise(SIGKILL);
+    });
+    _exit(4);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "child exited with " << WEXITSTATUS(status);
+  EXPECT_EQ(Value("select string_agg(v, ',' order by id) || '/' || count(*) from run_pg_kill"),
+            "a,b,c/3");
+}
+
+TEST_F(RunPgTest, AStoppedRunRunsNothing) {
+  Make(R"(
+    drop table if exists run_pg_stop;
+    create table run_pg_stop (id integer primary key, v text);
+    insert into run_pg_stop values (1, 'a'), (2, 'b');
+  )");
+  bench_->console = 1;
+  bench_->SetRules({CleanRule("run_pg_stop", "v", kCheckUnconditional, "", kActDeleteRow)});
+  bench_->stop = 1;
+  const std::string report = bench_->dir.File("stop.txt");
+  bench_->Clean(report);
+  bench_->stop = 0;
+  EXPECT_FALSE(std::filesystem::exists(report));
+  EXPECT_EQ(Value("select count(*) from run_pg_stop"), "2");
+}
+
+TEST_F(RunPgTest, HostileValuesReachOnlyTheirRow) {
+  Make(R"(
+    drop table if exists run_pg_keys;
+    create table run_pg_keys (k text primary key, d date, v text);
+    insert into run_pg_keys values ('x'' or ''1''=''1', '2024-03-15', 'a'),
+      ('plain', '2024-01-01', 'b'), ('a\'' or true --', '2024-02-02', 'c'),
+      ('1); delete from run_pg_keys; --', '2024-04-04', 'd');
+    drop table if exists run_pg_nokey;
+    create table run_pg_nokey (d date, v text);
+    insert into run_pg_nokey values ('2024-03-15', 'same'), ('2024-03-16', 'same');
+  )");
+  bench_->console = 1;
+  bench_->SetRules({
+      CleanRule("run_pg_keys", "v", kCheckCompareValue, "a", kActDeleteRow),
+      CleanRule("run_pg_keys", "v", kCheckCompareValue, "c", kActDeleteRow),
+      CleanRule("run_pg_keys", "v", kCheckCompareValue, "d", kActCustomSql,
+                "update run_pg_keys set v=%VALUE% %WHERE%"),
+  });
+  bench_->Clean();
+  EXPECT_EQ(Value("select string_agg(k || '=' || v, ',' order by v) from run_pg_keys"),
+            "plain=b,1); delete from run_pg_keys; --=d");
+
+  // Dates through DateConversion, in a table without a key.
+  bench_->settings.setStr("DateConversion", "to_date('%s','YYYY-MM-DD')");
+  Rule second = CleanRule("run_pg_nokey", "v", kCheckUnconditional, "", kActReplaceValue, "new");
+  second.where = "d = date '2024-03-16'";
+  bench_->SetRules({second});
+  bench_->Clean();
+  EXPECT_EQ(bench_->runner->statements,
+            (std::vector<std::string>{"update \"run_pg_nokey\" set \"v\"='new' where "
+                                      "\"d\"=to_date('2024-03-16','YYYY-MM-DD') and \"v\"='same'"}));
+  EXPECT_EQ(Value("select string_agg(v, ',' order by d) from run_pg_nokey"), "same,new");
+}
+
+}  // namespace
