@@ -178,6 +178,10 @@ class Runner {
   // The key values of the current row for a report record: the primary-key
   // columns' texts (or those of the rule's `Key` list) joined with ",".
   std::string MakeKeyValues(const Rule& rule);
+  // The names of the columns whose values MakeKeyValues(rule) joins, joined
+  // with ",": the report's key header of that record's table. Valid until
+  // the next call.
+  const std::string& KeyColumnNames(const Rule& rule);
 
   // One rule of the run that applies to the current table.
   struct PlannedRule {
@@ -309,6 +313,7 @@ class Runner {
   // shared list would be reloaded and re-indexed at every turn.
   static constexpr int kLibraryLists = 10;
   IndexedList libraryLists_[kLibraryLists];
+  std::string keyNames_;  // KeyColumnNames' result, reused
   bool libraryLoaded_[kLibraryLists] = {};
 
   // The runs (runner_verify.cpp, runner_clean.cpp).
