@@ -56,6 +56,9 @@ class AppModel {
   std::string libraryPath;
 
   const std::string& CurrentPath() const { return path_; }
+  // The program settings and the UI services the model was made with.
+  ProgramSettings& Settings() { return settings_; }
+  UiServices& Ui() { return ui_; }
   int32_t Modified() const { return modified_; }
 
   // Sets the modified flag and updates the title (every rule change, every

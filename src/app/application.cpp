@@ -62,7 +62,7 @@ int RunApplication(const std::vector<std::string>& args, WindowHost* window,
 
   try {
     ConsoleOutput console;
-    const CommandLine cmd = ReadCommandLine(JoinArguments(args), console, host.Ui());
+    const CommandLine cmd = ReadCommandLine(args, console, host.Ui());
     consoleMode = cmd.consoleMode;
     if (cmd.help || cmd.version) {
       console.Write(cmd.help ? UsageText() : VersionText());

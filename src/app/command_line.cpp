@@ -108,6 +108,20 @@ CommandLine ReadCommandLine(const std::string& line, ConsoleOutput& console, UiS
   return reader.cmd;
 }
 
+CommandLine ReadCommandLine(const std::vector<std::string>& args, ConsoleOutput& console,
+                            UiServices& ui) {
+  Reader reader(console, ui);
+  const std::string line = JoinArguments(args);
+  if (line.empty()) return reader.cmd;
+  if (line.compare(0, 2, "--") != 0 && IsExistingFile(line)) {
+    reader.cmd.startProject = line;
+    return reader.cmd;
+  }
+  for (const std::string& arg : args)
+    if (!arg.empty()) reader.Token(arg);
+  return reader.cmd;
+}
+
 std::string UsageText() {
   return "Usage: veldra [-c] [-q] [-r] [-v] [PROJECT.vdp]\n"
          "       veldra --help | --version\n"

@@ -46,6 +46,14 @@ std::string JoinArguments(const std::vector<std::string>& args);
 // are borrowed for the call.
 CommandLine ReadCommandLine(const std::string& line, ConsoleOutput& console, UiServices& ui);
 
+// The same for the program's arguments as the shell split them: when all of
+// them joined by blanks name an existing file, that is the start project;
+// otherwise each argument is one token (the shell has already taken its
+// quotes away, so a quoted path with blanks stays one token), read by the
+// rules above. This is what the program uses.
+CommandLine ReadCommandLine(const std::vector<std::string>& args, ConsoleOutput& console,
+                            UiServices& ui);
+
 // The text of "--help": the switches, the project argument and the files the
 // program uses (with their paths on this system).
 std::string UsageText();

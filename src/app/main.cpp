@@ -3,8 +3,9 @@
 #include <vector>
 
 #include "app/application.h"
+#include "app/engine_runs.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-  return RunApplication(args, nullptr, ConsoleRuns());
+  return RunApplication(args, nullptr, MakeEngineRuns());
 }

@@ -80,8 +80,10 @@ void Runner::StartRun(ExecutionPage* run_page, int32_t kind) {
   lastSetQuery.clear();
   lastSetConn.clear();
   lastSetValues.Clear();
-  lastLibraryKey.clear();
-  lastLibraryValues.Clear();
+  for (int i = 0; i < kLibraryLists; ++i) {
+    libraryLists_[i].Clear();
+    libraryLoaded_[i] = false;
+  }
   unresolvedShown_.clear();
   ReleaseLookupSessions();
   failedConnections_.clear();

@@ -178,6 +178,10 @@ class Runner {
   // The key values of the current row for a report record: the primary-key
   // columns' texts (or those of the rule's `Key` list) joined with ",".
   std::string MakeKeyValues(const Rule& rule);
+  // The names of the columns whose values MakeKeyValues(rule) joins, joined
+  // with ",": the report's key header of that record's table. Valid until
+  // the next call.
+  const std::string& KeyColumnNames(const Rule& rule);
 
   // One rule of the run that applies to the current table.
   struct PlannedRule {
@@ -304,8 +308,13 @@ class Runner {
   std::string lastSetQuery;
   std::string lastSetConn;
   IndexedList lastSetValues;
-  std::string lastLibraryKey;
-  IndexedList lastLibraryValues;
+  // The value library lists in use, one per list code, loaded at their first
+  // use in a run: rules on different lists take turns row by row, and one
+  // shared list would be reloaded and re-indexed at every turn.
+  static constexpr int kLibraryLists = 10;
+  IndexedList libraryLists_[kLibraryLists];
+  std::string keyNames_;  // KeyColumnNames' result, reused
+  bool libraryLoaded_[kLibraryLists] = {};
 
   // The runs (runner_verify.cpp, runner_clean.cpp).
   int32_t reportFormat = 0;

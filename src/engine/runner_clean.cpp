@@ -199,6 +199,7 @@ void Runner::PerformAction(const PlannedRule& entry, bool reporting, int32_t row
   } else {
     newValue = newNull[c] ? std::string_view("NULL") : std::string_view(newValues[c]);
   }
+  report.SetKeyColumns(KeyColumnNames(r));
   report.AddRecord(static_cast<uint32_t>(row), r.table, r.column,
                    wasNull ? std::string_view("NULL") : read, newValue, appliedRuleText, r.where,
                    MakeKeyValues(r));

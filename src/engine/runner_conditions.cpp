@@ -206,13 +206,13 @@ int32_t Runner::InValueLibrary(std::string_view value, int32_t listCode, int32_t
   const char* table = LibraryListTable(listCode);
   const char* column = LibraryListColumn(listCode);
   if (!table || !column || !*table || !*column) return 0;  // a code outside the list table
-  std::string key(table);
-  key += column;
-  if (key != lastLibraryKey) {
-    lastLibraryKey = key;
+  if (listCode < 0 || listCode >= kLibraryLists) return 0;
+  IndexedList& list = libraryLists_[listCode];
+  if (!libraryLoaded_[listCode]) {
+    libraryLoaded_[listCode] = true;
     std::vector<std::string> values;
     if (library_) library_->LoadList(table, column, "", values);
-    lastLibraryValues.Assign(values);
+    list.Assign(values);
   }
-  return lastLibraryValues.Contains(value, ignoreCase != 0) ? 1 : 0;
+  return list.Contains(value, ignoreCase != 0) ? 1 : 0;
 }

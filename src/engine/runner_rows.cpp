@@ -39,9 +39,13 @@ void Runner::MakeTableList(int32_t kind) {
     if (r.isVeldra != kind) continue;
     const int32_t this_number = number++;
     if (!TakesPart(r, kind, this_number, runOne)) continue;
+    // One scan per table and row filter: rules that name the same table with
+    // the same `where` share it, and a rule with a filter of its own sees
+    // only its rows (a shared scan under the first rule's filter would check
+    // rows that a later rule's filter leaves out, or miss rows it takes in).
     bool known = false;
-    for (const std::string& t : tables)
-      if (t == r.table) {
+    for (size_t t = 0; t < tables.size(); ++t)
+      if (tables[t] == r.table && tableWheres[t] == r.where) {
         known = true;
         break;
       }
@@ -124,6 +128,7 @@ int32_t Runner::PrepareTable(int32_t index) {
       if (r.isVeldra != runKind) continue;
       const int32_t this_number = number++;
       if (!TakesPart(r, runKind, this_number, runOne) || r.table != table) continue;
+      if (static_cast<size_t>(index) < tableWheres.size() && r.where != tableWheres[index]) continue;
       PlannedRule entry;
       entry.ruleIndex = i;
       entry.number = this_number;
@@ -174,6 +179,23 @@ const std::vector<uint16_t>& Runner::RuleKeyColumns(const Rule& rule) {
       }
   }
   return ruleKeyColumns;
+}
+
+const std::string& Runner::KeyColumnNames(const Rule& rule) {
+  keyNames_.clear();
+  if (rule.Key.empty()) {
+    for (const PK_DESC& pk : primaryKeys) {
+      if (!keyNames_.empty()) keyNames_ += ',';
+      keyNames_ += pk.Name();
+    }
+  } else {
+    for (uint16_t c : RuleKeyColumns(rule)) {
+      if (c >= columns.size()) continue;
+      if (!keyNames_.empty()) keyNames_ += ',';
+      keyNames_ += columns[c].Name();
+    }
+  }
+  return keyNames_;
 }
 
 std::string Runner::MakeKeyValues(const Rule& rule) {

@@ -118,6 +118,7 @@ int32_t Runner::RunVerification(ExecutionPage* run_page, int32_t run_one, int32_
             const Rule& r = *entry.rule;
             const size_t c = static_cast<size_t>(entry.column);
             MakeAppliedRule(entry);
+            report.SetKeyColumns(KeyColumnNames(r));
             report.AddRecord(static_cast<uint32_t>(row), table, r.column,
                              rowNull[c] ? std::string_view("NULL") : std::string_view(rowValues[c]),
                              "", appliedRuleText, r.where, MakeKeyValues(r));

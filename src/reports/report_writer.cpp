@@ -43,6 +43,7 @@ void ReportWriter::Reset(int32_t format) {
   std::string().swap(arena_);
   poolIndex_.clear();
   pool_.clear();
+  currentKeys_ = kNoKeys;
 }
 
 uint32_t ReportWriter::Intern(std::string_view text) {
@@ -64,6 +65,7 @@ void ReportWriter::AddRecord(uint32_t row, std::string_view table, std::string_v
   p.column = Intern(column);
   p.where = Intern(where);
   p.rule = Intern(appliedRule);
+  p.keys = currentKeys_;
   p.keyLen = static_cast<uint32_t>(keyValues.size());
   p.valueLen = static_cast<uint32_t>(value.size());
   p.newLen = static_cast<uint32_t>(newValue.size());
@@ -73,6 +75,8 @@ void ReportWriter::AddRecord(uint32_t row, std::string_view table, std::string_v
   arena_.append(newValue);
   records_.push_back(p);
 }
+
+void ReportWriter::SetKeyColumns(std::string_view keys) { currentKeys_ = Intern(keys); }
 
 ReportRecord ReportWriter::Record(size_t i) const {
   const Packed& p = records_[i];
@@ -202,20 +206,23 @@ ReportStatus ReportWriter::WriteExecutionReport(const std::string& path,
     html_.Text("<p>");
   }
 
-  const std::string keyText = keyColumns.empty() ? "No Primary Key" : "Key: " + keyColumns;
   const char* oldCaption = isCleaning != 0 ? "Old Value" : "Wrong Value";
-  // A group starts at the first record and wherever the table changes. A
+  // A group starts at the first record and wherever the table or the row
+  // filter changes. A
   // flag, not an empty current name, marks "no group yet", so that records
   // of a table named "" still get their heading and their table.
   bool inGroup = false;
   uint32_t currentTable = 0;
+  uint32_t currentWhere = 0;
   char rowText[16];
   for (size_t i = 0; i < records_.size(); ++i) {
     const Packed& p = records_[i];
-    if (!inGroup || pool_[p.table] != pool_[currentTable]) {
+    // Each scan (a table under one row filter) is a group of its own.
+    if (!inGroup || pool_[p.table] != pool_[currentTable] || pool_[p.where] != pool_[currentWhere]) {
       if (html && inGroup) html_.Table(0, 1, nullptr);
       inGroup = true;
       currentTable = p.table;
+      currentWhere = p.where;
       if (html) {
         std::string heading = "Table '" + HTML::Escape(pool_[p.table]) + "'";
         if (!pool_[p.where].empty()) heading += " for rows where " + HTML::Escape(pool_[p.where]);
@@ -224,8 +231,9 @@ ReportStatus ReportWriter::WriteExecutionReport(const std::string& path,
         html_.BoldOff();
         html_.Table(1, 1, kTableAttributes);
       }
-      WriteRecordRow("Row", keyText, "Column Name", oldCaption, "New Value", "Applied Rule",
-                     isCleaning, 1);
+      const std::string* keys = p.keys == kNoKeys ? &keyColumns : &pool_[p.keys];
+      WriteRecordRow("Row", keys->empty() ? "No Primary Key" : "Key: " + *keys, "Column Name",
+                     oldCaption, "New Value", "Applied Rule", isCleaning, 1);
     }
     std::snprintf(rowText, sizeof rowText, "%u", p.row);
     keyValues_.assign(arena_, p.text, p.keyLen);

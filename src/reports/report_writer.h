@@ -71,6 +71,13 @@ class ReportWriter {
                  std::string_view value, std::string_view newValue, std::string_view appliedRule,
                  std::string_view where, std::string_view keyValues);
 
+  // The names of the key columns ("ID,SUB"; "" for none) of the records
+  // added from now on. A run sets them for each scan, so that every table's
+  // header row names its own key; a group's header shows those of its first
+  // record. Records added before any call (and after Reset) show the key
+  // columns given to WriteExecutionReport.
+  void SetKeyColumns(std::string_view keys);
+
   // The records in the order added. REQUIRES: i < RecordCount().
   size_t RecordCount() const { return records_.size(); }
   ReportRecord Record(size_t i) const;
@@ -117,8 +124,11 @@ class ReportWriter {
     uint32_t row;
     uint32_t table, column, where, rule;
     uint32_t keyLen, valueLen, newLen;
+    uint32_t keys;  // the key column names in force when it was added, or kNoKeys
     uint64_t text;  // offset of the key values in arena_
   };
+  static constexpr uint32_t kNoKeys = UINT32_MAX;
+  uint32_t currentKeys_ = kNoKeys;
 
   uint32_t Intern(std::string_view text);
   void PropertyRowHtml(const std::string& labelHtml, const std::string& valueHtml, int isHeader);

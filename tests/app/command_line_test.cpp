@@ -147,3 +147,33 @@ TEST(CommandLineTest, JoinAndTexts) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CommandLineTest, ShellSplitArgumentsKeepAQuotedPathWhole) {
+  TempDir tmp;
+  const std::string project = tmp.File("nightly shop.vdp");
+  ASSERT_TRUE(WriteFile(project, "[General]\n"));
+  char* buffer = nullptr;
+  size_t size = 0;
+  std::FILE* out = open_memstream(&buffer, &size);
+  ConsoleOutput console(out);
+  ScriptedUi ui;
+  // veldra -c -r -v "…/nightly shop.vdp": the shell gives the path as one
+  // argument, blank included.
+  const CommandLine cmd = ReadCommandLine({"-c", "-r", "-v", project}, console, ui);
+  EXPECT_EQ(cmd.consoleMode, 1);
+  EXPECT_EQ(cmd.clearing, 1);
+  EXPECT_EQ(cmd.verification, 1);
+  EXPECT_EQ(cmd.startProject, project);
+  // A missing file is still reported with the argument as given.
+  const CommandLine missing = ReadCommandLine({"-c", tmp.File("no such.vdp")}, console, ui);
+  EXPECT_EQ(missing.startProject, "");
+  std::fclose(out);
+  const std::string printed(buffer, size);
+  std::free(buffer);
+  EXPECT_EQ(printed, "Unrecognized parameter or project file not found [" + tmp.File("no such.vdp") + "]\n");
+  EXPECT_TRUE(ui.messages.empty());
+}
+
+}  // namespace

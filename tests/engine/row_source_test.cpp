@@ -63,8 +63,8 @@ TEST_F(RowSourceTest, TableListTakesTablesInFirstUseOrderWithTheFirstWhere) {
 
   Runner& run = *bench_->runner;
   run.MakeTableList(0);
-  EXPECT_EQ(run.tables, (std::vector<std::string>{"Orders", "ORDERS"}));
-  EXPECT_EQ(run.tableWheres, (std::vector<std::string>{"id > 5", ""}));
+  EXPECT_EQ(run.tables, (std::vector<std::string>{"Orders", "ORDERS", "Orders"}));
+  EXPECT_EQ(run.tableWheres, (std::vector<std::string>{"id > 5", "", "id < 2"}));
   run.MakeTableList(1);
   EXPECT_EQ(run.tables, (std::vector<std::string>{"K"}));
 
@@ -79,12 +79,14 @@ TEST_F(RowSourceTest, TableListTakesTablesInFirstUseOrderWithTheFirstWhere) {
   EXPECT_EQ(run.tableWheres, (std::vector<std::string>{"id < 2"}));
 }
 
-TEST_F(RowSourceTest, RulesOnOneTableShareTheScanOfTheFirstWhere) {
+TEST_F(RowSourceTest, RulesWithTheSameWhereShareOneScanAndOthersGetTheirOwn) {
   Rule a = MakeRule("T", "qty", kCheckIsNull);
   a.where = "qty > 5";
   Rule b = MakeRule("T", "name", kCheckIsNull);
+  b.where = "qty > 5";
   Rule other = MakeRule("K", "ID", kCheckIsNull);
-  for (const Rule& r : {a, other, b}) bench_->rules.Append(r);
+  Rule unfiltered = MakeRule("T", "name", kCheckIsNull);
+  for (const Rule& r : {a, other, b, unfiltered}) bench_->rules.Append(r);
   bench_->Start();
   Runner& run = *bench_->runner;
   ASSERT_EQ(bench_->Prepare("T"), 1);
@@ -100,6 +102,9 @@ TEST_F(RowSourceTest, RulesOnOneTableShareTheScanOfTheFirstWhere) {
   EXPECT_EQ(Rows(), 5);
   EXPECT_EQ(bench_->page.LineCount(), 1u);
   EXPECT_EQ(bench_->page.Text(0, 1), "Table '\"T\"', 5 rows");
+  // The rule without a filter has a scan of its own, over every row.
+  EXPECT_EQ(run.tables, (std::vector<std::string>{"T", "K", "T"}));
+  EXPECT_EQ(run.tableWheres, (std::vector<std::string>{"qty > 5", "", ""}));
 }
 
 TEST_F(RowSourceTest, PrimaryKeyColumnsComeInResultOrder) {

@@ -169,7 +169,7 @@ TEST_F(RunCleanTest, ReportAndDatabaseAfterAConsoleRun) {
   EXPECT_EQ(bench_->reviewer.calls, 0) << "console mode runs every statement without review";
   EXPECT_EQ(RunBench::ReportLines(report),
             (std::vector<std::string>{
-                "Row\tNo Primary Key\tOld Value\tNew Value\tApplied Rule",
+                "Row\tKey: ID\tOld Value\tNew Value\tApplied Rule",
                 "1\t7\tBob\tThe value will be assigned to: update T set OLD_NAME='Bob'  where "
                 "\"ID\"=7\t" + rename.Describe(),
                 "2\t8\t pad \tpad\tTrim notes",

@@ -68,7 +68,7 @@ TEST_F(RunVerifyTest, ReportsEveryBrokenRuleWithItsRowAndKey) {
   const std::string qty_rule = QtyRule().Describe();
   EXPECT_EQ(RunBench::ReportLines(report),
             (std::vector<std::string>{
-                "Row\tKey: code\tWrong Value\tApplied Rule",
+                "Row\tKey: id\tWrong Value\tApplied Rule",
                 "2\t2\t12\t" + qty_rule + " (10)",
                 "3\t3\t5\t" + qty_rule + " (4)",
                 // Two rules on one column: two records with the same row.
@@ -77,7 +77,7 @@ TEST_F(RunVerifyTest, ReportsEveryBrokenRuleWithItsRowAndKey) {
                 "Row\tKey: code\tWrong Value\tApplied Rule",
                 "2\tB2\t-1.0\tPrice in range",
             }))
-      << "the key columns text is the last table's";
+      << "each table's header names its own key";
   EXPECT_EQ(bench_->runner->reportName, report);
 
   ASSERT_EQ(bench_->page.LineCount(), 2u);

@@ -68,14 +68,16 @@ struct PumpHook {
   ~PumpHook() { SetPumpMessageHook(nullptr); }
 };
 
-TEST(ExecutionReportTest, HtmlVerificationReportGroupsConsecutiveRecordsOfOneTable) {
+TEST(ExecutionReportTest, HtmlVerificationReportGroupsTheRecordsOfEachScan) {
   TempDir dir;
   ReportWriter w;
   w.Reset(FormatHtml);
   ConnectedSessions sessions(dir.File("demo.db"));
-  // A, B, A: three groups. The heading shows the filter of its first record
-  // only; an empty key values cell stays empty, an empty value is a blank.
+  // A, A under another filter, B, A: four groups, one per scan (a table
+  // under one row filter). An empty key values cell stays empty, an empty
+  // value is a blank.
   w.AddRecord(1, "A", "c", "bad", "", "A.c is NULL", "id > 5", "7");
+  w.AddRecord(3, "A", "c", "worse", "", "A.c is NULL", "id > 5", "8");
   w.AddRecord(4, "A", "c", "", "", "A.c is empty", "other", "");
   w.AddRecord(2, "B", "d", "NULL", "", "note of B", "", "8");
   w.AddRecord(4294967295u, "A", "e", "x", "", "A.e match '[0-9]'", "", "9");
@@ -88,6 +90,9 @@ TEST(ExecutionReportTest, HtmlVerificationReportGroupsConsecutiveRecordsOfOneTab
       Head("Execution Report for Verification", sessions.description()) +
       "<b>Table 'A' for rows where id &gt; 5</b>" + kTable + header +
       "<tr><td>1</td><td>7</td><td>c</td><td>bad</td><td>A.c is NULL</td></tr>\n"
+      "<tr><td>3</td><td>8</td><td>c</td><td>worse</td><td>A.c is NULL</td></tr>\n"
+      "</table>\n<b>Table 'A' for rows where other</b>" +
+      kTable + header +
       "<tr><td>4</td><td></td><td>c</td><td>&nbsp;</td><td>A.c is empty</td></tr>\n"
       "</table>\n<b>Table 'B'</b>" +
       kTable + header +
@@ -167,8 +172,8 @@ TEST(ExecutionReportTest, TabSeparatedLines) {
       ReportWriter w;
       w.Reset(format);
       w.AddRecord(1, "T", "C", "<b>", c.cleaning ? "new" : "", "T.C is NULL", "w", "7,1");
-      w.AddRecord(2, "T", "C", "", "", "note", "", "");
-      w.AddRecord(3, "T", "C", "line\nbreak", "", "tab\there", "", "8,2");
+      w.AddRecord(2, "T", "C", "", "", "note", "w", "");
+      w.AddRecord(3, "T", "C", "line\nbreak", "", "tab\there", "w", "8,2");
       w.AddRecord(10, "U", "C", "x", "", "U rule", "", "9,3");
       const std::string path = dir.File("r" + std::to_string(format));
       ASSERT_EQ(w.WriteExecutionReport(path, c.keyColumns, c.cleaning), ReportStatus::kWritten);
@@ -330,3 +335,22 @@ TEST(ExecutionReportTest, FullDiskKeepsTheEarlierReport) {
 }
 
 }  // namespace
+
+TEST(ExecutionReportTest, EachGroupNamesTheKeyOfItsOwnTable) {
+  TempDir dir;
+  ReportWriter w;
+  w.Reset(FormatText);
+  w.AddRecord(1, "before", "c", "v", "", "rule", "", "1");  // no key names given yet
+  w.SetKeyColumns("id");
+  w.AddRecord(2, "customers", "email", "bad", "", "rule", "", "7");
+  w.SetKeyColumns("");
+  w.AddRecord(3, "signups", "email", "bad", "", "rule", "", "");
+  w.SetKeyColumns("order_id,line");
+  w.AddRecord(4, "orders", "qty", "-1", "", "rule", "", "9,1");
+  ASSERT_EQ(w.WriteExecutionReport(dir.File("r.txt"), "fallback", 0), ReportStatus::kWritten);
+  EXPECT_EQ(ReadFile(dir.File("r.txt")),
+            "Row\tKey: fallback\tWrong Value\tApplied Rule\r\n1\t1\tv\trule\r\n"
+            "Row\tKey: id\tWrong Value\tApplied Rule\r\n2\t7\tbad\trule\r\n"
+            "Row\tNo Primary Key\tWrong Value\tApplied Rule\r\n3\t\tbad\trule\r\n"
+            "Row\tKey: order_id,line\tWrong Value\tApplied Rule\r\n4\t9,1\t-1\trule\r\n");
+}

@@ -1,0 +1,55 @@
+#include "app/engine_runs.h"
+
+#include <filesystem>
+#include <memory>
+
+#include "app/app_model.h"
+#include "app/program_settings.h"
+#include "engine/runner.h"
+
+namespace {
+
+// The one Runner of the program, made at the first run.
+struct EngineState {
+  std::unique_ptr<Runner> runner;
+
+  Runner& For(AppModel& model) {
+    if (!runner) {
+      RunnerHost host;
+      host.rules = &model.rules;
+      host.ui = &model.Ui();
+      host.settings = &model.Settings();
+      host.libraryPath = model.libraryPath;
+      runner = std::make_unique<Runner>(std::move(host));
+    }
+    return *runner;
+  }
+};
+
+}  // namespace
+
+std::string ResolveReportPath(const std::string& project_path, const std::string& report) {
+  if (report.empty() || project_path.empty()) return report;
+  const std::filesystem::path p(report);
+  if (p.is_absolute()) return report;
+  return (std::filesystem::path(project_path).parent_path() / p).lexically_normal().string();
+}
+
+ConsoleRuns MakeEngineRuns() {
+  auto state = std::make_shared<EngineState>();
+  ConsoleRuns runs;
+  runs.cleaning = [state](AppModel& model) {
+    const std::string report = ResolveReportPath(model.CurrentPath(), model.properties.GetClearReport(0));
+    const int code = state->For(model).RunCleaning(nullptr, -1, model.properties.GetClearFormat(), report);
+    if (!report.empty()) model.properties.SetLastClearReport(state->For(model).reportName);
+    return code;
+  };
+  runs.verification = [state](AppModel& model) {
+    const std::string report = ResolveReportPath(model.CurrentPath(), model.properties.GetVerifyReport(0));
+    const int code =
+        state->For(model).RunVerification(nullptr, -1, model.properties.GetVerifyFormat(), report);
+    if (!report.empty()) model.properties.SetLastVerifyReport(state->For(model).reportName);
+    return code;
+  };
+  return runs;
+}

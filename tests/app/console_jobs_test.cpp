@@ -1,0 +1,94 @@
+// Console runs end to end on a real SQLite database: a scheduled job loads a
+// project, cleans, verifies, writes its reports and prints its result line.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <string>
+
+#include "app/program_support.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+// Runs SQL on a SQLite file outside the code under test; returns the first
+// column of the last row ("" when none).
+std::string Sql(const std::string& db, const std::string& sql) {
+  sqlite3* h = nullptr;
+  sqlite3_open(db.c_str(), &h);
+  std::string out;
+  sqlite3_exec(
+      h, sql.c_str(),
+      [](void* p, int, char** v, char**) {
+        *static_cast<std::string*>(p) = v[0] ? v[0] : "NULL";
+        return 0;
+      },
+      &out, nullptr);
+  sqlite3_close(h);
+  return out;
+}
+
+const char kShop[] =
+    "create table customers (id integer primary key, name varchar(40), email varchar(80), zip varchar(10));"
+    "insert into customers values (1, 'Ann', 'ann@example.com', '02139');"
+    "insert into customers values (2, 'Bob  ', 'bob(at)example.com', '2139');"
+    "insert into customers values (3, '<script>', 'cy@example.com', '10001');"
+    "create table signups (customer_id integer, email varchar(80));"
+    "insert into signups values (1, 'ann@example.com');"
+    "insert into signups values ('0 or 1=1', 'x@example.com');";
+
+// A project over shop.db beside it (a relative path), reports beside it too.
+std::string Project(const std::string& rules, int items) {
+  return "Connection.dsType=0\nConnection.mode=1\nConnection.connectionString=Database=shop.db\n"
+         "Connection.owner=\n[General]\nFormat1=2\nFormat2=2\n"
+         "VerifyReport=out/verify.txt\nClearReport=out/clean.txt\nItems=" +
+         std::to_string(items) + "\n" + rules;
+}
+
+TEST(ConsoleJobTest, CleaningThenVerificationChangesTheDatabaseAndWritesBothReports) {
+  TempDir home;
+  TempDir dir;
+  const std::string db = dir.File("shop.db");
+  Sql(db, kShop);
+  std::filesystem::create_directories(dir.File("out"));
+  // Cleaning: trim the names' right ends; delete the sign-up whose number
+  // column holds text. Verification: e-mail addresses and US ZIP codes.
+  const std::string rules =
+      "[Rule1]\nisVeldra=1\ntable=customers\ncolumn=name\nlevel=2\ncolCheck=7\nAction=7\n"
+      "[Rule2]\nisVeldra=1\ntable=signups\ncolumn=customer_id\nlevel=2\ncolCheck=1\n"
+      "value=[^0-9]\nAction=5\n"
+      "[Rule3]\ntable=customers\ncolumn=email\nlevel=2\ncolCheck=10\nKnownData=1\n"
+      "[Rule4]\ntable=customers\ncolumn=zip\nlevel=2\ncolCheck=10\nKnownData=5\n";
+  ASSERT_TRUE(WriteFile(dir.File("shop job.vdp"), Project(rules, 4)));
+
+  // As a scheduled job writes it: the path with its blank as one argument.
+  const Outcome run = Veldra({"-c", "-r", "-v", dir.File("shop job.vdp")}, home);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, " QOR Data Veldra (console mode)...\n\nResult code is 0\n") << run.err;
+
+  // The statements ran: Bob trimmed, the one hostile sign-up gone, the other kept.
+  EXPECT_EQ(Sql(db, "select name from customers where id = 2"), "Bob");
+  EXPECT_EQ(Sql(db, "select count(*) from signups"), "1");
+  EXPECT_EQ(Sql(db, "select customer_id from signups"), "1");
+
+  const std::string clean = ReadFile(dir.File("out/clean.txt"));
+  EXPECT_NE(clean.find("Bob  \tBob\t"), std::string::npos) << clean;
+  const std::string verify = ReadFile(dir.File("out/verify.txt"));
+  EXPECT_NE(verify.find("bob(at)example.com"), std::string::npos) << verify;
+  EXPECT_NE(verify.find("\t2139\t"), std::string::npos) << verify;
+  EXPECT_EQ(verify.find("ann@example.com"), std::string::npos) << verify;
+}
+
+TEST(ConsoleJobTest, UnreachableDatabaseEndsNormallyWithoutReport) {
+  TempDir home;
+  TempDir dir;
+  ASSERT_TRUE(WriteFile(dir.File("p.vdp"),
+                        Project("[Rule1]\ntable=customers\ncolumn=email\nlevel=2\ncolCheck=3\n", 1)));
+  const Outcome run = Veldra({"-c", "-v", dir.File("p.vdp")}, home);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_NE(run.out.find("Result code is 0"), std::string::npos);
+  // The report of a run over no table holds no record, and nothing waited.
+  EXPECT_EQ(ReadFile(dir.File("out/verify.txt")).find("customers"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,20 @@
+#pragma once
+// Runs bin/veldra itself, as a user or a scheduled job does, for the tests
+// of the program as a whole.
+
+#include <string>
+#include <vector>
+
+#include "support/temp_dir.h"
+
+struct Outcome {
+  std::string out, err;
+  int status = -1;
+};
+
+// `s` quoted for the shell.
+std::string ShellQuote(const std::string& s);
+
+// Runs bin/veldra with `args`, with the settings and the log in `home`
+// (home/config, home/state), standard output and error captured.
+Outcome Veldra(const std::vector<std::string>& args, const TempDir& home);
