@@ -405,6 +405,12 @@ class Runner {
 
   // The runs.
   bool lastTableRead_ = false;  // the last table prepared could be read
+  // Which key names the report writer holds for the current table: -1 none
+  // yet, 0 the primary key's, 1 those of the rules' key lists.
+  int32_t keyClass_ = -1;
+  // Hands the report writer the key names of `rule`'s records when they
+  // differ from the ones it holds.
+  void SetReportKeys(const Rule& rule);
   std::vector<std::string> ruleTexts_;
   std::vector<size_t> columnOrder_;
   std::string actionText_;

@@ -61,6 +61,7 @@ int32_t Runner::RunCleaning(ExecutionPage* run_page, int32_t run_one, int32_t fo
   for (size_t i = 0; i < tables.size() && !Stopped(); ++i) {
     lastTableRead_ = PrepareTable(static_cast<int32_t>(i)) != 0;
     if (!lastTableRead_) continue;
+    keyClass_ = -1;
     PrepareRuleTexts();
     // The rules are taken column by column, in the order of the columns, and
     // per column in the order of the rule list.
@@ -199,7 +200,7 @@ void Runner::PerformAction(const PlannedRule& entry, bool reporting, int32_t row
   } else {
     newValue = newNull[c] ? std::string_view("NULL") : std::string_view(newValues[c]);
   }
-  report.SetKeyColumns(KeyColumnNames(r));
+  SetReportKeys(r);
   report.AddRecord(static_cast<uint32_t>(row), r.table, r.column,
                    wasNull ? std::string_view("NULL") : read, newValue, appliedRuleText, r.where,
                    MakeKeyValues(r));

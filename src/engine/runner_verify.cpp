@@ -63,6 +63,16 @@ void Runner::PrepareRuleTexts() {
   }
 }
 
+void Runner::SetReportKeys(const Rule& rule) {
+  // Within a table the names depend only on whether the rule has a key list
+  // (the first list that matches decides for the table), so they are built
+  // again only when that changes, or while no list has matched.
+  const int32_t cls = rule.Key.empty() ? 0 : 1;
+  if (cls == keyClass_ && (cls == 0 || !ruleKeyColumns.empty())) return;
+  report.SetKeyColumns(KeyColumnNames(rule));
+  keyClass_ = cls;
+}
+
 void Runner::MakeAppliedRule(const PlannedRule& entry) {
   const size_t k = static_cast<size_t>(&entry - plan.data());
   appliedRuleText.assign(ruleTexts_[k]);
@@ -101,6 +111,7 @@ int32_t Runner::RunVerification(ExecutionPage* run_page, int32_t run_one, int32_
   for (size_t i = 0; i < tables.size() && !Stopped(); ++i) {
     lastTableRead_ = PrepareTable(static_cast<int32_t>(i)) != 0;
     if (!lastTableRead_) continue;
+    keyClass_ = -1;
     PrepareRuleTexts();
     CDB& db = *main_;
     const std::string& table = tables[i];
@@ -118,7 +129,7 @@ int32_t Runner::RunVerification(ExecutionPage* run_page, int32_t run_one, int32_
             const Rule& r = *entry.rule;
             const size_t c = static_cast<size_t>(entry.column);
             MakeAppliedRule(entry);
-            report.SetKeyColumns(KeyColumnNames(r));
+            SetReportKeys(r);
             report.AddRecord(static_cast<uint32_t>(row), table, r.column,
                              rowNull[c] ? std::string_view("NULL") : std::string_view(rowValues[c]),
                              "", appliedRuleText, r.where, MakeKeyValues(r));
