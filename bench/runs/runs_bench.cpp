@@ -27,7 +27,7 @@
 
 #include "common/db.h"
 #include "common/settings.h"
-#include "common/ui_services.h"
+#include "common/silent_ui.h"
 #include "bench_table.h"
 #include "engine/runner.h"
 #include "engine/statement_exec.h"
@@ -35,24 +35,6 @@
 
 namespace {
 
-class NoUi final : public UiServices {
- public:
-  MsgAnswer Message(const std::string&, const std::string&, MsgIcon, MsgButtons) override {
-    return MsgAnswer::kOk;
-  }
-  bool PickOpenFile(const std::string&, const std::string&, std::string&) override {
-    return false;
-  }
-  bool PickSaveFile(const std::string&, const std::string&, const std::string&,
-                    std::string&) override {
-    return false;
-  }
-  void SetTitle(const std::string&) override {}
-  void SetStatus(const std::string&) override {}
-  void ShowPage(int) override {}
-  void ShowText(const std::string&, const std::string&) override {}
-  bool OpenWithDefaultApp(const std::string&) override { return false; }
-};
 
 void Verification(benchmark::State& state, bool with_report) {
   const std::string conn = "Database=" + SqliteFile();
@@ -71,7 +53,7 @@ void Verification(benchmark::State& state, bool with_report) {
   settings.Add("NullIsNull", 1, 0, "0");
   settings.Add("DateConversion", 0, 0, "");
   settings.Add("OpenReport", 1, 0, "0");
-  NoUi ui;
+  SilentUi ui;
   RunnerHost host;
   host.rules = &rules;
   host.mainSession = [&] { return main.get(); };
@@ -114,7 +96,7 @@ void ExecuteUpdates(benchmark::State& state) {
     state.SkipWithError(db->LastError.c_str());
     return;
   }
-  NoUi ui;
+  SilentUi ui;
   int64_t done = 0;
   for (auto _ : state) {
     const ExecCounts c = ExecuteStatements(*db, sql, nullptr, ui, "Runner");

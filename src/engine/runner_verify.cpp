@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "common/log.h"
+#include "common/silent_ui.h"
 #include "common/settings.h"
 #include "common/stop_request.h"
 #include "common/ui_services.h"
@@ -28,26 +29,6 @@ std::string Decimal(int32_t n) {
   return text;
 }
 
-// A UiServices that shows nothing, for a host without one: refusals still
-// reach the log.
-class SilentUi final : public UiServices {
- public:
-  MsgAnswer Message(const std::string&, const std::string&, MsgIcon, MsgButtons) override {
-    return MsgAnswer::kOk;
-  }
-  bool PickOpenFile(const std::string&, const std::string&, std::string&) override {
-    return false;
-  }
-  bool PickSaveFile(const std::string&, const std::string&, const std::string&,
-                    std::string&) override {
-    return false;
-  }
-  void SetTitle(const std::string&) override {}
-  void SetStatus(const std::string&) override {}
-  void ShowPage(int) override {}
-  void ShowText(const std::string&, const std::string&) override {}
-  bool OpenWithDefaultApp(const std::string&) override { return false; }
-};
 
 }  // namespace
 
