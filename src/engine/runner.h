@@ -339,6 +339,9 @@ class Runner {
   // Per table: each planned rule's note or description (ruleTexts_), and the
   // plan positions in column order (cleaning, columnOrder_).
   void PrepareRuleTexts();
+  // PrepareTable(i) for a run loop, with the per-table run state (key class,
+  // rule texts); false when the table cannot be read.
+  bool BeginRunTable(size_t i);
   // Writes the counters into the current table's page line; with
   // `update_interval` also adapts the progress interval to the rate and
   // lets the window work.

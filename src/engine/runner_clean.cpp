@@ -59,10 +59,7 @@ int32_t Runner::RunCleaning(ExecutionPage* run_page, int32_t run_one, int32_t fo
   lastTableRead_ = false;
 
   for (size_t i = 0; i < tables.size() && !Stopped(); ++i) {
-    lastTableRead_ = PrepareTable(static_cast<int32_t>(i)) != 0;
-    if (!lastTableRead_) continue;
-    keyClass_ = -1;
-    PrepareRuleTexts();
+    if (!BeginRunTable(i)) continue;
     // The rules are taken column by column, in the order of the columns, and
     // per column in the order of the rule list.
     columnOrder_.clear();

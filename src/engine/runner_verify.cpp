@@ -36,6 +36,14 @@ bool Runner::Stopped() const {
   return (host_.stopRequested ? *host_.stopRequested : stopRequested) != 0;
 }
 
+bool Runner::BeginRunTable(size_t i) {
+  lastTableRead_ = PrepareTable(static_cast<int32_t>(i)) != 0;
+  if (!lastTableRead_) return false;
+  keyClass_ = -1;
+  PrepareRuleTexts();
+  return true;
+}
+
 void Runner::PrepareRuleTexts() {
   ruleTexts_.resize(plan.size());
   for (size_t k = 0; k < plan.size(); ++k) {
@@ -90,10 +98,7 @@ int32_t Runner::RunVerification(ExecutionPage* run_page, int32_t run_one, int32_
   lastTableRead_ = false;
 
   for (size_t i = 0; i < tables.size() && !Stopped(); ++i) {
-    lastTableRead_ = PrepareTable(static_cast<int32_t>(i)) != 0;
-    if (!lastTableRead_) continue;
-    keyClass_ = -1;
-    PrepareRuleTexts();
+    if (!BeginRunTable(i)) continue;
     CDB& db = *main_;
     const std::string& table = tables[i];
     int32_t row = 0;

@@ -48,6 +48,10 @@ struct Bench {
   int32_t Prepare(const std::string& table);
   // Fetches the next row and reads it; false at the end.
   bool NextRow();
+  // Replaces the rules by `rules`, starts a run, scans `table` and gives for
+  // each planned rule the rows (from 1) on which its condition held, joined
+  // as "1,3". Fails the test when the table cannot be read.
+  std::vector<std::string> HeldRows(const std::vector<Rule>& rules, const std::string& table);
   // The position of column `name` in runner.columns, or -1.
   int32_t Column(const std::string& name) const;
   // CheckCondition of `rule` on column `column` of the current row.

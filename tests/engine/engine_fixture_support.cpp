@@ -103,6 +103,28 @@ int32_t Bench::Prepare(const std::string& table) {
   return 0;
 }
 
+std::vector<std::string> Bench::HeldRows(const std::vector<Rule>& list, const std::string& table) {
+  rules.RemoveAll();
+  for (const Rule& r : list) rules.Append(r);
+  Start();
+  std::vector<std::string> held(list.size());
+  if (Prepare(table) != 1) {
+    ADD_FAILURE() << "cannot read " << table << ": " << main->LastError;
+    return held;
+  }
+  int row = 0;
+  while (NextRow()) {
+    ++row;
+    for (size_t i = 0; i < runner->plan.size(); ++i)
+      if (runner->CheckPlanned(runner->plan[i])) {
+        if (!held[i].empty()) held[i] += ',';
+        held[i] += std::to_string(row);
+      }
+  }
+  main->CloseCursor(0);
+  return held;
+}
+
 bool Bench::NextRow() {
   if (!CDB::isOK(main->Fetch(0))) return false;
   runner->ReadRow(1);

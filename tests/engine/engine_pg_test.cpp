@@ -47,26 +47,7 @@ class EnginePgTest : public ::testing::Test {
   // Runs `rules` on every row of `table`; per rule the rows (from 1) on
   // which it held, joined with ",".
   std::vector<std::string> Run(const std::vector<Rule>& rules, const std::string& table) {
-    bench_->rules.RemoveAll();
-    for (const Rule& r : rules) bench_->rules.Append(r);
-    bench_->Start();
-    std::vector<std::string> held(rules.size());
-    if (bench_->Prepare(table) != 1) {
-      ADD_FAILURE() << "cannot read " << table << ": " << bench_->main->LastError;
-      return held;
-    }
-    Runner& run = *bench_->runner;
-    int row = 0;
-    while (bench_->NextRow()) {
-      ++row;
-      for (size_t i = 0; i < run.plan.size(); ++i)
-        if (run.CheckPlanned(run.plan[i])) {
-          if (!held[i].empty()) held[i] += ',';
-          held[i] += std::to_string(row);
-        }
-    }
-    bench_->main->CloseCursor(0);
-    return held;
+    return bench_->HeldRows(rules, table);
   }
 
   std::unique_ptr<Bench> bench_;

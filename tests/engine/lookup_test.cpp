@@ -44,23 +44,7 @@ class LookupTest : public ::testing::Test {
   // order) and returns, per rule, the rows (ids from 1) on which the rule
   // held, joined as "1,3".
   std::vector<std::string> Run(const std::vector<Rule>& rules, const std::string& table = "V") {
-    bench_->rules.RemoveAll();
-    for (const Rule& r : rules) bench_->rules.Append(r);
-    bench_->Start();
-    std::vector<std::string> held(rules.size());
-    if (bench_->Prepare(table) != 1) return held;
-    Runner& run = *bench_->runner;
-    int row = 0;
-    while (bench_->NextRow()) {
-      ++row;
-      for (size_t i = 0; i < run.plan.size(); ++i)
-        if (run.CheckPlanned(run.plan[i])) {
-          if (!held[i].empty()) held[i] += ',';
-          held[i] += std::to_string(row);
-        }
-    }
-    bench_->main->CloseCursor(0);
-    return held;
+    return bench_->HeldRows(rules, table);
   }
 
   TempDir dir_;
