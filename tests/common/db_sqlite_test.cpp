@@ -67,7 +67,7 @@ class SqliteTarget : public DbTarget {
   std::vector<std::pair<std::string, int32_t>> TypeCases() const override {
     return {{"INTEGER", 4},  {"BIGINT", 4},   {"VARCHAR(20)", 12}, {"CHAR(3)", 12},       {"TEXT", 12},
             {"REAL", 8},     {"DOUBLE", 8},   {"FLOAT", 8},        {"NUMERIC(10,2)", 3},  {"DECIMAL", 3},
-            {"BOOLEAN", 3},  {"DATE", 9},     {"DATETIME", 11},    {"TIMESTAMP", 11},     {"TIME", 10},
+            {"BOOLEAN", 12}, {"DATE", 9},     {"DATETIME", 11},    {"TIMESTAMP", 11},     {"TIME", 10},
             {"BLOB", -4},    {"", -4}};
   }
   std::string BinaryType() const override { return "BLOB"; }

@@ -231,6 +231,42 @@ TEST_F(ConditionsTest, EveryTypeClassThroughCompareValues) {
         << "type " << c.type << " " << c.v << " op " << c.op << " " << c.o;
 }
 
+// SQLite lets a column be declared with any type name. Names that are not
+// numbers or dates are texts: compared through a number reading, 'Alice'
+// and 'Bob' would both be 0 and equal.
+TEST_F(ConditionsTest, SqliteDeclaredTypesCompareByTheirClass) {
+  SqliteExec(db_, R"(
+    create table Y (id integer primary key, st STRING, bo BOOLEAN, js JSON, uu UUID,
+                    nu NUMERIC, de DECIMAL(8,2));
+    insert into Y values (1, 'Alice', 'yes', '{"a":1}', 'a0ee-01', 10, 2.5),
+                         (2, 'Bob', 'no', '{"a":2}', 'b1ff-02', '10.0', '2.50'),
+                         (3, '10', 'true', '[]', '0', 9.99999999, 3);
+  )");
+  struct Case {
+    const char* column;
+    int32_t op;
+    const char* value;
+    const char* rows;
+  } cases[] = {
+      {"st", kOpEqual, "Bob", "2"},
+      {"st", kOpGreater, "Alice", "2"},
+      {"st", kOpEqual, "10.0", ""},  // text: '10' is not '10.0'
+      {"bo", kOpEqual, "no", "2"},
+      {"js", kOpEqual, "{\"a\":1}", "1"},
+      {"js", kOpLike, "{%", "1,2"},
+      {"uu", kOpNotEqual, "0", "1,2"},
+      {"nu", kOpEqual, "10", "1,2,3"},  // numbers, equal within 0.00001
+      {"de", kOpEqual, "2.5", "1,2"},
+      {"de", kOpGreater, "2.9", "3"},
+  };
+  std::vector<Rule> rules;
+  for (const Case& c : cases) rules.push_back(MakeRule("Y", c.column, kCheckCompareValue, c.value, c.op));
+  const std::vector<std::string> held = bench_->HeldRows(rules, "Y");
+  ASSERT_EQ(held.size(), std::size(cases));
+  for (size_t i = 0; i < held.size(); ++i)
+    EXPECT_EQ(held[i], cases[i].rows) << cases[i].column << " op " << cases[i].op << " " << cases[i].value;
+}
+
 TEST_F(ConditionsTest, OperandsReferenceColumnsAndFormulas) {
   GoToRow(1);
   Runner& run = *bench_->runner;
