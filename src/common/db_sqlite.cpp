@@ -39,6 +39,7 @@ class SqliteDB final : public CDB {
   DbStatus DoConnect(const CONN_INFO& info) override;
   void DoDisconnect() override;
   DbStatus DoExecute(const std::string& sql, StmtId stmt) override;
+  DbStatus DoExecuteOne(const std::string& sql, StmtId stmt) override;
   DbStatus DoExecuteParams(const std::string& sql,
                            const std::vector<std::optional<std::string>>& params,
                            StmtId stmt) override;
@@ -168,6 +169,46 @@ DbStatus SqliteDB::DoExecute(const std::string& sql, StmtId stmt) {
     }
     sqlite3_finalize(cur);
     cur = next;
+  }
+  return DbStatus::kOk;
+}
+
+DbStatus SqliteDB::DoExecuteOne(const std::string& sql, StmtId stmt) {
+  Stmt& s = stmts_[stmt];
+  Close(s);
+  const char* const end = sql.c_str() + sql.size();
+  sqlite3_stmt* st = nullptr;
+  const char* tail = nullptr;
+  if (sqlite3_prepare_v2(db_, sql.c_str(), static_cast<int>(sql.size()) + 1, &st, &tail) != SQLITE_OK)
+    return SqlFail();
+  if (st == nullptr) return DbStatus::kOk;  // only blanks or comments
+  // What follows the statement must hold no other: SQLite itself says where
+  // the next one would start (blanks, comments and semicolons prepare to
+  // nothing). A rest that does not prepare counts as a statement too.
+  while (tail != nullptr && tail < end) {
+    sqlite3_stmt* next = nullptr;
+    const char* rest = tail;
+    const int rc = sqlite3_prepare_v2(db_, rest, static_cast<int>(end - rest) + 1, &next, &tail);
+    if (rc != SQLITE_OK || next != nullptr) {
+      sqlite3_finalize(next);
+      sqlite3_finalize(st);
+      return Fail("The text holds more than one statement: " + sql);
+    }
+    if (tail == rest) break;
+  }
+  const int rc = sqlite3_step(st);
+  if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+    const DbStatus failed = SqlFail();
+    sqlite3_finalize(st);
+    return failed;
+  }
+  if (rc == SQLITE_ROW) {
+    s.st = st;
+    s.pending = true;
+  } else if (sqlite3_column_count(st) > 0) {
+    s.st = st;  // an empty result still has its columns
+  } else {
+    sqlite3_finalize(st);
   }
   return DbStatus::kOk;
 }

@@ -17,6 +17,10 @@ bool Runner::UntypedSqliteColumn(int32_t c) const {
          columns[c].typeName.empty();
 }
 
+SqlDialectInfo Runner::Dialect() const {
+  return main_ ? main_->Dialect() : SqlDialectInfo::Sqlite();
+}
+
 void Runner::AppendLiteral(std::string& out, int32_t c, std::string_view text) {
   const FLD_DESC& col = columns[c];
   if (!dateConversion.empty() &&
@@ -30,12 +34,12 @@ void Runner::AppendLiteral(std::string& out, int32_t c, std::string_view text) {
     slot.bareNumber = false;
     slot.firstOnly = true;
     if (dateConversion.find("%s") != std::string::npos &&
-        FillSqlTemplate(dateConversion, &slot, 1, literal_)) {
+        FillSqlTemplate(dateConversion, &slot, 1, Dialect(), literal_)) {
       out.append(literal_);
       return;
     }
   }
-  AppendValueLiteral(out, text, col.TypeWithQuotas() == 0 || UntypedSqliteColumn(c));
+  AppendValueLiteral(out, text, col.TypeWithQuotas() == 0 || UntypedSqliteColumn(c), Dialect());
 }
 
 std::string Runner::MakeLiteral(int32_t c) {
@@ -104,7 +108,7 @@ void Runner::MakeUpdate(const std::string& table, int32_t c) {
     sql += "NULL";
   else
     AppendValueLiteral(sql, newValues[c],
-                       columns[c].TypeWithQuotas() == 0 || UntypedSqliteColumn(c));
+                       columns[c].TypeWithQuotas() == 0 || UntypedSqliteColumn(c), Dialect());
   sql += " where ";
   AppendWhere(sql);
 }
