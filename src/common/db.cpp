@@ -62,7 +62,8 @@ void CDB::Disconnect() {
 }
 
 DbStatus CDB::RunStatement(const std::string& sql, StmtId stmt,
-                           const std::vector<std::optional<std::string>>* params) {
+                           const std::vector<std::optional<std::string>>* params,
+                           const std::vector<DbParam>* bound) {
   if (!ReadyStatement(stmt)) return DbStatus::kError;
   ++statements_seen_;
   if ((faults_.failStatement > 0 && statements_seen_ == faults_.failStatement) ||
@@ -70,6 +71,7 @@ DbStatus CDB::RunStatement(const std::string& sql, StmtId stmt,
     DoCloseCursor(stmt);
     return Fail("Injected fault: statement " + std::to_string(statements_seen_) + " refused");
   }
+  if (bound != nullptr) return DoExecuteBound(sql, *bound, stmt);
   return params != nullptr ? DoExecuteParams(sql, *params, stmt) : DoExecute(sql, stmt);
 }
 
@@ -80,6 +82,10 @@ DbStatus CDB::ExecuteDirect(const std::string& sql, StmtId stmt) { return RunSta
 DbStatus CDB::ExecuteParams(const std::string& sql,
                             const std::vector<std::optional<std::string>>& params, StmtId stmt) {
   return RunStatement(sql, stmt, &params);
+}
+
+DbStatus CDB::ExecuteBound(const std::string& sql, const std::vector<DbParam>& params, StmtId stmt) {
+  return RunStatement(sql, stmt, nullptr, &params);
 }
 
 DbStatus CDB::Fetch(StmtId stmt) {

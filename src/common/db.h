@@ -76,6 +76,18 @@ enum class DbStatus : int32_t {
 // session reads every value as text.
 enum class DbValueClass : int8_t { kNull, kInteger, kReal, kText, kBlob };
 
+// A value for a parameter marker, with the storage class it goes in as.
+// SQLite binds it in that class: an integer as a 64-bit integer, a real as
+// the double itself, a text as text, a blob as its bytes, kNull as NULL. An
+// ODBC session binds integers, reals and texts as text (`text`, which holds
+// the decimal form of a number), a blob as binary and kNull as NULL.
+struct DbParam {
+  DbValueClass cls = DbValueClass::kText;
+  std::string text;     // kText: the text; kBlob: the bytes; numbers: as written
+  int64_t integer = 0;  // kInteger
+  double real = 0;      // kReal
+};
+
 // A statement of a session: 0 is the default one.
 using StmtId = int32_t;
 
@@ -129,6 +141,8 @@ class CDB {
   // Counts as one statement for the fault plan.
   DbStatus ExecuteParams(const std::string& sql,
                          const std::vector<std::optional<std::string>>& params, StmtId stmt = 0);
+  // ExecuteParams with values of their own storage class (see DbParam).
+  DbStatus ExecuteBound(const std::string& sql, const std::vector<DbParam>& params, StmtId stmt = 0);
   // Moves to the next row of the open result: kOk while a row is current,
   // kNoData after the last row or when there is no result.
   DbStatus Fetch(StmtId stmt = 0);
@@ -231,6 +245,8 @@ class CDB {
   virtual DbStatus DoExecuteParams(const std::string& sql,
                                    const std::vector<std::optional<std::string>>& params,
                                    StmtId stmt) = 0;
+  virtual DbStatus DoExecuteBound(const std::string& sql, const std::vector<DbParam>& params,
+                                  StmtId stmt) = 0;
   virtual DbStatus DoFetch(StmtId stmt) = 0;
   virtual DbStatus DoGetData(int32_t column, std::string& out, int32_t& length, StmtId stmt) = 0;
   virtual DbStatus DoGetDataInt(int32_t column, int32_t& out, StmtId stmt) = 0;
@@ -262,7 +278,8 @@ class CDB {
   bool Ready();
   bool ReadyStatement(StmtId stmt);
   DbStatus RunStatement(const std::string& sql, StmtId stmt,
-                        const std::vector<std::optional<std::string>>* params = nullptr);
+                        const std::vector<std::optional<std::string>>* params = nullptr,
+                        const std::vector<DbParam>* bound = nullptr);
 
   DbFaultPlan faults_;
   int64_t statements_seen_ = 0;

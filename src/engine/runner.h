@@ -41,6 +41,7 @@
 
 #include "common/db.h"
 #include "common/time_counter.h"
+#include "engine/bound_statement.h"
 #include "engine/like_pattern.h"
 #include "engine/list_index.h"
 #include "engine/lookup_query.h"
@@ -127,12 +128,15 @@ class Runner {
   void FinishRun(ExecutionPage* page, int32_t kind, const std::string& report_file);
 
   // ---- Statements (runner_statements.cpp) -------------------------------
-  // Every value read from the database goes in as a safe literal
-  // (engine/statement_gen.h).
+  // Each statement has a review text, with every value written in as a safe
+  // literal (engine/statement_gen.h), and the SQL that runs, with every value
+  // bound (engine/bound_statement.h): a value as read in the storage class
+  // it was read with, the value an action made as its text.
 
   // Appends "update TABLE set COLUMN=VALUE where ..." for column `c` of the
-  // current row (its new value, or NULL). Logs "Wrong input structures" and
-  // makes nothing when the row buffers do not match `columns`.
+  // current row (its new value, or NULL; a value no rule changed goes back
+  // as read). Logs "Wrong input structures" and makes nothing when the row
+  // buffers do not match `columns`.
   void MakeUpdate(const std::string& table, int32_t c);
   // Appends "delete from TABLE where ..." for the current row.
   void MakeDelete(const std::string& table);
@@ -333,7 +337,7 @@ class Runner {
   std::string reportName;           // the last report written, after macro expansion
   _TimeCounter timer;               // started at run start
   ReportWriter report;              // reused by every run
-  std::vector<std::string> statements;  // a cleaning run's statements, emptied at run start
+  std::vector<BoundStatement> statements;  // a cleaning run's statements, emptied at run start
   std::string appliedRuleText;      // the applied rule of the last report record
 
   // The value library: made and opened at the first run, null before.
@@ -365,8 +369,23 @@ class Runner {
   void PerformAction(const PlannedRule& entry, bool reporting, int32_t row);
   // The where text of the current row into `out` (appended).
   void AppendWhere(std::string& out);
+  // The where terms into `text` and, when `st` is not null, into its SQL
+  // with markers and parameters.
+  void AppendWhereTerms(std::string& text, BoundStatement* st);
+  // One value term of column `c` (the value as read) into `text` and `st`.
+  void AppendTerm(std::string& text, BoundStatement* st, int32_t c);
   // Appends column `c`'s literal (value `text`) to `out`.
   void AppendLiteral(std::string& out, int32_t c, std::string_view text);
+  // Appends `text` as the review literal of a value of class `cls` in
+  // column `c`.
+  void AppendClassLiteral(std::string& out, int32_t c, std::string_view text, DbValueClass cls);
+  // Column `c`'s value as read through DateConversion into `out`, when the
+  // setting applies to the column; false (nothing appended) otherwise.
+  bool AppendDateConversion(std::string& out, int32_t c, std::string_view text);
+  // A marker for column `c`'s value as read, and its parameter, into `st`.
+  void AppendReadParam(BoundStatement& st, int32_t c);
+  // The storage class of column `c`'s value as read (kNull for a NULL).
+  DbValueClass ReadClass(int32_t c) const;
   // True for a SQLite column without a type of its own (no declared type):
   // it compares by the stored value's own kind.
   bool UntypedSqliteColumn(int32_t c) const;
