@@ -31,7 +31,11 @@
 //
 // Texts are bytes as the database returns them through the ANSI API. A NULL
 // reads as the empty text with length -1. A SQLite BLOB value reads as hex
-// digits (as an ODBC driver converts binary data to text).
+// digits (as an ODBC driver converts binary data to text). GetValueClass
+// tells the storage class a value was read with (SQLite keeps one per
+// value; through ODBC every value is text), and for a real its exact double:
+// the text SQLite gives for a real has 15 significant digits and may not
+// read back as the same number.
 //
 // Transactions. Without BeginTransaction every statement commits on its own.
 // BeginTransaction ... Commit/Rollback groups statements; savepoints inside
@@ -67,6 +71,10 @@ enum class DbStatus : int32_t {
   kNoData = 100,  // Fetch: no more rows
   kError = -1,    // failed; LastError says why
 };
+
+// The storage class of a value as read: SQLite's five classes. An ODBC
+// session reads every value as text.
+enum class DbValueClass : int8_t { kNull, kInteger, kReal, kText, kBlob };
 
 // A statement of a session: 0 is the default one.
 using StmtId = int32_t;
@@ -130,6 +138,12 @@ class CDB {
   // read. `unused` is 0.
   DbStatus GetData(int32_t column, std::string& out, int32_t& length, StmtId stmt = 0,
                    int32_t unused = 0);
+  // The storage class of column `column` (from 1) of the current row into
+  // `cls`, and for a real its exact value into `real` (0 otherwise). ODBC
+  // sessions give kText (a NULL shows through GetData's length). Call it
+  // before GetData of the same column: reading a SQLite value as text may
+  // convert it.
+  DbStatus GetValueClass(int32_t column, DbValueClass& cls, double& real, StmtId stmt = 0);
   // Column `column` (from 1) as an integer (NULL gives 0; values beyond 32
   // bits are clamped; text that is no number gives 0 on SQLite and an error
   // from an ODBC driver). `unused` is 0.
@@ -220,6 +234,8 @@ class CDB {
   virtual DbStatus DoFetch(StmtId stmt) = 0;
   virtual DbStatus DoGetData(int32_t column, std::string& out, int32_t& length, StmtId stmt) = 0;
   virtual DbStatus DoGetDataInt(int32_t column, int32_t& out, StmtId stmt) = 0;
+  virtual DbStatus DoGetValueClass(int32_t column, DbValueClass& cls, double& real,
+                                   StmtId stmt) = 0;
   virtual DbStatus DoNumResultColumns(int32_t& count, StmtId stmt) = 0;
   virtual DbStatus DoDescribeColumn(int32_t column, FLD_DESC& out, StmtId stmt) = 0;
   virtual DbStatus DoCloseCursor(StmtId stmt) = 0;

@@ -128,6 +128,7 @@ class OdbcDB final : public CDB {
   DbStatus DoFetch(StmtId stmt) override;
   DbStatus DoGetData(int32_t column, std::string& out, int32_t& length, StmtId stmt) override;
   DbStatus DoGetDataInt(int32_t column, int32_t& out, StmtId stmt) override;
+  DbStatus DoGetValueClass(int32_t column, DbValueClass& cls, double& real, StmtId stmt) override;
   DbStatus DoNumResultColumns(int32_t& count, StmtId stmt) override;
   DbStatus DoDescribeColumn(int32_t column, FLD_DESC& out, StmtId stmt) override;
   DbStatus DoCloseCursor(StmtId stmt) override;
@@ -431,6 +432,13 @@ DbStatus OdbcDB::DoGetDataInt(int32_t column, int32_t& out, StmtId stmt) {
   if (ind == SQL_NULL_DATA) v = 0;
   out = v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : static_cast<int32_t>(v);
   return DbStatus::kOk;
+}
+
+DbStatus OdbcDB::DoGetValueClass(int32_t column, DbValueClass& cls, double& real, StmtId stmt) {
+  // Every value is read as text; a NULL shows when it is read.
+  cls = DbValueClass::kText;
+  real = 0;
+  return RowReady(stmts_[stmt], column) ? DbStatus::kOk : DbStatus::kError;
 }
 
 DbStatus OdbcDB::DoNumResultColumns(int32_t& count, StmtId stmt) {

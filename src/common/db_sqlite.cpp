@@ -45,6 +45,7 @@ class SqliteDB final : public CDB {
   DbStatus DoFetch(StmtId stmt) override;
   DbStatus DoGetData(int32_t column, std::string& out, int32_t& length, StmtId stmt) override;
   DbStatus DoGetDataInt(int32_t column, int32_t& out, StmtId stmt) override;
+  DbStatus DoGetValueClass(int32_t column, DbValueClass& cls, double& real, StmtId stmt) override;
   DbStatus DoNumResultColumns(int32_t& count, StmtId stmt) override;
   DbStatus DoDescribeColumn(int32_t column, FLD_DESC& out, StmtId stmt) override;
   DbStatus DoCloseCursor(StmtId stmt) override;
@@ -301,6 +302,30 @@ DbStatus SqliteDB::DoGetDataInt(int32_t column, int32_t& out, StmtId stmt) {
   if (!RowReady(s, column)) return DbStatus::kError;
   const sqlite3_int64 v = sqlite3_column_int64(s.st, column - 1);
   out = v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : static_cast<int32_t>(v);
+  return DbStatus::kOk;
+}
+
+DbStatus SqliteDB::DoGetValueClass(int32_t column, DbValueClass& cls, double& real, StmtId stmt) {
+  const Stmt& s = stmts_[stmt];
+  if (!RowReady(s, column)) return DbStatus::kError;
+  switch (sqlite3_column_type(s.st, column - 1)) {
+    case SQLITE_NULL:
+      cls = DbValueClass::kNull;
+      break;
+    case SQLITE_INTEGER:
+      cls = DbValueClass::kInteger;
+      break;
+    case SQLITE_FLOAT:
+      cls = DbValueClass::kReal;
+      real = sqlite3_column_double(s.st, column - 1);
+      break;
+    case SQLITE_BLOB:
+      cls = DbValueClass::kBlob;
+      break;
+    default:
+      cls = DbValueClass::kText;
+      break;
+  }
   return DbStatus::kOk;
 }
 

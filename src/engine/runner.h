@@ -167,8 +167,10 @@ class Runner {
   // session, the count or the select failed, an index out of range).
   int32_t PrepareTable(int32_t index);
 
-  // Reads the current row into `rowValues` / `rowNull` (and, when
-  // `verification` is 0, copies them into `newValues` / `newNull`).
+  // Reads the current row into `rowValues` / `rowNull`, each value's storage
+  // class into `rowClasses` and a real's exact value into `rowReals` (and,
+  // when `verification` is 0, copies the values into `newValues` /
+  // `newNull`).
   void ReadRow(int32_t verification);
 
   // The positions in `columns` of the columns the rule's `Key` list names
@@ -201,9 +203,15 @@ class Runner {
   std::vector<PlannedRule> plan;
 
   // CheckCondition for a planned rule on the current row (its column's value,
-  // NULL flag and type), keeping the rule's translations. REQUIRES:
-  // entry.column >= 0.
+  // NULL flag and type), keeping the rule's translations. A SQLite column
+  // without a declared type takes the type of the value's storage class
+  // (ValueTypeCode). REQUIRES: entry.column >= 0.
   int32_t CheckPlanned(PlannedRule& entry);
+
+  // The SQL type code by which column `c` of the current row compares: the
+  // column's own, or for a SQLite column without a declared type that of the
+  // value's storage class (integer -5, real 8, text and NULL 12, blob -4).
+  int32_t ValueTypeCode(int32_t c) const;
 
   // ---- Conditions -------------------------------------------------------
 
@@ -284,6 +292,10 @@ class Runner {
   std::vector<int32_t> rowNull;
   std::vector<std::string> newValues;
   std::vector<int32_t> newNull;
+  // Per column of the current row: the storage class it was read with (on
+  // SQLite its own, through ODBC text) and, for a real, its exact value.
+  std::vector<DbValueClass> rowClasses;
+  std::vector<double> rowReals;
 
   // Settings of the run.
   int32_t nullIsNull = 0;
