@@ -193,8 +193,12 @@ void Runner::ReadRow(int32_t verification) {
   const size_t n = static_cast<size_t>(columnCount);
   if (rowValues.size() != n) rowValues.resize(n);
   if (rowNull.size() != n) rowNull.resize(n);
+  if (rowClasses.size() != n) rowClasses.resize(n);
+  if (rowReals.size() != n) rowReals.resize(n);
   for (size_t i = 0; i < n; ++i) {
     int32_t length = 0;
+    // The class first: reading a value as text may convert it.
+    main_->GetValueClass(static_cast<int32_t>(i + 1), rowClasses[i], rowReals[i], 0);
     main_->GetData(static_cast<int32_t>(i + 1), rowValues[i], length, 0, 0);
     rowNull[i] = length == -1 ? 1 : 0;
   }
