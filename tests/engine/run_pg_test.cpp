@@ -140,7 +140,7 @@ TEST_F(RunPgTest, AKilledExecutionLeavesTheDatabaseAsItWas) {
     info.connectionString = conn;
     if (!CDB::isOK(child->Connect(info))) _exit(2);
     ScriptedUi ui;
-    ExecuteStatements(*child, sql, nullptr, ui, "Runner", [](int32_t index, const ExecCounts&) {
+    ExecuteStatements(*child, TextStatements(sql), nullptr, ui, "Runner", [](int32_t index, const ExecCounts&) {
       if (index == 250) raise(SIGKILL);
     });
     _exit(4);
@@ -196,7 +196,7 @@ TEST_F(RunPgTest, HostileValuesReachOnlyTheirRow) {
   second.where = "d = date '2024-03-16'";
   bench_->SetRules({second});
   bench_->Clean();
-  EXPECT_EQ(bench_->runner->statements,
+  EXPECT_EQ(runtest::Texts(bench_->runner->statements),
             (std::vector<std::string>{"update \"run_pg_nokey\" set \"v\"='new' where "
                                       "\"d\"=to_date('2024-03-16','YYYY-MM-DD') and \"v\"='same'"}));
   EXPECT_EQ(Value("select string_agg(v, ',' order by d) from run_pg_nokey"), "same,new");
