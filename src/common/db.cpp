@@ -41,6 +41,7 @@ DbStatus CDB::Connect(const CONN_INFO& info) {
   Disconnect();
   Connection = copy;
   quote_ = "\"";
+  dialect_ = DsType() == DS_SQLITE ? SqlDialectInfo::Sqlite() : SqlDialectInfo::Other();
   const DbStatus status = DoConnect(copy);
   if (status == DbStatus::kOk) {
     Connected = 1;
@@ -63,7 +64,7 @@ void CDB::Disconnect() {
 
 DbStatus CDB::RunStatement(const std::string& sql, StmtId stmt,
                            const std::vector<std::optional<std::string>>* params,
-                           const std::vector<DbParam>* bound) {
+                           const std::vector<DbParam>* bound, bool one) {
   if (!ReadyStatement(stmt)) return DbStatus::kError;
   ++statements_seen_;
   if ((faults_.failStatement > 0 && statements_seen_ == faults_.failStatement) ||
@@ -72,7 +73,12 @@ DbStatus CDB::RunStatement(const std::string& sql, StmtId stmt,
     return Fail("Injected fault: statement " + std::to_string(statements_seen_) + " refused");
   }
   if (bound != nullptr) return DoExecuteBound(sql, *bound, stmt);
-  return params != nullptr ? DoExecuteParams(sql, *params, stmt) : DoExecute(sql, stmt);
+  if (params != nullptr) return DoExecuteParams(sql, *params, stmt);
+  return one ? DoExecuteOne(sql, stmt) : DoExecute(sql, stmt);
+}
+
+DbStatus CDB::ExecuteOne(const std::string& sql, StmtId stmt) {
+  return RunStatement(sql, stmt, nullptr, nullptr, true);
 }
 
 DbStatus CDB::Execute(const std::string& sql, StmtId stmt) { return RunStatement(sql, stmt); }

@@ -37,6 +37,14 @@
 // the text SQLite gives for a real has 15 significant digits and may not
 // read back as the same number.
 //
+// Dialect. A connected session knows how its database reads SQL text
+// (common/sql_dialect.h), learnt once at Connect: SQLite for dsType 0; for
+// ODBC the driver's SQL_DBMS_NAME ("PostgreSQL"; "MySQL" or "MariaDB"; any
+// other name is kOther) and the server's settings at that moment
+// (PostgreSQL's standard_conforming_strings, MySQL's sql_mode). A setting
+// that cannot be read leaves the session kOther. Values placed into the
+// user's SQL text are placed by that dialect's lexer.
+//
 // Transactions. Without BeginTransaction every statement commits on its own.
 // BeginTransaction ... Commit/Rollback groups statements; savepoints inside
 // let a caller undo one refused statement without losing the others (on
@@ -61,6 +69,7 @@
 
 #include "common/conn_info.h"
 #include "common/db_object.h"
+#include "common/sql_dialect.h"
 
 // Data-source types.
 enum DS_TYPE : int32_t { DS_SQLITE = 0, DS_ODBC = 1 };
@@ -133,6 +142,12 @@ class CDB {
   // Runs `sql` on `stmt` and leaves its result open (see above).
   DbStatus Execute(const std::string& sql, StmtId stmt = 0);
   DbStatus ExecuteDirect(const std::string& sql, StmtId stmt = 0);
+  // Runs `sql` as Execute does when it is exactly one statement; a text that
+  // holds more (anything but blanks, comments and semicolons after the
+  // first) fails without running any of them: SQLite checks it, an ODBC
+  // driver runs the text as Execute does (the caller checks with the lexer,
+  // HasStatementSeparator).
+  DbStatus ExecuteOne(const std::string& sql, StmtId stmt = 0);
   // Runs the single statement `sql` on `stmt` with its '?' markers bound, in
   // order, to `params` as text input parameters (std::nullopt binds NULL),
   // and leaves its result open as Execute does. The values are data: lengths
@@ -196,6 +211,8 @@ class CDB {
   const std::string& Owner() const { return Connection.owner; }
   // `name` quoted as an identifier, an embedded quote doubled. `unused` is 0.
   std::string QuotedStr(const std::string& name, int32_t unused = 0) const;
+  // How the database reads SQL text (see above): kSqlite before connecting.
+  const SqlDialectInfo& Dialect() const { return dialect_; }
   // The identifier quote character ("\"" before connecting; "" when the
   // database has none).
   const std::string& QuoteChar() const { return quote_; }
@@ -242,6 +259,8 @@ class CDB {
   virtual DbStatus DoConnect(const CONN_INFO& info) = 0;
   virtual void DoDisconnect() = 0;
   virtual DbStatus DoExecute(const std::string& sql, StmtId stmt) = 0;
+  // ExecuteOne's work; by default Execute's.
+  virtual DbStatus DoExecuteOne(const std::string& sql, StmtId stmt) { return DoExecute(sql, stmt); }
   virtual DbStatus DoExecuteParams(const std::string& sql,
                                    const std::vector<std::optional<std::string>>& params,
                                    StmtId stmt) = 0;
@@ -272,6 +291,7 @@ class CDB {
   DbStatus Fail(std::string message);
 
   std::string quote_ = "\"";
+  SqlDialectInfo dialect_;  // set by DoConnect
   bool streaming_ = true;
 
  private:
@@ -279,7 +299,7 @@ class CDB {
   bool ReadyStatement(StmtId stmt);
   DbStatus RunStatement(const std::string& sql, StmtId stmt,
                         const std::vector<std::optional<std::string>>* params = nullptr,
-                        const std::vector<DbParam>* bound = nullptr);
+                        const std::vector<DbParam>* bound = nullptr, bool one = false);
 
   DbFaultPlan faults_;
   int64_t statements_seen_ = 0;

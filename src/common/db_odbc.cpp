@@ -174,6 +174,12 @@ class OdbcDB final : public CDB {
   void FreeHandles();
   bool ReadText(SQLHSTMT h, SQLUSMALLINT column, std::string& out, bool& is_null);
   bool RowReady(const Stmt& s, int32_t column);
+  // The session's dialect, from the driver's DBMS name and the server's
+  // settings (common/sql_dialect.h); run once at connect.
+  void LearnDialect();
+  // The first column of the first row of `sql`, on a statement of its own;
+  // false when it could not be read or is NULL.
+  bool ReadSetting(const char* sql, std::string& out);
 
   SQLHENV env_ = nullptr;
   SQLHDBC dbc_ = nullptr;
@@ -289,7 +295,48 @@ DbStatus OdbcDB::DoConnect(const CONN_INFO& info) {
   }
   stmts_[0].used = true;
   if (buf_.size() < kInitialBuffer) buf_.resize(kInitialBuffer);
+  LearnDialect();
   return DbStatus::kOk;
+}
+
+bool OdbcDB::ReadSetting(const char* sql, std::string& out) {
+  SQLHSTMT h = nullptr;
+  if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, dbc_, &h))) return false;
+  bool is_null = true;
+  const std::string last_error = LastError;  // a setting that cannot be read is no error
+  const bool ok = SQL_SUCCEEDED(SQLExecDirect(h, reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql)), SQL_NTS)) &&
+                  SQL_SUCCEEDED(SQLFetch(h)) && ReadText(h, 1, out, is_null) && !is_null;
+  SQLFreeHandle(SQL_HANDLE_STMT, h);
+  LastError = last_error;
+  return ok;
+}
+
+void OdbcDB::LearnDialect() {
+  SQLCHAR name[256] = {0};
+  SQLSMALLINT len = 0;
+  dialect_ = SqlDialectInfo::Other();
+  if (!SQL_SUCCEEDED(SQLGetInfo(dbc_, SQL_DBMS_NAME, name, sizeof name, &len))) return;
+  const SqlDialectInfo named = SqlDialectInfo::FromDbmsName(reinterpret_cast<char*>(name));
+  // The settings that change how literals read come from the server; when
+  // they cannot be read the session stays kOther, which refuses a value
+  // wherever the settings would matter.
+  std::string value;
+  switch (named.kind) {
+    case SqlDialect::kPostgres:
+      // SHOW, not a query: the driver's server-side cursor wraps queries only.
+      if (ReadSetting("show standard_conforming_strings", value))
+        dialect_ = SqlDialectInfo::Postgres(strcasecmp(value.c_str(), "off") != 0);
+      break;
+    case SqlDialect::kMySql:
+      if (ReadSetting("select @@SESSION.sql_mode", value))
+        dialect_ = SqlDialectInfo::MySql(value.find("NO_BACKSLASH_ESCAPES") == std::string::npos,
+                                         value.find("ANSI_QUOTES") != std::string::npos);
+      break;
+    case SqlDialect::kSqlite:
+    case SqlDialect::kOther:
+      dialect_ = named;
+      break;
+  }
 }
 
 DbStatus OdbcDB::DoExecute(const std::string& sql, StmtId stmt) {

@@ -39,6 +39,7 @@ class SqliteDB final : public CDB {
   DbStatus DoConnect(const CONN_INFO& info) override;
   void DoDisconnect() override;
   DbStatus DoExecute(const std::string& sql, StmtId stmt) override;
+  DbStatus DoExecuteOne(const std::string& sql, StmtId stmt) override;
   DbStatus DoExecuteParams(const std::string& sql,
                            const std::vector<std::optional<std::string>>& params,
                            StmtId stmt) override;
@@ -179,6 +180,32 @@ DbStatus SqliteDB::DoExecute(const std::string& sql, StmtId stmt) {
     cur = next;
   }
   return DbStatus::kOk;
+}
+
+DbStatus SqliteDB::DoExecuteOne(const std::string& sql, StmtId stmt) {
+  Stmt& s = stmts_[stmt];
+  Close(s);
+  const char* const end = sql.c_str() + sql.size();
+  sqlite3_stmt* st = nullptr;
+  const char* tail = nullptr;
+  if (sqlite3_prepare_v2(db_, sql.c_str(), static_cast<int>(sql.size()) + 1, &st, &tail) != SQLITE_OK)
+    return SqlFail();
+  if (st == nullptr) return DbStatus::kOk;  // only blanks or comments
+  // What follows the statement must hold no other: SQLite itself says where
+  // the next one would start (blanks, comments and semicolons prepare to
+  // nothing). A rest that does not prepare counts as a statement too.
+  while (tail != nullptr && tail < end) {
+    sqlite3_stmt* next = nullptr;
+    const char* rest = tail;
+    const int rc = sqlite3_prepare_v2(db_, rest, static_cast<int>(end - rest) + 1, &next, &tail);
+    if (rc != SQLITE_OK || next != nullptr) {
+      sqlite3_finalize(next);
+      sqlite3_finalize(st);
+      return Fail("The text holds more than one statement: " + sql);
+    }
+    if (tail == rest) break;
+  }
+  return StepBound(s, st);
 }
 
 DbStatus SqliteDB::PrepareSingle(const std::string& sql, size_t markers, sqlite3_stmt*& st) {

@@ -8,7 +8,10 @@
 // the first of them). PrepareTable learns a table's primary key, counts its
 // rows and opens "select *" on statement 0 of the main session; the caller
 // fetches with CDB::Fetch(0), calls ReadRow after each row and closes the
-// scan with CDB::CloseCursor(0). The row is held as texts with NULL flags in
+// scan with CDB::CloseCursor(0). A row filter is one expression: one that
+// holds a statement separator (outside literals and comments, as the
+// session's dialect reads it) is refused, its rules do not run, and the
+// refusal is logged per rule and shown once (RefuseFilter). The row is held as texts with NULL flags in
 // `rowValues` / `rowNull`; the buffers are reused from row to row.
 //
 // Conditions. CheckCondition decides one rule on one value of the current
@@ -242,8 +245,10 @@ class Runner {
   // `query` with its column references replaced by the current row's values,
   // each placed as data (engine/lookup_query.h): out.sql holds "?" markers
   // for the values in out.params; out.runnable is false when a value could
-  // not be placed safely (the query must then not run).
-  void ResolveQuery(std::string_view query, LookupQuery::Built& out);
+  // not be placed safely (the query must then not run). The query is read
+  // as `dialect` (that of the session it runs on) reads it.
+  void ResolveQuery(std::string_view query, const SqlDialectInfo& dialect,
+                    LookupQuery::Built& out);
 
   // "Compare with query result": runs the rule's query (its references
   // resolved) on the lookup session or the rule's own connection and
@@ -355,6 +360,10 @@ class Runner {
   // Per table: each planned rule's note or description (ruleTexts_), and the
   // plan positions in column order (cleaning, columnOrder_).
   void PrepareRuleTexts();
+  // Logs, for each rule of the run on table `index` with its row filter,
+  // that it does not run because the filter holds a statement separator,
+  // and tells the user once (PrepareTable prepares each filter once a run).
+  void RefuseFilter(int32_t index);
   // PrepareTable(i) for a run loop, with the per-table run state (key class,
   // rule texts); false when the table cannot be read.
   bool BeginRunTable(size_t i);
@@ -386,6 +395,8 @@ class Runner {
   void AppendReadParam(BoundStatement& st, int32_t c);
   // The storage class of column `c`'s value as read (kNull for a NULL).
   DbValueClass ReadClass(int32_t c) const;
+  // The dialect of the session the run's statements go to (main_).
+  SqlDialectInfo Dialect() const;
   // True for a SQLite column without a type of its own (no declared type):
   // it compares by the stored value's own kind.
   bool UntypedSqliteColumn(int32_t c) const;

@@ -41,6 +41,10 @@ bool Runner::UntypedSqliteColumn(int32_t c) const {
          columns[c].typeName.empty();
 }
 
+SqlDialectInfo Runner::Dialect() const {
+  return main_ ? main_->Dialect() : SqlDialectInfo::Sqlite();
+}
+
 DbValueClass Runner::ReadClass(int32_t c) const {
   if (static_cast<size_t>(c) < rowNull.size() && rowNull[c]) return DbValueClass::kNull;
   return static_cast<size_t>(c) < rowClasses.size() ? rowClasses[c] : DbValueClass::kText;
@@ -72,7 +76,7 @@ void Runner::AppendClassLiteral(std::string& out, int32_t c, std::string_view te
       }
       break;
   }
-  AppendValueLiteral(out, text, columns[c].TypeWithQuotas() == 0);
+  AppendValueLiteral(out, text, columns[c].TypeWithQuotas() == 0, Dialect());
 }
 
 bool Runner::AppendDateConversion(std::string& out, int32_t c, std::string_view text) {
@@ -89,7 +93,7 @@ bool Runner::AppendDateConversion(std::string& out, int32_t c, std::string_view 
   slot.bareNumber = false;
   slot.firstOnly = true;
   if (dateConversion.find("%s") == std::string::npos ||
-      !FillSqlTemplate(dateConversion, &slot, 1, literal_))
+      !FillSqlTemplate(dateConversion, &slot, 1, Dialect(), literal_))
     return false;
   out.append(literal_);
   return true;

@@ -121,6 +121,31 @@ std::string WithPort(const std::string& conn, int port) {
   return out;
 }
 
+TEST(DbOdbcPgTest, DialectAndItsStringSettingAsTheServerReportsThem) {
+  auto db = CDB::newDB(DS_ODBC);
+  ASSERT_EQ(db->Connect(OdbcInfo(testpg::ConnectionString())), kOk) << db->LastError;
+  EXPECT_EQ(db->Dialect().kind, SqlDialect::kPostgres);
+  EXPECT_FALSE(db->Dialect().backslashEscapes);
+  // A database whose sessions read backslash escapes in plain literals.
+  const std::string escapes = testpg::EscapesConnectionString();
+  ASSERT_FALSE(escapes.empty());
+  for (const bool streaming : {true, false}) {
+    auto off = CDB::newDB(DS_ODBC);
+    off->SetStreaming(streaming);
+    ASSERT_EQ(off->Connect(OdbcInfo(escapes)), kOk) << off->LastError;
+    EXPECT_EQ(off->Dialect().kind, SqlDialect::kPostgres);
+    EXPECT_TRUE(off->Dialect().backslashEscapes) << "streaming " << streaming;
+    // The server reads them so: '\'' is one apostrophe.
+    ASSERT_EQ(off->Execute("select length('a\\'b')", 0), kOk) << off->LastError;
+    ASSERT_EQ(off->Fetch(0), kOk);
+    std::string text;
+    int32_t len = 0;
+    off->GetData(1, text, len, 0, 0);
+    EXPECT_EQ(text, "3");
+    EXPECT_TRUE(off->LastError.empty()) << off->LastError;
+  }
+}
+
 TEST(DbOdbcPgTest, BadConnectionsGetAClearLastError) {
   const std::string good = testpg::ConnectionString();
   const std::string password = connstr::Passwords(good).at(0);

@@ -254,6 +254,43 @@ TEST(DbSqliteTest, SeveralStatementsInOneTextLeaveTheLastResultOpen) {
   EXPECT_EQ(db->Fetch(0), DbStatus::kNoData);
 }
 
+TEST(DbSqliteTest, ExecuteOneRunsNothingOfATextWithTwoStatements) {
+  TempDir dir;
+  const std::string path = dir.File("one.db");
+  ASSERT_TRUE(RawExec(path, "create table a (x integer); insert into a values (1); create table x (y)", true));
+  auto db = CDB::newDB(DS_SQLITE);
+  ASSERT_EQ(db->Connect(SqliteInfo("Database=" + path)), kOk);
+  EXPECT_EQ(db->Dialect().kind, SqlDialect::kSqlite);
+  struct Case {
+    const char* sql;
+    bool runs;
+  } cases[] = {
+      {"select x from a", true},
+      {"select x from a;", true},
+      {"select x from a; -- note\n ; /* more */ ;", true},
+      {"select x from a where 1; drop table x", false},
+      {"select x from a where 1; insert into a values (2)", false},
+      {"select x from a where 1; create table z (w)", false},
+      {"select x from a where 1; nonsense that does not prepare", false},
+  };
+  for (const Case& c : cases) {
+    const DbStatus status = db->ExecuteOne(c.sql, 0);
+    EXPECT_EQ(status, c.runs ? kOk : kError) << c.sql << ": " << db->LastError;
+    if (c.runs) {
+      ASSERT_EQ(db->Fetch(0), kOk) << c.sql;
+      std::string text;
+      int32_t len = 0;
+      db->GetData(1, text, len, 0, 0);
+      EXPECT_EQ(text, "1");
+    } else {
+      EXPECT_NE(db->LastError.find("more than one statement"), std::string::npos) << db->LastError;
+    }
+    db->CloseCursor(0);
+  }
+  EXPECT_EQ(RawQuery(path, "select count(*) from sqlite_master where name in ('x', 'z')"), "1");
+  EXPECT_EQ(RawQuery(path, "select group_concat(x) from a"), "1");
+}
+
 TEST(DbSqliteTest, MainSchemaAsOwner) {
   TempDir dir;
   const std::string path = dir.File("o.db");
