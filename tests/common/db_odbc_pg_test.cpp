@@ -150,6 +150,8 @@ TEST(DbOdbcPgTest, BadConnectionsGetAClearLastError) {
   const std::string good = testpg::ConnectionString();
   const std::string password = connstr::Passwords(good).at(0);
   std::string wrong_password = connstr::StripPasswords(good) + ";PWD=not-the-" + password;
+  // The same through the libpq options that the driver passes on.
+  std::string wrong_pqopt = connstr::StripPasswords(good) + ";pqopt={password=not-the-" + password + "}";
   struct Case {
     std::string connection;
     std::string message;  // part of LastError
@@ -158,6 +160,7 @@ TEST(DbOdbcPgTest, BadConnectionsGetAClearLastError) {
       {"DSN=no_such_dsn", "SQLSTATE IM002"},
       {WithPort(good, ClosedPort()), "SQLSTATE 08001"},
       {wrong_password, "password authentication failed"},
+      {wrong_pqopt, "password authentication failed"},
       {"", "No connection string given"},
       {"DRIVER={PostgreSQL ANSI", "Cannot connect"},
       {std::string(40000, 'x'), "too long"},
@@ -176,7 +179,9 @@ TEST(DbOdbcPgTest, BadConnectionsGetAClearLastError) {
 TEST(DbOdbcPgTest, ConnectsThroughDriverAndDsnWithoutShowingPasswords) {
   const std::string conn = testpg::ConnectionString();
   const std::string password = connstr::Passwords(conn).at(0);
-  for (const std::string& c : {conn, std::string("DSN=veldra_test")}) {
+  // The password among the libpq options instead of PWD.
+  const std::string pqopt = connstr::StripPasswords(conn) + ";pqopt={password=" + password + "}";
+  for (const std::string& c : {conn, std::string("DSN=veldra_test"), pqopt}) {
     auto db = CDB::newDB(DS_ODBC);
     ASSERT_EQ(db->Connect(OdbcInfo(c)), kOk) << db->LastError;
     EXPECT_EQ(db->QuoteChar(), "\"");
