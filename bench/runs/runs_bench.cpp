@@ -7,8 +7,8 @@
 //                          mode, no report
 //   VerificationRunReport  the same, every broken rule reported and the
 //                          tab-separated report written
-//   ExecuteStatements      one-row UPDATEs of a cleaning run executed in one
-//                          transaction with a savepoint each
+//   ExecuteStatements      one-row UPDATEs of a cleaning run (values bound)
+//                          executed in one transaction behind savepoints
 //                          (items = statements)
 //
 // The table has VELDRA_BENCH_ROWS rows (default 1,000,000), made once in a
@@ -83,11 +83,19 @@ void VerificationRunReport(benchmark::State& state) { Verification(state, true);
 
 void ExecuteUpdates(benchmark::State& state) {
   const int64_t n = Rows() < 100000 ? Rows() : 100000;
-  std::vector<std::string> sql;
-  sql.reserve(static_cast<size_t>(n));
-  for (int64_t i = 1; i <= n; ++i)
-    sql.push_back("update \"bench_rows\" set \"note\"='checked' where \"id\"=" +
-                  std::to_string(i));
+  // As a cleaning run makes them: a review text, and the SQL with the new
+  // text and the integer key bound.
+  std::vector<BoundStatement> sql(static_cast<size_t>(n));
+  for (int64_t i = 1; i <= n; ++i) {
+    BoundStatement& st = sql[static_cast<size_t>(i - 1)];
+    st.text = "update \"bench_rows\" set \"note\"='checked' where \"id\"=" + std::to_string(i);
+    st.sql = "update \"bench_rows\" set \"note\"=? where \"id\"=?";
+    st.params.resize(2);
+    st.params[0].text = "checked";
+    st.params[1].cls = DbValueClass::kInteger;
+    st.params[1].integer = i;
+    st.params[1].text = std::to_string(i);
+  }
   std::unique_ptr<CDB> db = CDB::newDB(0);
   CONN_INFO info;
   info.dsType = 0;

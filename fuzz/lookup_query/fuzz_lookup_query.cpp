@@ -47,8 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   OneValue harmless_row(IsPlainNumber(value) ? "5" : "v");
   LookupQuery::Built hostile, harmless;
   for (const bool bind : {true, false}) {
-    q.Build(hostile_row, bind, hostile);
-    q.Build(harmless_row, bind, harmless);
+    q.Build(hostile_row, bind, SqlDialectInfo::Sqlite(), hostile);
+    q.Build(harmless_row, bind, SqlDialectInfo::Sqlite(), harmless);
     if (!hostile.runnable) continue;
     if (LexicalOutline(hostile.sql) != LexicalOutline(harmless.sql)) std::abort();
     if (hostile.params.size() != harmless.params.size()) std::abort();

@@ -32,7 +32,7 @@ bool Fill(std::string_view templ, std::string_view value, bool is_null, std::str
   slots[2].text = value;
   slots[2].bareNumber = false;
   slots[2].firstOnly = true;
-  return FillSqlTemplate(templ, slots, 3, out);
+  return FillSqlTemplate(templ, slots, 3, SqlDialectInfo::Sqlite(), out);
 }
 
 }  // namespace

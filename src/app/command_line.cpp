@@ -51,6 +51,7 @@ class Reader {
     if (IsExistingFile(path)) {
       cmd.startProject = path;
     } else {
+      cmd.missingProject = path;
       Unrecognized(token);
     }
   }
@@ -136,7 +137,8 @@ std::string UsageText() {
          "\n"
          "PROJECT.vdp   the project file to open; without one, the last project\n"
          "              (when the setting LoadLastFile is on). A path with blanks\n"
-         "              may be quoted.\n"
+         "              may be quoted. A console run whose project file does not\n"
+         "              exist runs nothing.\n"
          "\n"
          "Files:\n"
          "  settings  " + CSysReg::DefaultSettingsPath() + "\n"

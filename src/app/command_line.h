@@ -20,7 +20,8 @@
 //     one replaces an earlier one); otherwise "Unrecognized parameter or
 //     project file not found [TOKEN]" (the token as read, quotes included)
 //     goes to the console when console mode is already set, else to a
-//     message box ("Warning!", error icon).
+//     message box ("Warning!", error icon), and the path is kept as the
+//     missing project.
 
 #include <cstdint>
 #include <string>
@@ -35,6 +36,9 @@ struct CommandLine {
   int32_t clearing = 0;      // "r"
   int32_t verification = 0;  // "v"
   std::string startProject;  // "" when none
+  // The last project path that names no existing file ("" when every path
+  // named one). A run must not replace it by another project.
+  std::string missingProject;
   bool help = false;         // "--help"
   bool version = false;      // "--version"
 };

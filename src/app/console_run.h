@@ -3,6 +3,10 @@
 // start project (which applies the connection stored in it), runs the
 // cleaning rules when "r" was given and then the verification rules when
 // "v" was given, and writes "Result code is N" to the log and the console.
+// When the command line named a project file that does not exist, nothing
+// is loaded (not the last project either) and nothing runs: a message naming
+// the file goes to standard error and the log, and the result line follows
+// with the code 0.
 
 #include <functional>
 

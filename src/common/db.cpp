@@ -41,6 +41,7 @@ DbStatus CDB::Connect(const CONN_INFO& info) {
   Disconnect();
   Connection = copy;
   quote_ = "\"";
+  dialect_ = DsType() == DS_SQLITE ? SqlDialectInfo::Sqlite() : SqlDialectInfo::Other();
   const DbStatus status = DoConnect(copy);
   if (status == DbStatus::kOk) {
     Connected = 1;
@@ -62,7 +63,8 @@ void CDB::Disconnect() {
 }
 
 DbStatus CDB::RunStatement(const std::string& sql, StmtId stmt,
-                           const std::vector<std::optional<std::string>>* params) {
+                           const std::vector<std::optional<std::string>>* params,
+                           const std::vector<DbParam>* bound, bool one) {
   if (!ReadyStatement(stmt)) return DbStatus::kError;
   ++statements_seen_;
   if ((faults_.failStatement > 0 && statements_seen_ == faults_.failStatement) ||
@@ -70,7 +72,13 @@ DbStatus CDB::RunStatement(const std::string& sql, StmtId stmt,
     DoCloseCursor(stmt);
     return Fail("Injected fault: statement " + std::to_string(statements_seen_) + " refused");
   }
-  return params != nullptr ? DoExecuteParams(sql, *params, stmt) : DoExecute(sql, stmt);
+  if (bound != nullptr) return DoExecuteBound(sql, *bound, stmt);
+  if (params != nullptr) return DoExecuteParams(sql, *params, stmt);
+  return one ? DoExecuteOne(sql, stmt) : DoExecute(sql, stmt);
+}
+
+DbStatus CDB::ExecuteOne(const std::string& sql, StmtId stmt) {
+  return RunStatement(sql, stmt, nullptr, nullptr, true);
 }
 
 DbStatus CDB::Execute(const std::string& sql, StmtId stmt) { return RunStatement(sql, stmt); }
@@ -80,6 +88,10 @@ DbStatus CDB::ExecuteDirect(const std::string& sql, StmtId stmt) { return RunSta
 DbStatus CDB::ExecuteParams(const std::string& sql,
                             const std::vector<std::optional<std::string>>& params, StmtId stmt) {
   return RunStatement(sql, stmt, &params);
+}
+
+DbStatus CDB::ExecuteBound(const std::string& sql, const std::vector<DbParam>& params, StmtId stmt) {
+  return RunStatement(sql, stmt, nullptr, &params);
 }
 
 DbStatus CDB::Fetch(StmtId stmt) {
@@ -99,6 +111,13 @@ DbStatus CDB::GetData(int32_t column, std::string& out, int32_t& length, StmtId 
     return DbStatus::kError;
   }
   return DoGetData(column, out, length, stmt);
+}
+
+DbStatus CDB::GetValueClass(int32_t column, DbValueClass& cls, double& real, StmtId stmt) {
+  cls = DbValueClass::kText;
+  real = 0;
+  if (!ReadyStatement(stmt)) return DbStatus::kError;
+  return DoGetValueClass(column, cls, real, stmt);
 }
 
 DbStatus CDB::GetDataInt(int32_t column, int32_t& out, int32_t, StmtId stmt) {

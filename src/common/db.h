@@ -35,7 +35,19 @@
 //
 // Texts are bytes as the database returns them through the ANSI API. A NULL
 // reads as the empty text with length -1. A SQLite BLOB value reads as hex
-// digits (as an ODBC driver converts binary data to text).
+// digits (as an ODBC driver converts binary data to text). GetValueClass
+// tells the storage class a value was read with (SQLite keeps one per
+// value; through ODBC every value is text), and for a real its exact double:
+// the text SQLite gives for a real has 15 significant digits and may not
+// read back as the same number.
+//
+// Dialect. A connected session knows how its database reads SQL text
+// (common/sql_dialect.h), learnt once at Connect: SQLite for dsType 0; for
+// ODBC the driver's SQL_DBMS_NAME ("PostgreSQL"; "MySQL" or "MariaDB"; any
+// other name is kOther) and the server's settings at that moment
+// (PostgreSQL's standard_conforming_strings, MySQL's sql_mode). A setting
+// that cannot be read leaves the session kOther. Values placed into the
+// user's SQL text are placed by that dialect's lexer.
 //
 // Transactions. Without BeginTransaction every statement commits on its own.
 // BeginTransaction ... Commit/Rollback groups statements; savepoints inside
@@ -61,6 +73,7 @@
 
 #include "common/conn_info.h"
 #include "common/db_object.h"
+#include "common/sql_dialect.h"
 
 // Data-source types.
 enum DS_TYPE : int32_t { DS_SQLITE = 0, DS_ODBC = 1 };
@@ -70,6 +83,22 @@ enum class DbStatus : int32_t {
   kOk = 0,        // done (for Fetch: a row is current)
   kNoData = 100,  // Fetch: no more rows
   kError = -1,    // failed; LastError says why
+};
+
+// The storage class of a value as read: SQLite's five classes. An ODBC
+// session reads every value as text.
+enum class DbValueClass : int8_t { kNull, kInteger, kReal, kText, kBlob };
+
+// A value for a parameter marker, with the storage class it goes in as.
+// SQLite binds it in that class: an integer as a 64-bit integer, a real as
+// the double itself, a text as text, a blob as its bytes, kNull as NULL. An
+// ODBC session binds integers, reals and texts as text (`text`, which holds
+// the decimal form of a number), a blob as binary and kNull as NULL.
+struct DbParam {
+  DbValueClass cls = DbValueClass::kText;
+  std::string text;     // kText: the text; kBlob: the bytes; numbers: as written
+  int64_t integer = 0;  // kInteger
+  double real = 0;      // kReal
 };
 
 // A statement of a session: 0 is the default one.
@@ -117,6 +146,12 @@ class CDB {
   // Runs `sql` on `stmt` and leaves its result open (see above).
   DbStatus Execute(const std::string& sql, StmtId stmt = 0);
   DbStatus ExecuteDirect(const std::string& sql, StmtId stmt = 0);
+  // Runs `sql` as Execute does when it is exactly one statement; a text that
+  // holds more (anything but blanks, comments and semicolons after the
+  // first) fails without running any of them: SQLite checks it, an ODBC
+  // driver runs the text as Execute does (the caller checks with the lexer,
+  // HasStatementSeparator).
+  DbStatus ExecuteOne(const std::string& sql, StmtId stmt = 0);
   // Runs the single statement `sql` on `stmt` with its '?' markers bound, in
   // order, to `params` as text input parameters (std::nullopt binds NULL),
   // and leaves its result open as Execute does. The values are data: lengths
@@ -125,6 +160,8 @@ class CDB {
   // Counts as one statement for the fault plan.
   DbStatus ExecuteParams(const std::string& sql,
                          const std::vector<std::optional<std::string>>& params, StmtId stmt = 0);
+  // ExecuteParams with values of their own storage class (see DbParam).
+  DbStatus ExecuteBound(const std::string& sql, const std::vector<DbParam>& params, StmtId stmt = 0);
   // Moves to the next row of the open result: kOk while a row is current,
   // kNoData after the last row or when there is no result.
   DbStatus Fetch(StmtId stmt = 0);
@@ -134,6 +171,12 @@ class CDB {
   // read. `unused` is 0.
   DbStatus GetData(int32_t column, std::string& out, int32_t& length, StmtId stmt = 0,
                    int32_t unused = 0);
+  // The storage class of column `column` (from 1) of the current row into
+  // `cls`, and for a real its exact value into `real` (0 otherwise). ODBC
+  // sessions give kText (a NULL shows through GetData's length). Call it
+  // before GetData of the same column: reading a SQLite value as text may
+  // convert it.
+  DbStatus GetValueClass(int32_t column, DbValueClass& cls, double& real, StmtId stmt = 0);
   // Column `column` (from 1) as an integer (NULL gives 0; values beyond 32
   // bits are clamped; text that is no number gives 0 on SQLite and an error
   // from an ODBC driver). `unused` is 0.
@@ -172,6 +215,8 @@ class CDB {
   const std::string& Owner() const { return Connection.owner; }
   // `name` quoted as an identifier, an embedded quote doubled. `unused` is 0.
   std::string QuotedStr(const std::string& name, int32_t unused = 0) const;
+  // How the database reads SQL text (see above): kSqlite before connecting.
+  const SqlDialectInfo& Dialect() const { return dialect_; }
   // The identifier quote character ("\"" before connecting; "" when the
   // database has none).
   const std::string& QuoteChar() const { return quote_; }
@@ -218,12 +263,18 @@ class CDB {
   virtual DbStatus DoConnect(const CONN_INFO& info) = 0;
   virtual void DoDisconnect() = 0;
   virtual DbStatus DoExecute(const std::string& sql, StmtId stmt) = 0;
+  // ExecuteOne's work; by default Execute's.
+  virtual DbStatus DoExecuteOne(const std::string& sql, StmtId stmt) { return DoExecute(sql, stmt); }
   virtual DbStatus DoExecuteParams(const std::string& sql,
                                    const std::vector<std::optional<std::string>>& params,
                                    StmtId stmt) = 0;
+  virtual DbStatus DoExecuteBound(const std::string& sql, const std::vector<DbParam>& params,
+                                  StmtId stmt) = 0;
   virtual DbStatus DoFetch(StmtId stmt) = 0;
   virtual DbStatus DoGetData(int32_t column, std::string& out, int32_t& length, StmtId stmt) = 0;
   virtual DbStatus DoGetDataInt(int32_t column, int32_t& out, StmtId stmt) = 0;
+  virtual DbStatus DoGetValueClass(int32_t column, DbValueClass& cls, double& real,
+                                   StmtId stmt) = 0;
   virtual DbStatus DoNumResultColumns(int32_t& count, StmtId stmt) = 0;
   virtual DbStatus DoDescribeColumn(int32_t column, FLD_DESC& out, StmtId stmt) = 0;
   virtual DbStatus DoCloseCursor(StmtId stmt) = 0;
@@ -244,13 +295,15 @@ class CDB {
   DbStatus Fail(std::string message);
 
   std::string quote_ = "\"";
+  SqlDialectInfo dialect_;  // set by DoConnect
   bool streaming_ = true;
 
  private:
   bool Ready();
   bool ReadyStatement(StmtId stmt);
   DbStatus RunStatement(const std::string& sql, StmtId stmt,
-                        const std::vector<std::optional<std::string>>* params = nullptr);
+                        const std::vector<std::optional<std::string>>* params = nullptr,
+                        const std::vector<DbParam>* bound = nullptr, bool one = false);
 
   DbFaultPlan faults_;
   int64_t statements_seen_ = 0;

@@ -151,9 +151,12 @@ class OdbcDB final : public CDB {
   DbStatus DoExecuteParams(const std::string& sql,
                            const std::vector<std::optional<std::string>>& params,
                            StmtId stmt) override;
+  DbStatus DoExecuteBound(const std::string& sql, const std::vector<DbParam>& params,
+                          StmtId stmt) override;
   DbStatus DoFetch(StmtId stmt) override;
   DbStatus DoGetData(int32_t column, std::string& out, int32_t& length, StmtId stmt) override;
   DbStatus DoGetDataInt(int32_t column, int32_t& out, StmtId stmt) override;
+  DbStatus DoGetValueClass(int32_t column, DbValueClass& cls, double& real, StmtId stmt) override;
   DbStatus DoNumResultColumns(int32_t& count, StmtId stmt) override;
   DbStatus DoDescribeColumn(int32_t column, FLD_DESC& out, StmtId stmt) override;
   DbStatus DoCloseCursor(StmtId stmt) override;
@@ -180,6 +183,15 @@ class OdbcDB final : public CDB {
   // Steps over row counts to the first result with columns (several
   // statements in one text).
   DbStatus OpenFirstResult(Stmt& s);
+  // Prepares `sql` on `s` (closing its result and bindings) and checks that
+  // it has `markers` parameter markers.
+  DbStatus PrepareWithMarkers(Stmt& s, const std::string& sql, size_t markers);
+  // Binds input parameter `i` (from 0) of the prepared `s` to `value` (null:
+  // NULL), as text or as binary data; the value must stay alive until the
+  // statement has run.
+  DbStatus BindInput(Stmt& s, size_t i, const std::string* value, bool binary);
+  // Executes the prepared, bound `s` and opens its first result.
+  DbStatus RunPrepared(Stmt& s);
 
   // Sets LastError from a handle's diagnostics (with `what` when the driver
   // gave none) and notices a lost connection.
@@ -193,6 +205,12 @@ class OdbcDB final : public CDB {
   void FreeHandles();
   bool ReadText(SQLHSTMT h, SQLUSMALLINT column, std::string& out, bool& is_null);
   bool RowReady(const Stmt& s, int32_t column);
+  // The session's dialect, from the driver's DBMS name and the server's
+  // settings (common/sql_dialect.h); run once at connect.
+  void LearnDialect();
+  // The first column of the first row of `sql`, on a statement of its own;
+  // false when it could not be read or is NULL.
+  bool ReadSetting(const char* sql, std::string& out);
 
   SQLHENV env_ = nullptr;
   SQLHDBC dbc_ = nullptr;
@@ -322,7 +340,48 @@ DbStatus OdbcDB::DoConnect(const CONN_INFO& info) {
   }
   stmts_[0].used = true;
   if (buf_.size() < kInitialBuffer) buf_.resize(kInitialBuffer);
+  LearnDialect();
   return DbStatus::kOk;
+}
+
+bool OdbcDB::ReadSetting(const char* sql, std::string& out) {
+  SQLHSTMT h = nullptr;
+  if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, dbc_, &h))) return false;
+  bool is_null = true;
+  const std::string last_error = LastError;  // a setting that cannot be read is no error
+  const bool ok = SQL_SUCCEEDED(SQLExecDirect(h, reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql)), SQL_NTS)) &&
+                  SQL_SUCCEEDED(SQLFetch(h)) && ReadText(h, 1, out, is_null) && !is_null;
+  SQLFreeHandle(SQL_HANDLE_STMT, h);
+  LastError = last_error;
+  return ok;
+}
+
+void OdbcDB::LearnDialect() {
+  SQLCHAR name[256] = {0};
+  SQLSMALLINT len = 0;
+  dialect_ = SqlDialectInfo::Other();
+  if (!SQL_SUCCEEDED(SQLGetInfo(dbc_, SQL_DBMS_NAME, name, sizeof name, &len))) return;
+  const SqlDialectInfo named = SqlDialectInfo::FromDbmsName(reinterpret_cast<char*>(name));
+  // The settings that change how literals read come from the server; when
+  // they cannot be read the session stays kOther, which refuses a value
+  // wherever the settings would matter.
+  std::string value;
+  switch (named.kind) {
+    case SqlDialect::kPostgres:
+      // SHOW, not a query: the driver's server-side cursor wraps queries only.
+      if (ReadSetting("show standard_conforming_strings", value))
+        dialect_ = SqlDialectInfo::Postgres(strcasecmp(value.c_str(), "off") != 0);
+      break;
+    case SqlDialect::kMySql:
+      if (ReadSetting("select @@SESSION.sql_mode", value))
+        dialect_ = SqlDialectInfo::MySql(value.find("NO_BACKSLASH_ESCAPES") == std::string::npos,
+                                         value.find("ANSI_QUOTES") != std::string::npos);
+      break;
+    case SqlDialect::kSqlite:
+    case SqlDialect::kOther:
+      dialect_ = named;
+      break;
+  }
 }
 
 DbStatus OdbcDB::DoExecute(const std::string& sql, StmtId stmt) {
@@ -339,41 +398,70 @@ DbStatus OdbcDB::DoExecute(const std::string& sql, StmtId stmt) {
   return OpenFirstResult(s);
 }
 
-DbStatus OdbcDB::DoExecuteParams(const std::string& sql,
-                                 const std::vector<std::optional<std::string>>& params,
-                                 StmtId stmt) {
-  Stmt& s = stmts_[stmt];
+DbStatus OdbcDB::PrepareWithMarkers(Stmt& s, const std::string& sql, size_t markers) {
   SQLFreeStmt(s.h, SQL_CLOSE);
   SQLFreeStmt(s.h, SQL_RESET_PARAMS);
   s.columns = 0;
   s.row = false;
   if (sql.size() > INT32_MAX) return Fail("The statement is too long");
-  SQLRETURN rc = SQLPrepare(s.h, reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql.data())),
-                            static_cast<SQLINTEGER>(sql.size()));
+  const SQLRETURN rc = SQLPrepare(s.h, reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql.data())),
+                                  static_cast<SQLINTEGER>(sql.size()));
   if (!SQL_SUCCEEDED(rc)) return StatementFail(s.h, "SQLPrepare");
-  SQLSMALLINT markers = 0;
-  if (SQL_SUCCEEDED(SQLNumParams(s.h, &markers)) && markers != static_cast<SQLSMALLINT>(params.size()))
-    return Fail("The statement has " + std::to_string(markers) + " parameter markers for " +
-                std::to_string(params.size()) + " values");
-  s.param_lengths.assign(params.size(), 0);
+  SQLSMALLINT have = 0;
+  if (SQL_SUCCEEDED(SQLNumParams(s.h, &have)) && have != static_cast<SQLSMALLINT>(markers))
+    return Fail("The statement has " + std::to_string(have) + " parameter markers for " +
+                std::to_string(markers) + " values");
+  s.param_lengths.assign(markers, 0);
+  return DbStatus::kOk;
+}
+
+DbStatus OdbcDB::BindInput(Stmt& s, size_t i, const std::string* value, bool binary) {
   static char empty[1] = {0};
-  for (size_t i = 0; i < params.size(); ++i) {
-    const std::optional<std::string>& v = params[i];
-    if (v && v->size() > INT32_MAX) return Fail("A parameter value is too long");
-    s.param_lengths[i] = v ? static_cast<SQLLEN>(v->size()) : SQL_NULL_DATA;
-    const SQLULEN size = v ? std::max<SQLULEN>(v->size(), 1) : 1;
-    // Long values go as LONGVARCHAR, which drivers accept beyond their
-    // VARCHAR limit.
-    const SQLSMALLINT sql_type = size > 4000 ? SQL_LONGVARCHAR : SQL_VARCHAR;
-    SQLPOINTER data = v ? reinterpret_cast<SQLPOINTER>(const_cast<char*>(v->data())) : empty;
-    rc = SQLBindParameter(s.h, static_cast<SQLUSMALLINT>(i + 1), SQL_PARAM_INPUT, SQL_C_CHAR, sql_type,
-                          size, 0, data, static_cast<SQLLEN>(v ? v->size() : 0), &s.param_lengths[i]);
-    if (!SQL_SUCCEEDED(rc)) return OdbcFail(SQL_HANDLE_STMT, s.h, "SQLBindParameter");
-  }
-  rc = SQLExecute(s.h);
+  if (value != nullptr && value->size() > INT32_MAX) return Fail("A parameter value is too long");
+  s.param_lengths[i] = value != nullptr ? static_cast<SQLLEN>(value->size()) : SQL_NULL_DATA;
+  const SQLULEN size = value != nullptr ? std::max<SQLULEN>(value->size(), 1) : 1;
+  // Long values go as the LONG types, which drivers accept beyond their
+  // VARCHAR limit.
+  const SQLSMALLINT sql_type = binary ? (size > 4000 ? SQL_LONGVARBINARY : SQL_VARBINARY)
+                                      : (size > 4000 ? SQL_LONGVARCHAR : SQL_VARCHAR);
+  SQLPOINTER data = value != nullptr ? reinterpret_cast<SQLPOINTER>(const_cast<char*>(value->data())) : empty;
+  const SQLRETURN rc =
+      SQLBindParameter(s.h, static_cast<SQLUSMALLINT>(i + 1), SQL_PARAM_INPUT, binary ? SQL_C_BINARY : SQL_C_CHAR,
+                       sql_type, size, 0, data, static_cast<SQLLEN>(value != nullptr ? value->size() : 0),
+                       &s.param_lengths[i]);
+  if (!SQL_SUCCEEDED(rc)) return OdbcFail(SQL_HANDLE_STMT, s.h, "SQLBindParameter");
+  return DbStatus::kOk;
+}
+
+DbStatus OdbcDB::RunPrepared(Stmt& s) {
+  const SQLRETURN rc = SQLExecute(s.h);
   if (rc == SQL_NO_DATA) return DbStatus::kOk;
   if (!SQL_SUCCEEDED(rc)) return StatementFail(s.h, "SQLExecute");
   return OpenFirstResult(s);
+}
+
+DbStatus OdbcDB::DoExecuteParams(const std::string& sql,
+                                 const std::vector<std::optional<std::string>>& params,
+                                 StmtId stmt) {
+  Stmt& s = stmts_[stmt];
+  if (PrepareWithMarkers(s, sql, params.size()) != DbStatus::kOk) return DbStatus::kError;
+  for (size_t i = 0; i < params.size(); ++i)
+    if (BindInput(s, i, params[i] ? &*params[i] : nullptr, false) != DbStatus::kOk) return DbStatus::kError;
+  return RunPrepared(s);
+}
+
+DbStatus OdbcDB::DoExecuteBound(const std::string& sql, const std::vector<DbParam>& params,
+                                StmtId stmt) {
+  Stmt& s = stmts_[stmt];
+  if (PrepareWithMarkers(s, sql, params.size()) != DbStatus::kOk) return DbStatus::kError;
+  for (size_t i = 0; i < params.size(); ++i) {
+    // Numbers go as their text: the server converts it to the column's
+    // type, as it does for a quoted literal.
+    const DbParam& p = params[i];
+    const std::string* value = p.cls == DbValueClass::kNull ? nullptr : &p.text;
+    if (BindInput(s, i, value, p.cls == DbValueClass::kBlob) != DbStatus::kOk) return DbStatus::kError;
+  }
+  return RunPrepared(s);
 }
 
 DbStatus OdbcDB::OpenFirstResult(Stmt& s) {
@@ -476,6 +564,13 @@ DbStatus OdbcDB::DoGetDataInt(int32_t column, int32_t& out, StmtId stmt) {
   if (ind == SQL_NULL_DATA) v = 0;
   out = v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : static_cast<int32_t>(v);
   return DbStatus::kOk;
+}
+
+DbStatus OdbcDB::DoGetValueClass(int32_t column, DbValueClass& cls, double& real, StmtId stmt) {
+  // Every value is read as text; a NULL shows when it is read.
+  cls = DbValueClass::kText;
+  real = 0;
+  return RowReady(stmts_[stmt], column) ? DbStatus::kOk : DbStatus::kError;
 }
 
 DbStatus OdbcDB::DoNumResultColumns(int32_t& count, StmtId stmt) {

@@ -39,12 +39,16 @@ class SqliteDB final : public CDB {
   DbStatus DoConnect(const CONN_INFO& info) override;
   void DoDisconnect() override;
   DbStatus DoExecute(const std::string& sql, StmtId stmt) override;
+  DbStatus DoExecuteOne(const std::string& sql, StmtId stmt) override;
   DbStatus DoExecuteParams(const std::string& sql,
                            const std::vector<std::optional<std::string>>& params,
                            StmtId stmt) override;
+  DbStatus DoExecuteBound(const std::string& sql, const std::vector<DbParam>& params,
+                          StmtId stmt) override;
   DbStatus DoFetch(StmtId stmt) override;
   DbStatus DoGetData(int32_t column, std::string& out, int32_t& length, StmtId stmt) override;
   DbStatus DoGetDataInt(int32_t column, int32_t& out, StmtId stmt) override;
+  DbStatus DoGetValueClass(int32_t column, DbValueClass& cls, double& real, StmtId stmt) override;
   DbStatus DoNumResultColumns(int32_t& count, StmtId stmt) override;
   DbStatus DoDescribeColumn(int32_t column, FLD_DESC& out, StmtId stmt) override;
   DbStatus DoCloseCursor(StmtId stmt) override;
@@ -75,6 +79,12 @@ class SqliteDB final : public CDB {
   }
   DbStatus SqlFail() { return Fail(db_ != nullptr ? sqlite3_errmsg(db_) : "SQLite error"); }
   bool RowReady(const Stmt& s, int32_t column);
+  // Prepares `sql`, which must be one statement with `markers` parameter
+  // markers, into `st` (null when the text holds only blanks or comments).
+  DbStatus PrepareSingle(const std::string& sql, size_t markers, sqlite3_stmt*& st);
+  // Steps the bound `st` once and leaves its result open on `s` (or
+  // finalizes it); on failure `st` is finalized.
+  DbStatus StepBound(Stmt& s, sqlite3_stmt* st);
 
   sqlite3* db_ = nullptr;
   std::vector<Stmt> stmts_;
@@ -172,12 +182,34 @@ DbStatus SqliteDB::DoExecute(const std::string& sql, StmtId stmt) {
   return DbStatus::kOk;
 }
 
-DbStatus SqliteDB::DoExecuteParams(const std::string& sql,
-                                   const std::vector<std::optional<std::string>>& params,
-                                   StmtId stmt) {
+DbStatus SqliteDB::DoExecuteOne(const std::string& sql, StmtId stmt) {
   Stmt& s = stmts_[stmt];
   Close(s);
+  const char* const end = sql.c_str() + sql.size();
   sqlite3_stmt* st = nullptr;
+  const char* tail = nullptr;
+  if (sqlite3_prepare_v2(db_, sql.c_str(), static_cast<int>(sql.size()) + 1, &st, &tail) != SQLITE_OK)
+    return SqlFail();
+  if (st == nullptr) return DbStatus::kOk;  // only blanks or comments
+  // What follows the statement must hold no other: SQLite itself says where
+  // the next one would start (blanks, comments and semicolons prepare to
+  // nothing). A rest that does not prepare counts as a statement too.
+  while (tail != nullptr && tail < end) {
+    sqlite3_stmt* next = nullptr;
+    const char* rest = tail;
+    const int rc = sqlite3_prepare_v2(db_, rest, static_cast<int>(end - rest) + 1, &next, &tail);
+    if (rc != SQLITE_OK || next != nullptr) {
+      sqlite3_finalize(next);
+      sqlite3_finalize(st);
+      return Fail("The text holds more than one statement: " + sql);
+    }
+    if (tail == rest) break;
+  }
+  return StepBound(s, st);
+}
+
+DbStatus SqliteDB::PrepareSingle(const std::string& sql, size_t markers, sqlite3_stmt*& st) {
+  st = nullptr;
   const char* tail = nullptr;
   if (sqlite3_prepare_v2(db_, sql.c_str(), static_cast<int>(sql.size()) + 1, &st, &tail) != SQLITE_OK)
     return SqlFail();
@@ -186,24 +218,20 @@ DbStatus SqliteDB::DoExecuteParams(const std::string& sql,
     ++tail;
   if (tail != nullptr && *tail != '\0') {
     sqlite3_finalize(st);
+    st = nullptr;
     return Fail("A statement with parameters must be a single statement");
   }
-  if (sqlite3_bind_parameter_count(st) != static_cast<int>(params.size())) {
+  if (sqlite3_bind_parameter_count(st) != static_cast<int>(markers)) {
+    const int have = sqlite3_bind_parameter_count(st);
     sqlite3_finalize(st);
-    return Fail("The statement has " + std::to_string(sqlite3_bind_parameter_count(st)) +
-                " parameter markers for " + std::to_string(params.size()) + " values");
+    st = nullptr;
+    return Fail("The statement has " + std::to_string(have) + " parameter markers for " +
+                std::to_string(markers) + " values");
   }
-  for (size_t i = 0; i < params.size(); ++i) {
-    const int at = static_cast<int>(i) + 1;
-    const int rc = params[i] ? sqlite3_bind_text64(st, at, params[i]->data(), params[i]->size(),
-                                                   SQLITE_TRANSIENT, SQLITE_UTF8)
-                             : sqlite3_bind_null(st, at);
-    if (rc != SQLITE_OK) {
-      const DbStatus failed = SqlFail();
-      sqlite3_finalize(st);
-      return failed;
-    }
-  }
+  return DbStatus::kOk;
+}
+
+DbStatus SqliteDB::StepBound(Stmt& s, sqlite3_stmt* st) {
   const int rc = sqlite3_step(st);
   if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
     const DbStatus failed = SqlFail();
@@ -219,6 +247,67 @@ DbStatus SqliteDB::DoExecuteParams(const std::string& sql,
     sqlite3_finalize(st);
   }
   return DbStatus::kOk;
+}
+
+DbStatus SqliteDB::DoExecuteParams(const std::string& sql,
+                                   const std::vector<std::optional<std::string>>& params,
+                                   StmtId stmt) {
+  Stmt& s = stmts_[stmt];
+  Close(s);
+  sqlite3_stmt* st = nullptr;
+  if (PrepareSingle(sql, params.size(), st) != DbStatus::kOk) return DbStatus::kError;
+  if (st == nullptr) return DbStatus::kOk;
+  for (size_t i = 0; i < params.size(); ++i) {
+    const int at = static_cast<int>(i) + 1;
+    const int rc = params[i] ? sqlite3_bind_text64(st, at, params[i]->data(), params[i]->size(),
+                                                   SQLITE_TRANSIENT, SQLITE_UTF8)
+                             : sqlite3_bind_null(st, at);
+    if (rc != SQLITE_OK) {
+      const DbStatus failed = SqlFail();
+      sqlite3_finalize(st);
+      return failed;
+    }
+  }
+  return StepBound(s, st);
+}
+
+DbStatus SqliteDB::DoExecuteBound(const std::string& sql, const std::vector<DbParam>& params,
+                                  StmtId stmt) {
+  Stmt& s = stmts_[stmt];
+  Close(s);
+  sqlite3_stmt* st = nullptr;
+  if (PrepareSingle(sql, params.size(), st) != DbStatus::kOk) return DbStatus::kError;
+  if (st == nullptr) return DbStatus::kOk;
+  for (size_t i = 0; i < params.size(); ++i) {
+    const int at = static_cast<int>(i) + 1;
+    const DbParam& p = params[i];
+    int rc = SQLITE_OK;
+    switch (p.cls) {
+      case DbValueClass::kNull:
+        rc = sqlite3_bind_null(st, at);
+        break;
+      case DbValueClass::kInteger:
+        rc = sqlite3_bind_int64(st, at, p.integer);
+        break;
+      case DbValueClass::kReal:
+        rc = sqlite3_bind_double(st, at, p.real);
+        break;
+      case DbValueClass::kBlob:
+        // A zero-length blob is still a blob (a null pointer would bind NULL).
+        rc = sqlite3_bind_blob64(st, at, p.text.empty() ? "" : p.text.data(), p.text.size(),
+                                 SQLITE_TRANSIENT);
+        break;
+      case DbValueClass::kText:
+        rc = sqlite3_bind_text64(st, at, p.text.data(), p.text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+        break;
+    }
+    if (rc != SQLITE_OK) {
+      const DbStatus failed = SqlFail();
+      sqlite3_finalize(st);
+      return failed;
+    }
+  }
+  return StepBound(s, st);
 }
 
 DbStatus SqliteDB::DoFetch(StmtId stmt) {
@@ -301,6 +390,30 @@ DbStatus SqliteDB::DoGetDataInt(int32_t column, int32_t& out, StmtId stmt) {
   if (!RowReady(s, column)) return DbStatus::kError;
   const sqlite3_int64 v = sqlite3_column_int64(s.st, column - 1);
   out = v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : static_cast<int32_t>(v);
+  return DbStatus::kOk;
+}
+
+DbStatus SqliteDB::DoGetValueClass(int32_t column, DbValueClass& cls, double& real, StmtId stmt) {
+  const Stmt& s = stmts_[stmt];
+  if (!RowReady(s, column)) return DbStatus::kError;
+  switch (sqlite3_column_type(s.st, column - 1)) {
+    case SQLITE_NULL:
+      cls = DbValueClass::kNull;
+      break;
+    case SQLITE_INTEGER:
+      cls = DbValueClass::kInteger;
+      break;
+    case SQLITE_FLOAT:
+      cls = DbValueClass::kReal;
+      real = sqlite3_column_double(s.st, column - 1);
+      break;
+    case SQLITE_BLOB:
+      cls = DbValueClass::kBlob;
+      break;
+    default:
+      cls = DbValueClass::kText;
+      break;
+  }
   return DbStatus::kOk;
 }
 

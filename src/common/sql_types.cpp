@@ -4,20 +4,38 @@
 
 namespace sqltype {
 
+namespace {
+
+// The declared-type classes of SQLite columns: the first entry whose part
+// occurs in the upper-cased declared type decides. The order follows
+// SQLite's own affinity rules (INT before CHAR, so "POINT" is an integer;
+// CHAR before the date names, so "CHARDATE" is text), then the real names,
+// the date and time names (DATETIME and TIMESTAMP before DATE and TIME) and
+// the two names of exact numbers. A name that matches none is text.
+struct DeclTypeEntry {
+  const char* part;
+  int32_t code;
+};
+constexpr DeclTypeEntry kSqliteDeclTypes[] = {
+    {"INT", kInteger},      {"CHAR", kVarchar},        {"CLOB", kVarchar},
+    {"TEXT", kVarchar},     {"BLOB", kLongVarBinary},  {"REAL", kDouble},
+    {"FLOA", kDouble},      {"DOUB", kDouble},         {"DATETIME", kTimestamp},
+    {"TIMESTAMP", kTimestamp}, {"DATE", kDate},        {"TIME", kTime},
+    {"NUMERIC", kDecimal},  {"DECIMAL", kDecimal},
+};
+
+}  // namespace
+
 int32_t FromSqliteDeclType(const char* decltype_text) {
   std::string t;
   if (decltype_text != nullptr)
     for (const char* p = decltype_text; *p != 0; ++p)
       t += (*p >= 'a' && *p <= 'z') ? static_cast<char>(*p - 'a' + 'A') : *p;
-  auto has = [&t](const char* s) { return t.find(s) != std::string::npos; };
-  if (has("INT")) return kInteger;
-  if (has("CHAR") || has("CLOB") || has("TEXT")) return kVarchar;
-  if (has("BLOB") || t.find_first_not_of(" \t\r\n") == std::string::npos) return kLongVarBinary;
-  if (has("REAL") || has("FLOA") || has("DOUB")) return kDouble;
-  if (has("DATETIME") || has("TIMESTAMP")) return kTimestamp;
-  if (has("DATE")) return kDate;
-  if (has("TIME")) return kTime;
-  return kDecimal;
+  // No declared type: the column keeps each value's own storage class.
+  if (t.find_first_not_of(" \t\r\n") == std::string::npos) return kLongVarBinary;
+  for (const DeclTypeEntry& e : kSqliteDeclTypes)
+    if (t.find(e.part) != std::string::npos) return e.code;
+  return kVarchar;
 }
 
 int32_t FromOdbc(int32_t code) {

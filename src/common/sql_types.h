@@ -20,11 +20,13 @@ constexpr int32_t kDate = 9, kTime = 10, kTimestamp = 11;
 constexpr int32_t kBinary = -2, kVarBinary = -3, kLongVarBinary = -4;
 
 // The code of a SQLite column from its declared type (null or empty: none),
-// by SQLite's affinity rules, tried in this order on the upper-cased text:
-//   contains INT -> 4; CHAR, CLOB or TEXT -> 12; BLOB, or no type -> -4;
-//   REAL, FLOA or DOUB -> 8; otherwise (numeric affinity) DATETIME or
-//   TIMESTAMP -> 11, DATE -> 9, TIME -> 10, anything else (NUMERIC,
-//   DECIMAL, BOOLEAN, ...) -> 3.
+// looked up in one table (sql_types.cpp), tried in this order on the
+// upper-cased text:
+//   contains INT -> 4; CHAR, CLOB or TEXT -> 12; BLOB -> -4; REAL, FLOA or
+//   DOUB -> 8; DATETIME or TIMESTAMP -> 11, DATE -> 9, TIME -> 10; NUMERIC
+//   or DECIMAL -> 3; any other name (STRING, BOOLEAN, JSON, UUID, ...) -> 12.
+// No declared type gives -4 as well: such a column (with an empty type name)
+// compares each value by the storage class it was read with.
 int32_t FromSqliteDeclType(const char* decltype_text);
 
 // The ODBC 2 ANSI code for a code a driver reports under ODBC 3: the wide

@@ -22,22 +22,26 @@
 //     binding: a quoted literal with apostrophes doubled), so 0 or 1=1 stays
 //     one value;
 //   - inside part of a literal ('@'NAME'%'): the value with every apostrophe
-//     doubled (and every backslash in an E'...' string); inside a "quoted" or
-//     `quoted` identifier: the value with that quote doubled;
+//     doubled (and every backslash where the literal reads escapes); inside a
+//     "quoted" or `quoted` name: the value with that quote doubled;
 //   - inside a comment: a blank.
-// Literals are taken to be standard SQL strings (an apostrophe is doubled, a
-// backslash is an ordinary character), as in SQLite and PostgreSQL.
+// The user's text is read by the lexer of the session's dialect
+// (common/sql_lexer.h): which quotes open literals and names, whether
+// backslashes escape, whether comments nest. A "?" parameter is set apart by
+// blanks from a name or number next to it.
 //
 // A value that cannot be placed so makes the query not runnable: one inside
-// a dollar-quoted text, one right after a backslash of an escape string, and
-// one holding a NUL byte that would have to be written into the SQL text
-// (binding passes such values as data). A value inside brackets without
+// a dollar-quoted text, one right after a backslash of an escape string, one
+// holding a NUL byte that would have to be written into the SQL text
+// (binding passes such values as data), and one at a position that the
+// dialect leaves in doubt (SqlLexer::Uncertain). A value inside brackets without
 // binding is refused too, as brackets may quote a name.
 //
 // Every placement keeps the text around it from joining with the value (a
-// number or NULL is set apart by blanks where it would touch a name or a
+// number, NULL or "?" is set apart by blanks where it would touch a name or a
 // quote; a literal of its own by blanks next to a quote), so the lexical
-// outline of the query (LexicalOutline) is the same whatever the value holds.
+// outline of the query (LexicalOutline, common/sql_lexer.h) is the same
+// whatever the value holds.
 //
 // Not thread-safe: one object per user.
 
@@ -45,6 +49,9 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "common/sql_dialect.h"
+#include "common/sql_lexer.h"  // IsPlainNumber, LexicalOutline
 
 class LookupQuery {
  public:
@@ -74,10 +81,10 @@ class LookupQuery {
   // True when the parsed query holds at least one reference.
   bool HasReferences() const { return has_refs_; }
 
-  // Builds the SQL of the parsed query with the row's values. With
-  // `can_bind` false no parameter is used and the literal forms above apply.
-  // `out` is reused between calls.
-  void Build(Columns& columns, bool can_bind, Built& out) const;
+  // Builds the SQL of the parsed query with the row's values, the query read
+  // as `dialect` reads it. With `can_bind` false no parameter is used and the
+  // literal forms above apply. `out` is reused between calls.
+  void Build(Columns& columns, bool can_bind, const SqlDialectInfo& dialect, Built& out) const;
 
   // The names of the references, in order (for tests and messages).
   std::vector<std::string> ReferenceNames() const;
@@ -92,15 +99,5 @@ class LookupQuery {
   bool has_refs_ = false;
   std::string query_;
   std::vector<Piece> pieces_;
+  mutable std::string pending_;  // Build's user text between two values, reused
 };
-
-// The lexical contexts that `sql` passes through, one letter per change (c
-// code, l literal, q "quoted", b [bracketed], t `quoted`, d dollar-quoted,
-// m -- comment, e block comment), as Build's scanner reads it. For tests: a
-// value placed as data never changes the outline of a query.
-std::string LexicalOutline(std::string_view sql);
-
-// True when `text` is a plain decimal number: an optional sign, digits with at
-// most one full stop (at least one digit), and an optional exponent (e or E,
-// an optional sign, digits). Such a text cannot change the shape of SQL.
-bool IsPlainNumber(std::string_view text);

@@ -7,6 +7,7 @@
 #include "common/log.h"
 #include "common/sessions.h"
 #include "common/settings.h"
+#include "common/sql_types.h"
 #include "engine/exec_page.h"
 #include "library/vlibrary.h"
 #include "project/rule_collection.h"
@@ -128,12 +129,28 @@ Runner::PlannedRule::Memo& Runner::MemoFor(const Rule& rule) {
   return fallbackMemo_;
 }
 
+int32_t Runner::ValueTypeCode(int32_t c) const {
+  if (!UntypedSqliteColumn(c) || static_cast<size_t>(c) >= rowClasses.size()) return columns[c].sqlType;
+  switch (rowClasses[c]) {
+    case DbValueClass::kInteger:
+      return sqltype::kBigInt;
+    case DbValueClass::kReal:
+      return sqltype::kDouble;
+    case DbValueClass::kBlob:
+      return sqltype::kLongVarBinary;
+    case DbValueClass::kNull:  // "NULL" under NullIsNull compares as text
+    case DbValueClass::kText:
+      break;
+  }
+  return sqltype::kVarchar;
+}
+
 int32_t Runner::CheckPlanned(PlannedRule& entry) {
   if (entry.column < 0 || static_cast<size_t>(entry.column) >= rowValues.size()) return 0;
   current_ = &entry;
   const int32_t c = entry.column;
   const int32_t result =
-      CheckCondition(rowValues[c], rowNull[c], *entry.rule, columns[c].sqlType);
+      CheckCondition(rowValues[c], rowNull[c], *entry.rule, ValueTypeCode(c));
   current_ = nullptr;
   return result;
 }

@@ -8,7 +8,10 @@
 // the first of them). PrepareTable learns a table's primary key, counts its
 // rows and opens "select *" on statement 0 of the main session; the caller
 // fetches with CDB::Fetch(0), calls ReadRow after each row and closes the
-// scan with CDB::CloseCursor(0). The row is held as texts with NULL flags in
+// scan with CDB::CloseCursor(0). A row filter is one expression: one that
+// holds a statement separator (outside literals and comments, as the
+// session's dialect reads it) is refused, its rules do not run, and the
+// refusal is logged per rule and shown once (RefuseFilter). The row is held as texts with NULL flags in
 // `rowValues` / `rowNull`; the buffers are reused from row to row.
 //
 // Conditions. CheckCondition decides one rule on one value of the current
@@ -41,6 +44,7 @@
 
 #include "common/db.h"
 #include "common/time_counter.h"
+#include "engine/bound_statement.h"
 #include "engine/like_pattern.h"
 #include "engine/list_index.h"
 #include "engine/lookup_query.h"
@@ -127,12 +131,15 @@ class Runner {
   void FinishRun(ExecutionPage* page, int32_t kind, const std::string& report_file);
 
   // ---- Statements (runner_statements.cpp) -------------------------------
-  // Every value read from the database goes in as a safe literal
-  // (engine/statement_gen.h).
+  // Each statement has a review text, with every value written in as a safe
+  // literal (engine/statement_gen.h), and the SQL that runs, with every value
+  // bound (engine/bound_statement.h): a value as read in the storage class
+  // it was read with, the value an action made as its text.
 
   // Appends "update TABLE set COLUMN=VALUE where ..." for column `c` of the
-  // current row (its new value, or NULL). Logs "Wrong input structures" and
-  // makes nothing when the row buffers do not match `columns`.
+  // current row (its new value, or NULL; a value no rule changed goes back
+  // as read). Logs "Wrong input structures" and makes nothing when the row
+  // buffers do not match `columns`.
   void MakeUpdate(const std::string& table, int32_t c);
   // Appends "delete from TABLE where ..." for the current row.
   void MakeDelete(const std::string& table);
@@ -167,8 +174,10 @@ class Runner {
   // session, the count or the select failed, an index out of range).
   int32_t PrepareTable(int32_t index);
 
-  // Reads the current row into `rowValues` / `rowNull` (and, when
-  // `verification` is 0, copies them into `newValues` / `newNull`).
+  // Reads the current row into `rowValues` / `rowNull`, each value's storage
+  // class into `rowClasses` and a real's exact value into `rowReals` (and,
+  // when `verification` is 0, copies the values into `newValues` /
+  // `newNull`).
   void ReadRow(int32_t verification);
 
   // The positions in `columns` of the columns the rule's `Key` list names
@@ -201,9 +210,15 @@ class Runner {
   std::vector<PlannedRule> plan;
 
   // CheckCondition for a planned rule on the current row (its column's value,
-  // NULL flag and type), keeping the rule's translations. REQUIRES:
-  // entry.column >= 0.
+  // NULL flag and type), keeping the rule's translations. A SQLite column
+  // without a declared type takes the type of the value's storage class
+  // (ValueTypeCode). REQUIRES: entry.column >= 0.
   int32_t CheckPlanned(PlannedRule& entry);
+
+  // The SQL type code by which column `c` of the current row compares: the
+  // column's own, or for a SQLite column without a declared type that of the
+  // value's storage class (integer -5, real 8, text and NULL 12, blob -4).
+  int32_t ValueTypeCode(int32_t c) const;
 
   // ---- Conditions -------------------------------------------------------
 
@@ -230,8 +245,10 @@ class Runner {
   // `query` with its column references replaced by the current row's values,
   // each placed as data (engine/lookup_query.h): out.sql holds "?" markers
   // for the values in out.params; out.runnable is false when a value could
-  // not be placed safely (the query must then not run).
-  void ResolveQuery(std::string_view query, LookupQuery::Built& out);
+  // not be placed safely (the query must then not run). The query is read
+  // as `dialect` (that of the session it runs on) reads it.
+  void ResolveQuery(std::string_view query, const SqlDialectInfo& dialect,
+                    LookupQuery::Built& out);
 
   // "Compare with query result": runs the rule's query (its references
   // resolved) on the lookup session or the rule's own connection and
@@ -284,6 +301,10 @@ class Runner {
   std::vector<int32_t> rowNull;
   std::vector<std::string> newValues;
   std::vector<int32_t> newNull;
+  // Per column of the current row: the storage class it was read with (on
+  // SQLite its own, through ODBC text) and, for a real, its exact value.
+  std::vector<DbValueClass> rowClasses;
+  std::vector<double> rowReals;
 
   // Settings of the run.
   int32_t nullIsNull = 0;
@@ -321,7 +342,7 @@ class Runner {
   std::string reportName;           // the last report written, after macro expansion
   _TimeCounter timer;               // started at run start
   ReportWriter report;              // reused by every run
-  std::vector<std::string> statements;  // a cleaning run's statements, emptied at run start
+  std::vector<BoundStatement> statements;  // a cleaning run's statements, emptied at run start
   std::string appliedRuleText;      // the applied rule of the last report record
 
   // The value library: made and opened at the first run, null before.
@@ -339,6 +360,10 @@ class Runner {
   // Per table: each planned rule's note or description (ruleTexts_), and the
   // plan positions in column order (cleaning, columnOrder_).
   void PrepareRuleTexts();
+  // Logs, for each rule of the run on table `index` with its row filter,
+  // that it does not run because the filter holds a statement separator,
+  // and tells the user once (PrepareTable prepares each filter once a run).
+  void RefuseFilter(int32_t index);
   // PrepareTable(i) for a run loop, with the per-table run state (key class,
   // rule texts); false when the table cannot be read.
   bool BeginRunTable(size_t i);
@@ -353,8 +378,25 @@ class Runner {
   void PerformAction(const PlannedRule& entry, bool reporting, int32_t row);
   // The where text of the current row into `out` (appended).
   void AppendWhere(std::string& out);
+  // The where terms into `text` and, when `st` is not null, into its SQL
+  // with markers and parameters.
+  void AppendWhereTerms(std::string& text, BoundStatement* st);
+  // One value term of column `c` (the value as read) into `text` and `st`.
+  void AppendTerm(std::string& text, BoundStatement* st, int32_t c);
   // Appends column `c`'s literal (value `text`) to `out`.
   void AppendLiteral(std::string& out, int32_t c, std::string_view text);
+  // Appends `text` as the review literal of a value of class `cls` in
+  // column `c`.
+  void AppendClassLiteral(std::string& out, int32_t c, std::string_view text, DbValueClass cls);
+  // Column `c`'s value as read through DateConversion into `out`, when the
+  // setting applies to the column; false (nothing appended) otherwise.
+  bool AppendDateConversion(std::string& out, int32_t c, std::string_view text);
+  // A marker for column `c`'s value as read, and its parameter, into `st`.
+  void AppendReadParam(BoundStatement& st, int32_t c);
+  // The storage class of column `c`'s value as read (kNull for a NULL).
+  DbValueClass ReadClass(int32_t c) const;
+  // The dialect of the session the run's statements go to (main_).
+  SqlDialectInfo Dialect() const;
   // True for a SQLite column without a type of its own (no declared type):
   // it compares by the stored value's own kind.
   bool UntypedSqliteColumn(int32_t c) const;

@@ -151,8 +151,9 @@ void Runner::PerformAction(const PlannedRule& entry, bool reporting, int32_t row
       slots[1].marker = "%WHERE%";
       slots[1].text = where_;
       slots[1].isSql = true;
-      if (FillSqlTemplate(r.ActParams, slots, 2, statement_)) {
-        statements.push_back(statement_);
+      if (FillSqlTemplate(r.ActParams, slots, 2, Dialect(), statement_)) {
+        // The user's statement runs as its text.
+        statements.emplace_back().text = statement_;
         // statement_ keeps the text: MakeUpdate builds in a buffer of its own.
         customStatement = statement_;
         ++hits;

@@ -37,13 +37,14 @@ class Runner::RowColumns : public LookupQuery::Columns {
   Runner& r_;
 };
 
-void Runner::ResolveQuery(std::string_view query, LookupQuery::Built& out) {
+void Runner::ResolveQuery(std::string_view query, const SqlDialectInfo& dialect,
+                          LookupQuery::Built& out) {
   LookupQuery parsed;
   PlannedRule::Memo& memo = evaluating_ ? MemoFor(*evaluating_) : fallbackMemo_;
   LookupQuery& q = evaluating_ ? memo.query : parsed;
   q.Parse(query);
   RowColumns cols(*this);
-  q.Build(cols, /*can_bind=*/true, out);
+  q.Build(cols, /*can_bind=*/true, dialect, out);
 }
 
 std::string Runner::ConnectionKey(const Rule& rule) {
@@ -108,14 +109,15 @@ int32_t Runner::CompareWithQuery(std::string_view value, const Rule& rule, int32
     built_.sql.clear();
     query_text = &built_.sql;
   } else {
-    ResolveQuery(rule.value, built_);
+    // The session first: its dialect decides how the values are placed.
+    CDB* db = LookupSessionFor(rule);
+    if (!db) return 0;
+    ResolveQuery(rule.value, db->Dialect(), built_);
     query_text = &built_.sql;
     if (!built_.runnable) {
       LogLookupFailure(rule, built_.sql, nullptr);
       return 0;
     }
-    CDB* db = LookupSessionFor(rule);
-    if (!db) return 0;
     bool got = false;
     if (CDB::isOK(RunLookup(*db, built_))) {
       if (CDB::isOK(db->Fetch(0))) {

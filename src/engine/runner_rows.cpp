@@ -3,6 +3,8 @@
 
 #include <cstdio>
 
+#include "common/log.h"
+#include "common/sql_lexer.h"
 #include "common/ui_services.h"
 #include "engine/exec_page.h"
 #include "engine/key_names.h"
@@ -26,6 +28,10 @@ std::string Format(const char* format, Args... args) {
 bool TakesPart(const Rule& r, int32_t kind, int32_t number, int32_t run_one) {
   return r.isVeldra == kind && r.enabled != 0 && (run_one == -1 || run_one == number);
 }
+
+constexpr const char* kFilterRefused =
+    "its row filter is not one expression (it holds a statement separator ';' outside literals "
+    "and comments): ";
 
 }  // namespace
 
@@ -83,11 +89,23 @@ int32_t Runner::PrepareTable(int32_t index) {
   if (show) progressItem = page->AddLine(Format("Table '%s', prepare...", tableFullName.c_str()));
 
   std::string filter;
-  if (static_cast<size_t>(index) < tableWheres.size() && !tableWheres[index].empty())
+  if (static_cast<size_t>(index) < tableWheres.size() && !tableWheres[index].empty()) {
+    // A row filter is one expression: a second statement after it would run
+    // as the user's SQL with every scan, in verification runs too.
+    if (HasStatementSeparator(tableWheres[index], db.Dialect())) {
+      RefuseFilter(index);
+      if (show)
+        page->SetText(progressItem, 1,
+                      Format("Table '%s', row filter refused", tableFullName.c_str()));
+      return 0;
+    }
     filter = " where " + tableWheres[index];
+  }
 
+  // ExecuteOne: should the lexer and the database ever disagree, a text of
+  // two statements still fails instead of running the second.
   PumpMessage();
-  if (!CDB::isOK(db.Execute("select count(*) from " + tableFullName + filter, 0))) return 0;
+  if (!CDB::isOK(db.ExecuteOne("select count(*) from " + tableFullName + filter, 0))) return 0;
   if (CDB::isOK(db.Fetch(0))) db.GetDataInt(1, rowCount, 0, 0);
   db.CloseCursor(0);
 
@@ -95,7 +113,7 @@ int32_t Runner::PrepareTable(int32_t index) {
   if (show)
     page->SetText(progressItem, 1,
                   Format("Table '%s', selecting rows...", tableFullName.c_str()));
-  if (!CDB::isOK(db.Execute("select * from " + tableFullName + filter, 0))) return 0;
+  if (!CDB::isOK(db.ExecuteOne("select * from " + tableFullName + filter, 0))) return 0;
 
   columnCount = 0;
   db.NumResultColumns(columnCount, 0);
@@ -149,13 +167,38 @@ int32_t Runner::PrepareTable(int32_t index) {
   return 1;
 }
 
+void Runner::RefuseFilter(int32_t index) {
+  const std::string& table = tables[index];
+  const std::string& where = tableWheres[index];
+  if (host_.rules) {
+    int32_t number = 0;
+    for (const Rule& r : host_.rules->Rules()) {
+      if (r.isVeldra != runKind) continue;
+      const int32_t this_number = number++;
+      if (!TakesPart(r, runKind, this_number, runOne) || r.table != table || r.where != where)
+        continue;
+      const std::string text = Format("Rule %d (table %s, column %s) does not run: ",
+                                      this_number + 1, table.c_str(), r.column.c_str()) +
+                               kFilterRefused + where;
+      theLog.Bug(text.c_str(), "Runner::PrepareTable", nullptr, 0);
+    }
+  }
+  if (host_.ui)
+    host_.ui->Message("The rules on table " + table + " do not run: " + kFilterRefused + where,
+                      "Row filter refused", MsgIcon::kError, MsgButtons::kOk);
+}
+
 void Runner::ReadRow(int32_t verification) {
   if (!main_) return;
   const size_t n = static_cast<size_t>(columnCount);
   if (rowValues.size() != n) rowValues.resize(n);
   if (rowNull.size() != n) rowNull.resize(n);
+  if (rowClasses.size() != n) rowClasses.resize(n);
+  if (rowReals.size() != n) rowReals.resize(n);
   for (size_t i = 0; i < n; ++i) {
     int32_t length = 0;
+    // The class first: reading a value as text may convert it.
+    main_->GetValueClass(static_cast<int32_t>(i + 1), rowClasses[i], rowReals[i], 0);
     main_->GetData(static_cast<int32_t>(i + 1), rowValues[i], length, 0, 0);
     rowNull[i] = length == -1 ? 1 : 0;
   }

@@ -10,6 +10,12 @@ namespace {
 
 constexpr char kSavepoint[] = "veldra_stmt";
 
+// Runs `st` on statement 0: prepared with its values bound, or (a statement
+// of the user's) its text as written.
+DbStatus Run(CDB& db, const BoundStatement& st) {
+  return st.Bound() ? db.ExecuteBound(st.sql, st.params, 0) : db.Execute(st.text, 0);
+}
+
 void Report(CDB& db, const std::string& statement, UiServices& ui, const char* source, int line) {
   theLog.Bug(db.LastError.c_str(), statement.c_str(), source, line);
   ui.Message(db.LastError + "\r\n" + statement, "Error", MsgIcon::kError, MsgButtons::kOk);
@@ -27,7 +33,7 @@ constexpr char kGroupSavepoint[] = "veldra_group";
 
 }  // namespace
 
-ExecCounts ExecuteStatements(CDB& db, const std::vector<std::string>& statements,
+ExecCounts ExecuteStatements(CDB& db, const std::vector<BoundStatement>& statements,
                              const std::vector<bool>* checked, UiServices& ui, const char* source,
                              const ExecProgress& progress) {
   ExecCounts counts;
@@ -41,13 +47,13 @@ ExecCounts ExecuteStatements(CDB& db, const std::vector<std::string>& statements
 
   // Runs statement `i` behind a savepoint of its own: true when it stands.
   auto runAlone = [&](size_t i) -> bool {
-    const std::string& sql = statements[i];
+    const std::string& sql = statements[i].text;
     if (!CDB::isOK(db.Savepoint(kSavepoint))) {
       // The transaction itself is gone (a dropped connection).
       Report(db, sql, ui, source, __LINE__);
       return false;
     }
-    if (CDB::isOK(db.Execute(sql, 0))) {
+    if (CDB::isOK(Run(db, statements[i]))) {
       db.CloseCursor(0);
       if (db.InTransaction()) db.ReleaseSavepoint(kSavepoint);
       return true;
@@ -65,7 +71,7 @@ ExecCounts ExecuteStatements(CDB& db, const std::vector<std::string>& statements
   for (size_t i = 0; i < statements.size(); ++i) {
     if (progress) progress(static_cast<int32_t>(i), counts);
     if (checked != nullptr && (i >= checked->size() || !(*checked)[i])) continue;
-    const std::string& sql = statements[i];
+    const std::string& sql = statements[i].text;
     if (grouped && !db.InTransaction()) {
       // The transaction ended under us: a statement of the user's committed
       // it (what ran so far stands), or the database rolled it back after a
@@ -77,7 +83,7 @@ ExecCounts ExecuteStatements(CDB& db, const std::vector<std::string>& statements
     }
     if (!grouped) {
       // No transaction: each statement on its own.
-      if (CDB::isOK(db.Execute(sql, 0))) {
+      if (CDB::isOK(Run(db, statements[i]))) {
         db.CloseCursor(0);
         ++counts.ok;
       } else {
@@ -94,7 +100,7 @@ ExecCounts ExecuteStatements(CDB& db, const std::vector<std::string>& statements
       }
       groupOpen = true;
     }
-    if (CDB::isOK(db.Execute(sql, 0))) {
+    if (CDB::isOK(Run(db, statements[i]))) {
       db.CloseCursor(0);
       ++counts.ok;
       ++pending;
@@ -147,7 +153,7 @@ ExecCounts ExecuteStatements(CDB& db, const std::vector<std::string>& statements
   return counts;
 }
 
-StatementReview::StatementReview(const std::vector<std::string>& statements)
+StatementReview::StatementReview(const std::vector<BoundStatement>& statements)
     : statements_(statements), checks_(statements.size(), true) {}
 
 void StatementReview::SelectAll() { checks_.assign(checks_.size(), true); }

@@ -12,6 +12,9 @@
 // statements fast. A session that cannot open a transaction runs each
 // statement on its own instead.
 //
+// Each statement runs as a prepared statement with its values bound
+// (engine/bound_statement.h); messages and the log show its review text.
+//
 // StatementReview is the review model of the statement dialog: the list of
 // statements with a check each, the selection commands, and Execute with its
 // counts. The window shows it; it holds no widget.
@@ -20,6 +23,8 @@
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "engine/bound_statement.h"
 
 class CDB;
 class UiServices;
@@ -35,12 +40,12 @@ using ExecProgress = std::function<void(int32_t index, const ExecCounts& before)
 
 // Runs `statements` (those whose `checked` entry is true; every one when
 // `checked` is null) on statement 0 of `db`, in order, as described above.
-// Each refusal shows `LastError`, "\r\n" and the statement through `ui`
+// Each refusal shows `LastError`, "\r\n" and the statement's text through `ui`
 // (caption "Error", error icon) and logs `LastError` with the statement as
 // context under `source` ("Runner" for the console run, "ShowAndExec" for
 // the dialog). A failed commit is reported the same way and counts every
 // statement of the transaction as rejected. `progress` may be empty.
-ExecCounts ExecuteStatements(CDB& db, const std::vector<std::string>& statements,
+ExecCounts ExecuteStatements(CDB& db, const std::vector<BoundStatement>& statements,
                              const std::vector<bool>* checked, UiServices& ui, const char* source,
                              const ExecProgress& progress = {});
 
@@ -48,10 +53,11 @@ class StatementReview {
  public:
   // Reviews `statements`, borrowed: they must outlive the review. Every line
   // starts checked.
-  explicit StatementReview(const std::vector<std::string>& statements);
+  explicit StatementReview(const std::vector<BoundStatement>& statements);
 
   int32_t Count() const { return static_cast<int32_t>(checks_.size()); }
-  const std::string& Statement(int32_t i) const { return statements_[static_cast<size_t>(i)]; }
+  // The review text of statement `i`.
+  const std::string& Statement(int32_t i) const { return statements_[static_cast<size_t>(i)].text; }
   bool Checked(int32_t i) const { return checks_[static_cast<size_t>(i)]; }
   void SetChecked(int32_t i, bool on) { checks_[static_cast<size_t>(i)] = on; }
 
@@ -67,6 +73,6 @@ class StatementReview {
                      const std::function<void(int32_t)>& position);
 
  private:
-  const std::vector<std::string>& statements_;
+  const std::vector<BoundStatement>& statements_;
   std::vector<bool> checks_;
 };

@@ -70,6 +70,7 @@ TEST(CommandLineTest, Cases) {
     const char* start;
     const char* console;                 // written to the console
     std::vector<std::string> boxes;      // message boxes
+    const char* missing = "";            // the path that names no file
   };
   const Case cases[] = {
       {"", "", "", "", {}},
@@ -81,28 +82,31 @@ TEST(CommandLineTest, Cases) {
       // Unknown and upper-case switches are ignored without a message.
       {"-x -C -V /R", "", "", "", {}},
       // Three characters are a path, not a switch.
-      {"-cv", "", "", "", {Msg("-cv")}},
+      {"-cv", "", "", "", {Msg("-cv")}, "-cv"},
       // Where the message goes depends on the console switch read so far.
-      {"-c $P/missing.vdp", "c", "", "[console]$P/missing.vdp", {}},
-      {"$P/missing.vdp -c", "c", "", "", {Msg("$P/missing.vdp")}},
+      {"-c $P/missing.vdp", "c", "", "[console]$P/missing.vdp", {}, "$P/missing.vdp"},
+      {"$P/missing.vdp -c", "c", "", "", {Msg("$P/missing.vdp")}, "$P/missing.vdp"},
       // A quote at one end only is stripped before the existence test.
       {"-v \"$P/a.vdp", "v", "$P/a.vdp", "", {}},
       {"-v $P/a.vdp\"", "v", "$P/a.vdp", "", {}},
       // ... and a quote opened there runs to the end of the line.
-      {"$P/a.vdp\" -v", "", "", "", {Msg("$P/a.vdp\" -v")}},
+      {"$P/a.vdp\" -v", "", "", "", {Msg("$P/a.vdp\" -v")}, "$P/a.vdp\" -v"},
       // A quote at one end of a path with blanks keeps the rest in one token.
       {"-v \"$D/a.vdp", "v", "$D/a.vdp", "", {}},
       // The message shows the token as read, quotes included.
-      {"\"$D/nope.vdp\"", "", "", "", {Msg("\"$D/nope.vdp\"")}},
+      {"\"$D/nope.vdp\"", "", "", "", {Msg("\"$D/nope.vdp\"")}, "$D/nope.vdp"},
       // Trailing blanks add no token: reported once.
-      {"-c $P/gone.vdp   ", "c", "", "[console]$P/gone.vdp", {}},
+      {"-c $P/gone.vdp   ", "c", "", "[console]$P/gone.vdp", {}, "$P/gone.vdp"},
       // A later project replaces an earlier one.
       {"$P/a.vdp $P/b.vdp", "", "$P/b.vdp", "", {}},
       {"-c $P/b.vdp \"$D/my project.vdp\" $P/a.vdp", "c", "$P/a.vdp", "", {}},
+      // A missing project stays known beside an existing one, in either order.
+      {"-c $P/gone.vdp $P/a.vdp", "c", "$P/a.vdp", "[console]$P/gone.vdp", {}, "$P/gone.vdp"},
+      {"-c $P/a.vdp $P/gone.vdp", "c", "$P/a.vdp", "[console]$P/gone.vdp", {}, "$P/gone.vdp"},
       // A quote in the middle keeps the blank inside the token.
-      {"-c a\"b c\"d", "c", "", "[console]a\"b c\"d", {}},
+      {"-c a\"b c\"d", "c", "", "[console]a\"b c\"d", {}, "a\"b c\"d"},
       // A folder is not a project file.
-      {"-c $P", "c", "", "[console]$P", {}},
+      {"-c $P", "c", "", "[console]$P", {}, "$P"},
       // Long options are options, never paths.
       {"--help", "", "", "", {}},
       {"--version -c", "c", "", "", {}},
@@ -120,6 +124,7 @@ TEST(CommandLineTest, Cases) {
     if (r.cmd.verification) flags += 'v';
     EXPECT_EQ(flags, c.flags) << line;
     EXPECT_EQ(r.cmd.startProject, Expand(c.start, dir)) << line;
+    EXPECT_EQ(r.cmd.missingProject, Expand(c.missing, dir)) << line;
     std::string console_want;
     std::string spec = Expand(c.console, dir);
     for (size_t at = 0; (at = spec.find("[console]")) != std::string::npos;) {
@@ -169,6 +174,7 @@ TEST(CommandLineTest, ShellSplitArgumentsKeepAQuotedPathWhole) {
   // A missing file is still reported with the argument as given.
   const CommandLine missing = ReadCommandLine({"-c", tmp.File("no such.vdp")}, console, ui);
   EXPECT_EQ(missing.startProject, "");
+  EXPECT_EQ(missing.missingProject, tmp.File("no such.vdp"));
   std::fclose(out);
   const std::string printed(buffer, size);
   std::free(buffer);

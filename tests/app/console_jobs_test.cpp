@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "app/program_support.h"
 #include "support/temp_dir.h"
@@ -89,6 +90,48 @@ TEST(ConsoleJobTest, UnreachableDatabaseEndsNormallyWithoutReport) {
   EXPECT_NE(run.out.find("Result code is 0"), std::string::npos);
   // The report of a run over no table holds no record, and nothing waited.
   EXPECT_EQ(ReadFile(dir.File("out/verify.txt")).find("customers"), std::string::npos);
+}
+
+TEST(ConsoleJobTest, AMissingProjectFileNeverRunsTheLastProject) {
+  TempDir home;
+  TempDir dir;
+  const std::string db = dir.File("shop.db");
+  Sql(db, kShop);
+  std::filesystem::create_directories(dir.File("out"));
+  const std::string last = dir.File("last job.vdp");
+  ASSERT_TRUE(WriteFile(
+      last, Project("[Rule1]\nisVeldra=1\ntable=customers\ncolumn=name\nlevel=2\ncolCheck=7\nAction=7\n", 1)));
+  std::filesystem::create_directories(home.File("config/veldra"));
+  ASSERT_TRUE(WriteFile(home.File("config/veldra/veldra.ini"),
+                        "[Settings]\nLastFile=" + last + "\nLoadLastFile=1\n"));
+  const std::string typo = dir.File("lats job.vdp");
+
+  const std::vector<std::string> runs[] = {
+      {"-c", "-r", typo},
+      {"-c", "-r", "-v", typo},
+      // Read before the console switch: the message box, then the same refusal.
+      {typo, "-c", "-r"},
+      // A later existing project does not make up for the missing one.
+      {"-c", "-r", typo, last},
+  };
+  for (const auto& args : runs) {
+    std::string line;
+    for (const std::string& a : args) line += " " + a;
+    SCOPED_TRACE(line);
+    const Outcome run = Veldra(args, home);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_NE(run.err.find("veldra: project file not found: " + typo), std::string::npos) << run.err;
+    EXPECT_NE(run.out.find("Result code is 0"), std::string::npos) << run.out;
+    EXPECT_EQ(Sql(db, "select name from customers where id = 2"), "Bob  ");
+    EXPECT_FALSE(std::filesystem::exists(dir.File("out/clean.txt")));
+  }
+  EXPECT_NE(ReadFile(home.File("state/veldra/veldra.log")).find("project file not found: " + typo),
+            std::string::npos);
+
+  // The fixture is a real job: with no project named, LastFile runs and cleans.
+  const Outcome fallback = Veldra({"-c", "-r"}, home);
+  EXPECT_EQ(fallback.err, "");
+  EXPECT_EQ(Sql(db, "select name from customers where id = 2"), "Bob");
 }
 
 }  // namespace

@@ -72,7 +72,10 @@ TEST(DbNamesTest, SqliteDeclaredTypeCodes) {
       {"CLOB", 12},         {"BLOB", -4},         {"", -4},             {nullptr, -4},
       {"REAL", 8},          {"FLOAT", 8},         {"DOUBLE PRECISION", 8},
       {"DATE", 9},          {"DATETIME", 11},     {"TIMESTAMP", 11},    {"TIME", 10},
-      {"NUMERIC", 3},       {"DECIMAL(10,2)", 3}, {"BOOLEAN", 3},       {"money", 3},
+      {"NUMERIC", 3},       {"DECIMAL(10,2)", 3}, {"numeric(8)", 3},
+      // Every other name is text, whatever SQLite's affinity makes of it.
+      {"STRING", 12},       {"BOOLEAN", 12},      {"JSON", 12},         {"UUID", 12},
+      {"money", 12},        {"bool", 12},         {"  ", -4},
   };
   for (const Case& c : cases)
     EXPECT_EQ(sqltype::FromSqliteDeclType(c.decl), c.code) << (c.decl ? c.decl : "(null)");

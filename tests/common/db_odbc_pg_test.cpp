@@ -121,10 +121,37 @@ std::string WithPort(const std::string& conn, int port) {
   return out;
 }
 
+TEST(DbOdbcPgTest, DialectAndItsStringSettingAsTheServerReportsThem) {
+  auto db = CDB::newDB(DS_ODBC);
+  ASSERT_EQ(db->Connect(OdbcInfo(testpg::ConnectionString())), kOk) << db->LastError;
+  EXPECT_EQ(db->Dialect().kind, SqlDialect::kPostgres);
+  EXPECT_FALSE(db->Dialect().backslashEscapes);
+  // A database whose sessions read backslash escapes in plain literals.
+  const std::string escapes = testpg::EscapesConnectionString();
+  ASSERT_FALSE(escapes.empty());
+  for (const bool streaming : {true, false}) {
+    auto off = CDB::newDB(DS_ODBC);
+    off->SetStreaming(streaming);
+    ASSERT_EQ(off->Connect(OdbcInfo(escapes)), kOk) << off->LastError;
+    EXPECT_EQ(off->Dialect().kind, SqlDialect::kPostgres);
+    EXPECT_TRUE(off->Dialect().backslashEscapes) << "streaming " << streaming;
+    // The server reads them so: '\'' is one apostrophe.
+    ASSERT_EQ(off->Execute("select length('a\\'b')", 0), kOk) << off->LastError;
+    ASSERT_EQ(off->Fetch(0), kOk);
+    std::string text;
+    int32_t len = 0;
+    off->GetData(1, text, len, 0, 0);
+    EXPECT_EQ(text, "3");
+    EXPECT_TRUE(off->LastError.empty()) << off->LastError;
+  }
+}
+
 TEST(DbOdbcPgTest, BadConnectionsGetAClearLastError) {
   const std::string good = testpg::ConnectionString();
   const std::string password = connstr::Passwords(good).at(0);
   std::string wrong_password = connstr::StripPasswords(good) + ";PWD=not-the-" + password;
+  // The same through the libpq options that the driver passes on.
+  std::string wrong_pqopt = connstr::StripPasswords(good) + ";pqopt={password=not-the-" + password + "}";
   struct Case {
     std::string connection;
     std::string message;  // part of LastError
@@ -133,6 +160,7 @@ TEST(DbOdbcPgTest, BadConnectionsGetAClearLastError) {
       {"DSN=no_such_dsn", "SQLSTATE IM002"},
       {WithPort(good, ClosedPort()), "SQLSTATE 08001"},
       {wrong_password, "password authentication failed"},
+      {wrong_pqopt, "password authentication failed"},
       {"", "No connection string given"},
       {"DRIVER={PostgreSQL ANSI", "Cannot connect"},
       {std::string(40000, 'x'), "too long"},
@@ -151,7 +179,9 @@ TEST(DbOdbcPgTest, BadConnectionsGetAClearLastError) {
 TEST(DbOdbcPgTest, ConnectsThroughDriverAndDsnWithoutShowingPasswords) {
   const std::string conn = testpg::ConnectionString();
   const std::string password = connstr::Passwords(conn).at(0);
-  for (const std::string& c : {conn, std::string("DSN=veldra_test")}) {
+  // The password among the libpq options instead of PWD.
+  const std::string pqopt = connstr::StripPasswords(conn) + ";pqopt={password=" + password + "}";
+  for (const std::string& c : {conn, std::string("DSN=veldra_test"), pqopt}) {
     auto db = CDB::newDB(DS_ODBC);
     ASSERT_EQ(db->Connect(OdbcInfo(c)), kOk) << db->LastError;
     EXPECT_EQ(db->QuoteChar(), "\"");

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <filesystem>
 
 #include "common/db.h"
@@ -67,7 +68,7 @@ class SqliteTarget : public DbTarget {
   std::vector<std::pair<std::string, int32_t>> TypeCases() const override {
     return {{"INTEGER", 4},  {"BIGINT", 4},   {"VARCHAR(20)", 12}, {"CHAR(3)", 12},       {"TEXT", 12},
             {"REAL", 8},     {"DOUBLE", 8},   {"FLOAT", 8},        {"NUMERIC(10,2)", 3},  {"DECIMAL", 3},
-            {"BOOLEAN", 3},  {"DATE", 9},     {"DATETIME", 11},    {"TIMESTAMP", 11},     {"TIME", 10},
+            {"BOOLEAN", 12}, {"DATE", 9},     {"DATETIME", 11},    {"TIMESTAMP", 11},     {"TIME", 10},
             {"BLOB", -4},    {"", -4}};
   }
   std::string BinaryType() const override { return "BLOB"; }
@@ -180,6 +181,49 @@ TEST(DbSqliteTest, UntypedColumnsExpressionsAndBlobValues) {
   db->CloseCursor(0);
 }
 
+TEST(DbSqliteTest, ValueClassesAsStoredAndRealsExact) {
+  TempDir dir;
+  const std::string path = dir.File("t.db");
+  ASSERT_TRUE(RawExec(path,
+                      "create table t (id integer primary key, u);"
+                      "insert into t values (1, 7), (2, 0.1 + 0.2), (3, '007'), (4, x'00'), (5, null),"
+                      " (6, 1e308 * 10);",
+                      true));
+  auto db = CDB::newDB(DS_SQLITE);
+  ASSERT_EQ(db->Connect(SqliteInfo("Database=" + path)), kOk);
+  ASSERT_EQ(db->Execute("select u from t order by id", 0), kOk);
+  const struct {
+    DbValueClass cls;
+    double real;
+    const char* text;
+  } rows[] = {
+      {DbValueClass::kInteger, 0, "7"},
+      // The text has 15 digits; the double is the stored one.
+      {DbValueClass::kReal, 0.30000000000000004, "0.3"},
+      {DbValueClass::kText, 0, "007"},
+      {DbValueClass::kBlob, 0, "00"},
+      {DbValueClass::kNull, 0, ""},
+      {DbValueClass::kReal, HUGE_VAL, "Inf"},
+  };
+  for (const auto& want : rows) {
+    ASSERT_EQ(db->Fetch(0), kOk);
+    DbValueClass cls = DbValueClass::kText;
+    double real = -1;
+    std::string text;
+    int32_t len = 0;
+    ASSERT_EQ(db->GetValueClass(1, cls, real, 0), kOk);
+    ASSERT_EQ(db->GetData(1, text, len, 0, 0), kOk);
+    EXPECT_EQ(cls, want.cls) << want.text;
+    EXPECT_EQ(real, want.real) << want.text;
+    EXPECT_EQ(text, want.text);
+  }
+  DbValueClass cls;
+  double real;
+  EXPECT_EQ(db->GetValueClass(2, cls, real, 0), kError) << "no such column";
+  ASSERT_EQ(db->Fetch(0), DbStatus::kNoData);
+  EXPECT_EQ(db->GetValueClass(1, cls, real, 0), kError) << "no current row";
+}
+
 TEST(DbSqliteTest, SeveralStatementsInOneTextLeaveTheLastResultOpen) {
   TempDir dir;
   const std::string path = dir.File("m.db");
@@ -208,6 +252,43 @@ TEST(DbSqliteTest, SeveralStatementsInOneTextLeaveTheLastResultOpen) {
   EXPECT_EQ(db->Execute("", 0), kOk);
   EXPECT_EQ(db->Execute("  -- nothing", 0), kOk);
   EXPECT_EQ(db->Fetch(0), DbStatus::kNoData);
+}
+
+TEST(DbSqliteTest, ExecuteOneRunsNothingOfATextWithTwoStatements) {
+  TempDir dir;
+  const std::string path = dir.File("one.db");
+  ASSERT_TRUE(RawExec(path, "create table a (x integer); insert into a values (1); create table x (y)", true));
+  auto db = CDB::newDB(DS_SQLITE);
+  ASSERT_EQ(db->Connect(SqliteInfo("Database=" + path)), kOk);
+  EXPECT_EQ(db->Dialect().kind, SqlDialect::kSqlite);
+  struct Case {
+    const char* sql;
+    bool runs;
+  } cases[] = {
+      {"select x from a", true},
+      {"select x from a;", true},
+      {"select x from a; -- note\n ; /* more */ ;", true},
+      {"select x from a where 1; drop table x", false},
+      {"select x from a where 1; insert into a values (2)", false},
+      {"select x from a where 1; create table z (w)", false},
+      {"select x from a where 1; nonsense that does not prepare", false},
+  };
+  for (const Case& c : cases) {
+    const DbStatus status = db->ExecuteOne(c.sql, 0);
+    EXPECT_EQ(status, c.runs ? kOk : kError) << c.sql << ": " << db->LastError;
+    if (c.runs) {
+      ASSERT_EQ(db->Fetch(0), kOk) << c.sql;
+      std::string text;
+      int32_t len = 0;
+      db->GetData(1, text, len, 0, 0);
+      EXPECT_EQ(text, "1");
+    } else {
+      EXPECT_NE(db->LastError.find("more than one statement"), std::string::npos) << db->LastError;
+    }
+    db->CloseCursor(0);
+  }
+  EXPECT_EQ(RawQuery(path, "select count(*) from sqlite_master where name in ('x', 'z')"), "1");
+  EXPECT_EQ(RawQuery(path, "select group_concat(x) from a"), "1");
 }
 
 TEST(DbSqliteTest, MainSchemaAsOwner) {

@@ -231,6 +231,79 @@ TEST_F(ConditionsTest, EveryTypeClassThroughCompareValues) {
         << "type " << c.type << " " << c.v << " op " << c.op << " " << c.o;
 }
 
+// SQLite lets a column be declared with any type name. Names that are not
+// numbers or dates are texts: compared through a number reading, 'Alice'
+// and 'Bob' would both be 0 and equal.
+TEST_F(ConditionsTest, SqliteDeclaredTypesCompareByTheirClass) {
+  SqliteExec(db_, R"(
+    create table Y (id integer primary key, st STRING, bo BOOLEAN, js JSON, uu UUID,
+                    nu NUMERIC, de DECIMAL(8,2));
+    insert into Y values (1, 'Alice', 'yes', '{"a":1}', 'a0ee-01', 10, 2.5),
+                         (2, 'Bob', 'no', '{"a":2}', 'b1ff-02', '10.0', '2.50'),
+                         (3, '10', 'true', '[]', '0', 9.99999999, 3);
+  )");
+  struct Case {
+    const char* column;
+    int32_t op;
+    const char* value;
+    const char* rows;
+  } cases[] = {
+      {"st", kOpEqual, "Bob", "2"},
+      {"st", kOpGreater, "Alice", "2"},
+      {"st", kOpEqual, "10.0", ""},  // text: '10' is not '10.0'
+      {"bo", kOpEqual, "no", "2"},
+      {"js", kOpEqual, "{\"a\":1}", "1"},
+      {"js", kOpLike, "{%", "1,2"},
+      {"uu", kOpNotEqual, "0", "1,2"},
+      {"nu", kOpEqual, "10", "1,2,3"},  // numbers, equal within 0.00001
+      {"de", kOpEqual, "2.5", "1,2"},
+      {"de", kOpGreater, "2.9", "3"},
+  };
+  std::vector<Rule> rules;
+  for (const Case& c : cases) rules.push_back(MakeRule("Y", c.column, kCheckCompareValue, c.value, c.op));
+  const std::vector<std::string> held = bench_->HeldRows(rules, "Y");
+  ASSERT_EQ(held.size(), std::size(cases));
+  for (size_t i = 0; i < held.size(); ++i)
+    EXPECT_EQ(held[i], cases[i].rows) << cases[i].column << " op " << cases[i].op << " " << cases[i].value;
+}
+
+// A column declared without a type keeps each value in the storage class it
+// was stored with, and each value compares in its own class.
+TEST_F(ConditionsTest, UntypedSqliteColumnComparesEachValueByItsStorageClass) {
+  SqliteExec(db_, R"(
+    create table Z (id integer primary key, u);
+    insert into Z values (1, 100000), (2, '1e5'), (3, 100000.0), (4, '007'), (5, 7), (6, x'07'),
+                         (7, null), (8, 'abc');
+  )");
+  struct Case {
+    int32_t check;
+    int32_t op;
+    const char* value;
+    const char* rows;
+  } cases[] = {
+      // '1e5' reads as the integer 1, the real 100000 and the text '1e5'.
+      {kCheckCompareValue, kOpEqual, "1e5", "2,3"},
+      {kCheckCompareValue, kOpEqual, "7", "5"},        // not the text '007', not the blob
+      {kCheckCompareValue, kOpEqual, "007", "4,5"},    // the text itself, and 7 as integer
+      {kCheckCompareValue, kOpGreater, "5", "1,3,5,8"},  // texts by bytes: '1e5' < '5' < 'abc'
+      {kCheckCompareValue, kOpLike, "00%", "4"},       // like on the text value only
+      {kCheckCompareValue, kOpNotEqual, "abc", "1,2,3,4,5"},
+      {kCheckInRange, 0, "", "5"},  // 6 to 8: the integer 7; the text '007' sorts before '6'
+  };
+  std::vector<Rule> rules;
+  for (const Case& c : cases) {
+    Rule r = MakeRule("Z", "u", c.check, c.value, c.op);
+    r.from = "6";
+    r.to = "8";
+    rules.push_back(r);
+  }
+  const std::vector<std::string> held = bench_->HeldRows(rules, "Z");
+  ASSERT_EQ(held.size(), std::size(cases));
+  for (size_t i = 0; i < held.size(); ++i)
+    EXPECT_EQ(held[i], cases[i].rows) << "check " << cases[i].check << " op " << cases[i].op << " "
+                                      << cases[i].value;
+}
+
 TEST_F(ConditionsTest, OperandsReferenceColumnsAndFormulas) {
   GoToRow(1);
   Runner& run = *bench_->runner;

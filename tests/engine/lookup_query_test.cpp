@@ -27,6 +27,13 @@ class MapColumns : public LookupQuery::Columns {
   std::map<std::string, std::string> row_;
 };
 
+// Every dialect and setting the lexer knows.
+const SqlDialectInfo kDialects[] = {
+    SqlDialectInfo::Sqlite(),          SqlDialectInfo::Postgres(true),
+    SqlDialectInfo::Postgres(false),   SqlDialectInfo::MySql(true, false),
+    SqlDialectInfo::MySql(false, true), SqlDialectInfo::Other(),
+};
+
 struct BuildCase {
   const char* query;
   bool bind;
@@ -113,11 +120,52 @@ TEST(LookupQueryTest, PlacesEachValueByWhereItsReferenceStands) {
   LookupQuery::Built out;
   for (const BuildCase& c : cases) {
     q.Parse(c.query);
-    q.Build(row, c.bind, out);
+    q.Build(row, c.bind, SqlDialectInfo::Postgres(true), out);
     EXPECT_EQ(out.runnable, c.runnable) << c.query;
     if (!c.runnable) continue;  // such a query is never run: its text does not matter
     EXPECT_EQ(out.sql, c.sql) << c.query;
     EXPECT_EQ(Texts(out.params), c.params) << c.query;
+  }
+}
+
+TEST(LookupQueryTest, QueriesAreReadAsTheSessionDialectReadsThem) {
+  MapColumns row({{"ID", "7"}, {"EVIL", "*/ or 1=1 --"}, {"BS", "a\\'b"}});
+  struct Case {
+    SqlDialectInfo dialect;
+    const char* query;
+    bool bind;
+    const char* sql;  // nullptr: not runnable
+  } cases[] = {
+      // PostgreSQL nests comments: the reference is in one and becomes a blank.
+      {SqlDialectInfo::Postgres(true), "select 1 /* a /* b */ '@'EVIL'' */ from T", true,
+       "select 1 /* a /* b */ ' ' */ from T"},
+      {SqlDialectInfo::Sqlite(), "select 1 /* a /* b */ '@'EVIL'' */ from T", true,
+       "select 1 /* a /* b */ ? */ from T"},
+      // Dollar quotes are PostgreSQL's only.
+      {SqlDialectInfo::Sqlite(), "select $q$ from T where N='@'EVIL''", true,
+       "select $q$ from T where N=?"},
+      {SqlDialectInfo::Postgres(true), "select $q$ from T where N='@'EVIL''", true, nullptr},
+      // A "?" does not run into a name or a number next to it.
+      {SqlDialectInfo::Sqlite(), "select 1 from T where N=x@'EVIL'5", true,
+       "select 1 from T where N=x ? 5"},
+      // Backslashes are doubled where the literal reads them.
+      {SqlDialectInfo::Postgres(false), "select 1 from T where N like '%@'BS''", true,
+       "select 1 from T where N like '%a\\\\''b'"},
+      {SqlDialectInfo::MySql(true, false), "select 1 from T where N=@'BS'", false,
+       "select 1 from T where N='a\\\\''b'"},
+      {SqlDialectInfo::Other(), "select 1 from T where N=@'BS'", false, nullptr},
+      {SqlDialectInfo::Other(), "select 1 from T where N=@'BS'", true, "select 1 from T where N=?"},
+      {SqlDialectInfo::Other(), "select 1 from T where N=$$x$$ and M=@'ID'", true, nullptr},
+  };
+  LookupQuery q;
+  LookupQuery::Built out;
+  for (const Case& c : cases) {
+    q.Parse(c.query);
+    q.Build(row, c.bind, c.dialect, out);
+    EXPECT_EQ(out.runnable, c.sql != nullptr) << c.dialect.Name() << ": " << c.query;
+    if (c.sql && out.runnable) {
+      EXPECT_EQ(out.sql, c.sql) << c.dialect.Name() << ": " << c.query;
+    }
   }
 }
 
@@ -138,11 +186,11 @@ TEST(LookupQueryTest, LongValuesStayOneParameter) {
   LookupQuery q;
   LookupQuery::Built out;
   q.Parse("select 1 from T where N=@'BIG'");
-  q.Build(row, true, out);
+  q.Build(row, true, SqlDialectInfo::Sqlite(), out);
   EXPECT_EQ(out.sql, "select 1 from T where N=?");
   ASSERT_EQ(out.params.size(), 1u);
   EXPECT_EQ(out.params[0].value_or(""), big);
-  q.Build(row, false, out);
+  q.Build(row, false, SqlDialectInfo::Sqlite(), out);
   EXPECT_EQ(out.sql.size(), std::string("select 1 from T where N=''").size() + 2 * big.size());
 }
 
@@ -165,24 +213,32 @@ TEST(LookupQueryTest, HostileValuesKeepTheOutlineOfTheQuery) {
       "select 1 from T where N='a'@'V'",       // a literal right after the user's
       "select 1 from T where N=@'V''a'",       // and right before it
       "select 1 from T where N=@'V'e3 or M=@'V'@'V'",
+      "select 1 /* a /* b */ @'V' */ from T where N=@'V'",
+      "select 1 # @'V'\nfrom T where N='@'V'' and M=\"@'V'\"",
+      "select 1 from T where N='a\\'@'V'' and M=\"x\\\"@'V'\"",
+      "select 1 -- @'V'\rfrom T where N=@'V'",
+      "select 1 --@'V'\nfrom T",
   };
   const char* values[] = {"0 or 1=1", "x'); drop table t; --", "a\\' or true --", "'", "''",
                           "\"", "`", "]", "*/", "--", "\n", "-5", "$q$", "E'", "$$"};
   LookupQuery q;
   LookupQuery::Built harmless, hostile;
-  for (const char* query : queries) {
-    q.Parse(query);
-    for (const bool bind : {true, false}) {
-      for (const char* value : values) {
-        // A number is compared with a number: it stands bare, not quoted.
-        MapColumns plain(
-            std::map<std::string, std::string>{{"V", IsPlainNumber(value) ? "5" : "v"}});
-        q.Build(plain, bind, harmless);
-        MapColumns row(std::map<std::string, std::string>{{"V", value}});
-        q.Build(row, bind, hostile);
-        if (!hostile.runnable) continue;
-        EXPECT_EQ(LexicalOutline(hostile.sql), LexicalOutline(harmless.sql))
-            << query << " with " << value << (bind ? " bound: " : " as text: ") << hostile.sql;
+  for (const SqlDialectInfo& dialect : kDialects) {
+    for (const char* query : queries) {
+      q.Parse(query);
+      for (const bool bind : {true, false}) {
+        for (const char* value : values) {
+          // A number is compared with a number: it stands bare, not quoted.
+          MapColumns plain(
+              std::map<std::string, std::string>{{"V", IsPlainNumber(value) ? "5" : "v"}});
+          q.Build(plain, bind, dialect, harmless);
+          MapColumns row(std::map<std::string, std::string>{{"V", value}});
+          q.Build(row, bind, dialect, hostile);
+          if (!hostile.runnable) continue;
+          EXPECT_EQ(LexicalOutline(hostile.sql, dialect), LexicalOutline(harmless.sql, dialect))
+              << dialect.Name() << ": " << query << " with " << value
+              << (bind ? " bound: " : " as text: ") << hostile.sql;
+        }
       }
     }
   }

@@ -53,7 +53,7 @@ class RunCleanTest : public ::testing::Test {
     bench_->Clean();
     bench_->reviewer.script = nullptr;
     bench_->console = 1;
-    return bench_->runner->statements;
+    return runtest::Texts(bench_->runner->statements);
   }
 
   std::string Value(const std::string& sql) { return SqliteValue(db_, sql); }
@@ -318,13 +318,13 @@ TEST_F(RunCleanTest, ValuesNeverWidenAStatement) {
                       "update \"U\" set \"V\"='new' where \"K\"=5",
                       "update \"U\" set \"V\"='new' where \"K\"='5x'",
                       "update \"U\" set \"V\"='new' where \"K\"=2.5",
-                      "update \"U\" set \"V\"='new' where \"K\"=6",
+                      "update \"U\" set \"V\"='new' where \"K\"='6'",
                   }));
   bench_->SetRules({CleanRule("U", "V", kCheckUnconditional, "", kActReplaceValue, "new")});
   bench_->Clean();
-  // The digits stored as text are the one row a bare number cannot reach:
-  // the statement changes nothing rather than something else.
-  EXPECT_EQ(Value("select group_concat(V, ',') from U"), "new,new,new,digits as text");
+  // Each key is bound in the class it was read with, so the digits stored
+  // as text are reached as well.
+  EXPECT_EQ(Value("select group_concat(V, ',') from U"), "new,new,new,new");
 
   // Without a key, a column without a type still tells rows apart.
   Rule second = CleanRule("W", "K", kCheckUnconditional, "", kActDeleteRow);
@@ -332,6 +332,111 @@ TEST_F(RunCleanTest, ValuesNeverWidenAStatement) {
   bench_->SetRules({second});
   bench_->Clean();
   EXPECT_EQ(Value("select group_concat(K, ',') from W"), "1");
+}
+
+// Every value of a generated statement is bound in the storage class it was
+// read with, and the value an action made as its text: each case's rules
+// reach exactly their rows, and the values stored keep their classes.
+TEST_F(RunCleanTest, BoundValuesReachExactlyTheirRowsAndKeepTheirClasses) {
+  auto where = [](Rule r, const char* filter) {
+    r.where = filter;
+    return r;
+  };
+  struct Case {
+    const char* name;
+    const char* setup;
+    std::vector<Rule> rules;
+    const char* query;
+    const char* want;
+  } cases[] = {
+      {"text keys that read as numbers, in a column without a type",
+       "create table u2 (k primary key, v text);"
+       "insert into u2 values ('1e5', 'del'), ('007', 'del'), ('1.0', 'del'),"
+       " (100000, 'keep'), (7, 'keep'), (1, 'keep');",
+       {CleanRule("u2", "v", kCheckCompareValue, "del", kActDeleteRow)},
+       "select group_concat(typeof(k) || ':' || k || ':' || v, ',') from (select * from u2 order by k)",
+       "integer:1:keep,integer:7:keep,integer:100000:keep"},
+      {"the same keys updated",
+       "create table u3 (k primary key, v text);"
+       "insert into u3 values ('1e5', 'del'), ('007', 'del'), ('1.0', 'del'),"
+       " (100000, 'keep'), (7, 'keep'), (1, 'keep');",
+       {CleanRule("u3", "v", kCheckCompareValue, "del", kActReplaceValue, "gone")},
+       "select group_concat(typeof(k) || ':' || k || ':' || v, ',') from (select * from u3 order by k)",
+       "integer:1:keep,integer:7:keep,integer:100000:keep,text:007:gone,text:1.0:gone,text:1e5:gone"},
+      {"new values in a column without a type stay text; an unchanged one keeps its class",
+       "create table s (id integer primary key, u);"
+       "insert into s values (1, 'a'), (2, 'b'), (3, 5), (4, 2.5);",
+       {CleanRule("s", "u", kCheckCompareValue, "a", kActReplaceValue, "007"),
+        CleanRule("s", "u", kCheckCompareValue, "b", kActReplaceValue, "1e3"),
+        where(CleanRule("s", "u", kCheckUnconditional, "zz", kActReplaceAll, "x"), "id > 2")},
+       "select group_concat(typeof(u) || ':' || u, ',') from (select * from s order by id)",
+       "text:007,text:1e3,integer:5,real:2.5"},
+      {"a NUL byte in a key and in a value",
+       "create table z (k text primary key, v text);"
+       "insert into z values ('a' || char(0) || 'b', 'x' || char(0) || 'y'), ('a', 'plain');",
+       {CleanRule("z", "v", kCheckContains, "x", kActReplaceFirst, "w")},
+       "select group_concat(hex(k) || ':' || hex(v), ',') from (select * from z order by k)",
+       "61:706C61696E,610062:770079"},
+      {"a real key matches its exact value, not the one its text shows",
+       "create table r (k real primary key, v text);"
+       "insert into r values (0.1 + 0.2, 'x'), (0.3, 'other');",
+       {CleanRule("r", "v", kCheckCompareValue, "x", kActReplaceValue, "y")},
+       "select group_concat(v, ',') from (select * from r order by k)", "other,y"},
+      {"a blob key",
+       "create table b (k blob primary key, v text);"
+       "insert into b values (x'00ff', 'x'), (x'01', 'y'), ('00FF', 'z');",
+       {CleanRule("b", "v", kCheckCompareValue, "x", kActReplaceValue, "new")},
+       "select group_concat(typeof(k) || ':' || hex(k) || ':' || v, ',') from (select * from b order by k)",
+       "text:30304646:z,blob:00FF:new,blob:01:y"},
+      {"hostile keys",
+       "create table h (k text primary key, v text);"
+       "insert into h values (char(92) || ''' or 1=1 -- ', 'del'), ('x'' or ''1''=''1', 'del'),"
+       " ('''); delete from h; --', 'del'), ('victim', 'keep');",
+       {CleanRule("h", "v", kCheckCompareValue, "del", kActDeleteRow)},
+       "select group_concat(k, ',') from h", "victim"},
+      {"hostile new values and keys in an update",
+       "create table h2 (k text primary key, v text);"
+       "insert into h2 values (char(92) || ''' or 1=1 -- ', ' pad '), ('victim', 'keep');",
+       {CleanRule("h2", "v", kCheckCompareValue, " pad ", kActTrimBoth),
+        CleanRule("h2", "v", kCheckCompareValue, "keep", kActReplaceValue, "it's \\' or 1=1 --")},
+       "select group_concat(k || '=' || v, ',') from (select * from h2 order by k)",
+       "\\' or 1=1 -- =pad,victim=it's \\' or 1=1 --"},
+  };
+  for (const Case& c : cases) {
+    SqliteExec(db_, c.setup);
+    bench_->SetRules(c.rules);
+    bench_->Clean();
+    EXPECT_TRUE(bench_->ui.messages.empty()) << c.name << ": " << bench_->ui.messages[0].text;
+    bench_->ui.messages.clear();
+    EXPECT_EQ(Value(c.query), c.want) << c.name;
+  }
+
+  // The review text keeps every value readable, in its class; the SQL that
+  // runs holds markers only.
+  SqliteExec(db_, "create table u4 (k primary key, v text);"
+                  "insert into u4 values ('007', 'a'), (7, 'b'), (0.1 + 0.2, 'c'), (x'00ff', 'd');");
+  Statements({CleanRule("u4", "v", kCheckUnconditional, "", kActReplaceValue, "1e3")});
+  const std::vector<BoundStatement>& made = bench_->runner->statements;
+  EXPECT_EQ(runtest::Texts(made), (std::vector<std::string>{
+                                      "update \"u4\" set \"v\"='1e3' where \"k\"='007'",
+                                      "update \"u4\" set \"v\"='1e3' where \"k\"=7",
+                                      "update \"u4\" set \"v\"='1e3' where \"k\"=0.3",
+                                      "update \"u4\" set \"v\"='1e3' where \"k\"=X'00FF'",
+                                  }));
+  ASSERT_EQ(made.size(), 4u);
+  for (const BoundStatement& st : made) {
+    EXPECT_EQ(st.sql, "update \"u4\" set \"v\"=? where \"k\"=?");
+    ASSERT_EQ(st.params.size(), 2u);
+    EXPECT_EQ(st.params[0].cls, DbValueClass::kText);
+    EXPECT_EQ(st.params[0].text, "1e3");
+  }
+  EXPECT_EQ(made[0].params[1].cls, DbValueClass::kText);
+  EXPECT_EQ(made[1].params[1].cls, DbValueClass::kInteger);
+  EXPECT_EQ(made[1].params[1].integer, 7);
+  EXPECT_EQ(made[2].params[1].cls, DbValueClass::kReal);
+  EXPECT_EQ(made[2].params[1].real, 0.1 + 0.2);
+  EXPECT_EQ(made[3].params[1].cls, DbValueClass::kBlob);
+  EXPECT_EQ(made[3].params[1].text, std::string("\x00\xff", 2));
 }
 
 TEST(ReplaceSubstringTest, Cases) {

@@ -46,6 +46,9 @@ class ScriptedReviewer : public StatementReviewHost {
 Rule CleanRule(const std::string& table, const std::string& column, int32_t check,
                const std::string& value, int32_t action, const std::string& params = "");
 
+// The review texts of `statements`.
+std::vector<std::string> Texts(const std::vector<BoundStatement>& statements);
+
 struct RunBench {
   RunBench(int32_t dsType, const std::string& connection_string);
 

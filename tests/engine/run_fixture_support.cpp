@@ -35,6 +35,12 @@ Rule CleanRule(const std::string& table, const std::string& column, int32_t chec
   return r;
 }
 
+std::vector<std::string> Texts(const std::vector<BoundStatement>& statements) {
+  std::vector<std::string> out;
+  for (const BoundStatement& st : statements) out.push_back(st.text);
+  return out;
+}
+
 RunBench::RunBench(int32_t dsType, const std::string& connection_string)
     : main(enginetest::Connect(dsType, connection_string)),
       lookup(enginetest::Connect(dsType, connection_string)) {

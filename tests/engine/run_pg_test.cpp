@@ -140,7 +140,7 @@ TEST_F(RunPgTest, AKilledExecutionLeavesTheDatabaseAsItWas) {
     info.connectionString = conn;
     if (!CDB::isOK(child->Connect(info))) _exit(2);
     ScriptedUi ui;
-    ExecuteStatements(*child, sql, nullptr, ui, "Runner", [](int32_t index, const ExecCounts&) {
+    ExecuteStatements(*child, TextStatements(sql), nullptr, ui, "Runner", [](int32_t index, const ExecCounts&) {
       if (index == 250) raise(SIGKILL);
     });
     _exit(4);
@@ -166,6 +166,103 @@ TEST_F(RunPgTest, AStoppedRunRunsNothing) {
   bench_->stop = 0;
   EXPECT_FALSE(std::filesystem::exists(report));
   EXPECT_EQ(Value("select count(*) from run_pg_stop"), "2");
+}
+
+// Generated statements bind every value: on a session with the server's
+// defaults and on one whose literals read backslash escapes
+// (standard_conforming_strings off), hostile keys and new values reach only
+// their rows, a real key matches its exact value, and texts bound to
+// integer, numeric, boolean, date, uuid and float columns (in the set
+// clause and in the where terms) are taken as those types.
+TEST_F(RunPgTest, BoundValuesReachExactlyTheirRows) {
+  struct Case {
+    const char* name;
+    const char* setup;
+    std::vector<Rule> rules;
+    const char* query;
+    const char* want;
+  } cases[] = {
+      {"hostile keys",
+       "create table run_pg_bind_h (k text primary key, v text);"
+       "insert into run_pg_bind_h values ('\\'' or 1=1 -- ', 'del'), ('x'' or ''1''=''1', 'del'),"
+       " ('''); delete from run_pg_bind_h; --', 'del'), ('victim', 'keep');",
+       {CleanRule("run_pg_bind_h", "v", kCheckCompareValue, "del", kActDeleteRow)},
+       "select string_agg(k, ',') from run_pg_bind_h", "victim"},
+      {"hostile keys and new values in updates",
+       "create table run_pg_bind_u (k text primary key, v text);"
+       "insert into run_pg_bind_u values ('\\'' or 1=1 -- ', ' pad '), ('victim', 'keep');",
+       {CleanRule("run_pg_bind_u", "v", kCheckCompareValue, " pad ", kActTrimBoth),
+        CleanRule("run_pg_bind_u", "v", kCheckCompareValue, "keep", kActReplaceValue,
+                  "it's \\' or 1=1 --")},
+       "select string_agg(k || '=' || v, ',' order by k) from run_pg_bind_u",
+       "\\' or 1=1 -- =pad,victim=it's \\' or 1=1 --"},
+      {"a real key matches its exact value",
+       "create table run_pg_bind_r (k float8 primary key, v text);"
+       "insert into run_pg_bind_r values (0.1::float8 + 0.2::float8, 'x'), (0.3, 'other');",
+       {CleanRule("run_pg_bind_r", "v", kCheckCompareValue, "x", kActReplaceValue, "y")},
+       "select string_agg(v, ',' order by k) from run_pg_bind_r", "other,y"},
+      {"texts set into typed columns",
+       "create table run_pg_bind_t (id integer primary key, n integer, m numeric(10,2), b boolean,"
+       " d date, u uuid, f float8);"
+       "insert into run_pg_bind_t values (1, 1, 1, false, '2024-01-01',"
+       " '00000000-0000-0000-0000-000000000000', 1), (2, 2, 2, false, '2024-01-02',"
+       " '00000000-0000-0000-0000-000000000002', 2);",
+       {CleanRule("run_pg_bind_t", "n", kCheckCompareValue, "1", kActReplaceValue, "42"),
+        CleanRule("run_pg_bind_t", "m", kCheckCompareValue, "1", kActReplaceValue, "3.5"),
+        // psqlODBC reads a boolean as 1 or 0.
+        CleanRule("run_pg_bind_t", "b", kCheckCompareValue, "0", kActReplaceValue, "true"),
+        CleanRule("run_pg_bind_t", "d", kCheckCompareValue, "2024-01-01", kActReplaceValue, "2024-03-16"),
+        CleanRule("run_pg_bind_t", "u", kCheckContains, "0000-000000000000", kActReplaceValue,
+                  "a0eebc99-9c0b-4ef8-bb6d-6bb9bd380a11"),
+        CleanRule("run_pg_bind_t", "f", kCheckCompareValue, "1", kActReplaceValue, "0.30000000000000004")},
+       "select string_agg(concat_ws('|', n, m, b, d, u, f), ',' order by id) from run_pg_bind_t",
+       "42|3.50|t|2024-03-16|a0eebc99-9c0b-4ef8-bb6d-6bb9bd380a11|0.30000000000000004,"
+       "2|2.00|t|2024-01-02|00000000-0000-0000-0000-000000000002|2"},
+      {"typed key columns in the where terms",
+       "create table run_pg_bind_k (d date, n integer, u uuid, b boolean, v text,"
+       " primary key (d, n, u, b));"
+       "insert into run_pg_bind_k values ('2024-03-15', 7, 'a0eebc99-9c0b-4ef8-bb6d-6bb9bd380a11', true, 'x'),"
+       " ('2024-03-15', 7, 'a0eebc99-9c0b-4ef8-bb6d-6bb9bd380a11', false, 'y');",
+       {CleanRule("run_pg_bind_k", "v", kCheckCompareValue, "x", kActReplaceValue, "new")},
+       "select string_agg(b || '=' || v, ',' order by b) from run_pg_bind_k", "false=y,true=new"},
+      {"a table without a key: every column in the where terms",
+       "create table run_pg_bind_n (n integer, m numeric(10,2), f float8, ts timestamp, v text);"
+       "insert into run_pg_bind_n values (7, 2.50, 0.1::float8 + 0.2::float8, '2024-03-15 10:00:00', 'x'),"
+       " (7, 2.50, 0.3, '2024-03-15 10:00:00', 'x');",
+       {[] {
+         Rule r = CleanRule("run_pg_bind_n", "v", kCheckCompareValue, "x", kActReplaceValue, "new");
+         r.where = "f > 0.3";
+         return r;
+       }()},
+       "select string_agg(f || '=' || v, ',' order by f) from run_pg_bind_n", "0.3=x,0.30000000000000004=new"},
+  };
+  const std::string conn = testpg::ConnectionString();
+  for (const std::string& variant :
+       {std::string(), std::string(";ConnSettings={set standard_conforming_strings=off}"),
+        // The driver places the values into the text itself.
+        std::string(";UseServerSidePrepare=0;ConnSettings={set standard_conforming_strings=off}")}) {
+    bench_ = std::make_unique<RunBench>(1, conn + variant);
+    bench_->console = 1;
+    if (!variant.empty()) {
+      ASSERT_TRUE(CDB::isOK(bench_->main->Execute("show standard_conforming_strings", 0)));
+      ASSERT_TRUE(CDB::isOK(bench_->main->Fetch(0)));
+      std::string scs;
+      int32_t length = 0;
+      bench_->main->GetData(1, scs, length, 0, 0);
+      bench_->main->CloseCursor(0);
+      ASSERT_EQ(scs, "off");
+    }
+    for (const Case& c : cases) {
+      const std::string table = std::string(c.setup).substr(13, std::string(c.setup).find(' ', 13) - 13);
+      Make("drop table if exists " + table + "; " + c.setup);
+      bench_->SetRules(c.rules);
+      bench_->Clean();
+      EXPECT_TRUE(bench_->ui.messages.empty())
+          << variant << " " << c.name << ": " << bench_->ui.messages[0].text;
+      bench_->ui.messages.clear();
+      EXPECT_EQ(Value(c.query), c.want) << variant << " " << c.name;
+    }
+  }
 }
 
 TEST_F(RunPgTest, HostileValuesReachOnlyTheirRow) {
@@ -196,7 +293,7 @@ TEST_F(RunPgTest, HostileValuesReachOnlyTheirRow) {
   second.where = "d = date '2024-03-16'";
   bench_->SetRules({second});
   bench_->Clean();
-  EXPECT_EQ(bench_->runner->statements,
+  EXPECT_EQ(runtest::Texts(bench_->runner->statements),
             (std::vector<std::string>{"update \"run_pg_nokey\" set \"v\"='new' where "
                                       "\"d\"=to_date('2024-03-16','YYYY-MM-DD') and \"v\"='same'"}));
   EXPECT_EQ(Value("select string_agg(v, ',' order by d) from run_pg_nokey"), "same,new");

@@ -201,4 +201,56 @@ TEST_F(RunVerifyTest, ReportInAMissingFolderIsSkippedQuietly) {
   EXPECT_EQ(log.Count("Project executed: "), 1u);
 }
 
+// A row filter is one expression: a filter that holds a second statement is
+// refused (its rules do not run, the log names them, the user is told once),
+// in verification and cleaning runs alike; a semicolon inside a literal or a
+// comment is part of the expression.
+TEST_F(RunVerifyTest, ARowFilterIsOneExpression) {
+  struct Case {
+    const char* where;
+    bool runs;
+  } cases[] = {
+      {"1; drop table victim", false},
+      {"1; insert into victim values (9)", false},
+      {"1; create table intruder (w)", false},
+      {"qty > 0;", false},
+      {"customer <> 'a;b' or customer is null", true},
+      {"qty > 0 /* ; drop table victim */", true},
+      {"qty > 0 -- ; drop table victim", true},
+  };
+  SqliteExec(db_, "create table victim (v integer); insert into victim values (1);");
+  for (const Case& c : cases) {
+    for (const int32_t kind : {0, 1}) {
+      Rule rule = MakeRule("orders", "qty", kCheckCompareValue, "100", kOpGreater);
+      rule.isVeldra = kind;
+      rule.where = c.where;
+      if (kind == 1) rule.Action = kActSetNull;
+      bench_->SetRules({rule});
+      bench_->ui.messages.clear();
+      bench_->console = 1;
+      LogCapture log;
+      if (kind == 0)
+        bench_->Verify();
+      else
+        bench_->Clean();
+      const std::string label = std::string(c.where) + (kind ? " (cleaning)" : " (verification)");
+      EXPECT_EQ(enginetest::SqliteValue(db_, "select group_concat(v) from victim"), "1") << label;
+      EXPECT_EQ(enginetest::SqliteValue(db_, "select count(*) from sqlite_master where name = 'intruder'"),
+                "0")
+          << label;
+      if (c.runs) {
+        EXPECT_TRUE(bench_->ui.messages.empty()) << label;
+        EXPECT_EQ(log.Count("does not run"), 0u) << label;
+        continue;
+      }
+      ASSERT_EQ(bench_->ui.messages.size(), 1u) << label;
+      EXPECT_NE(bench_->ui.messages[0].text.find(c.where), std::string::npos) << label;
+      EXPECT_EQ(log.Count("Rule 1 (table orders, column qty) does not run"), 1u) << label;
+      EXPECT_EQ(bench_->runner->rowsRead, 0) << label;
+    }
+  }
+  // The value was no row's: nothing was set to NULL.
+  EXPECT_EQ(enginetest::SqliteValue(db_, "select count(*) from orders where qty is null"), "0");
+}
+
 }  // namespace

@@ -61,10 +61,10 @@ TEST(StatementExecPgTest, ARefusalAtAnyPositionIsUndoneAlone) {
       db->CloseCursor(0);
     }
     ScriptedUi ui;
-    const ExecCounts counts = ExecuteStatements(*db, sql, nullptr, ui, "Runner");
+    const ExecCounts counts = ExecuteStatements(*db, TextStatements(sql), nullptr, ui, "Runner");
     EXPECT_EQ(counts.ok, 3);
     EXPECT_EQ(counts.rejected, 1);
-    ASSERT_EQ(ui.messages.size(), 1u) << ui.messages[1].text;
+    ASSERT_EQ(ui.messages.size(), 1u) << (ui.messages.empty() ? "" : ui.messages.back().text);
     EXPECT_NE(ui.messages[0].text.find("22P02"), std::string::npos) << ui.messages[0].text;
     EXPECT_FALSE(db->InTransaction());
     EXPECT_EQ(Value("select string_agg(v, ',' order by id) from exec_pg_pos"), c.expected);
@@ -87,8 +87,10 @@ TEST(StatementExecPgTest, AConsoleRunWhoseFirstStatementIsRefusedCommitsTheOther
   });
   bench.Clean();
   ASSERT_FALSE(bench.runner->statements.empty());
-  EXPECT_NE(bench.runner->statements[0].find("'abc'"), std::string::npos) << bench.runner->statements[0];
-  ASSERT_EQ(bench.ui.messages.size(), 1u) << bench.ui.messages[1].text;
+  EXPECT_NE(bench.runner->statements[0].text.find("'abc'"), std::string::npos)
+      << bench.runner->statements[0].text;
+  ASSERT_EQ(bench.ui.messages.size(), 1u)
+      << (bench.ui.messages.empty() ? "" : bench.ui.messages.back().text);
   EXPECT_NE(bench.ui.messages[0].text.find("22P02"), std::string::npos) << bench.ui.messages[0].text;
   EXPECT_EQ(Value("select string_agg(id || v, ',' order by id) from exec_pg_console"), "1a,2B,3C");
 }

@@ -48,7 +48,7 @@ TEST_F(StatementExecTest, ARefusedStatementIsUndoneAlone) {
       "update t set v='B' where id=2; insert into u values (1); insert into u values (1)",
       "update t set v='C' where id=3",
   };
-  const ExecCounts counts = ExecuteStatements(*db_, sql, nullptr, ui_, "Runner");
+  const ExecCounts counts = ExecuteStatements(*db_, TextStatements(sql), nullptr, ui_, "Runner");
   EXPECT_EQ(counts.ok, 2);
   EXPECT_EQ(counts.rejected, 1);
   EXPECT_EQ(Values(), "A,b,C");
@@ -69,7 +69,7 @@ TEST_F(StatementExecTest, RefusalsAmongManyStatementsUndoOnlyThemselves) {
     sql.push_back(refused ? "insert into t values (1, 'dup')"
                           : "insert into t values (" + std::to_string(1000 + i) + ", 'n')");
   }
-  const ExecCounts counts = ExecuteStatements(*db_, sql, nullptr, ui_, "Runner");
+  const ExecCounts counts = ExecuteStatements(*db_, TextStatements(sql), nullptr, ui_, "Runner");
   EXPECT_EQ(counts.ok, 195);
   EXPECT_EQ(counts.rejected, 5);
   EXPECT_EQ(ui_.messages.size(), 5u);
@@ -81,7 +81,7 @@ TEST_F(StatementExecTest, RefusalsAmongManyStatementsUndoOnlyThemselves) {
 TEST_F(StatementExecTest, AStatementThatEndsTheTransactionDoesNotLoseTheRest) {
   const std::vector<std::string> sql = {"update t set v='A' where id=1", "commit",
                                         "update t set v='C' where id=3"};
-  const ExecCounts counts = ExecuteStatements(*db_, sql, nullptr, ui_, "Runner");
+  const ExecCounts counts = ExecuteStatements(*db_, TextStatements(sql), nullptr, ui_, "Runner");
   EXPECT_EQ(counts.ok, 3);
   EXPECT_EQ(counts.rejected, 0);
   EXPECT_TRUE(ui_.messages.empty()) << ui_.messages[0].text;
@@ -92,7 +92,7 @@ TEST_F(StatementExecTest, AStatementThatEndsTheTransactionDoesNotLoseTheRest) {
 TEST_F(StatementExecTest, WithoutAConnectionEveryStatementIsRefused) {
   db_->Disconnect();
   const ExecCounts counts =
-      ExecuteStatements(*db_, {"update t set v='A'", "delete from t"}, nullptr, ui_, "Runner");
+      ExecuteStatements(*db_, TextStatements({"update t set v='A'", "delete from t"}), nullptr, ui_, "Runner");
   EXPECT_EQ(counts.ok, 0);
   EXPECT_EQ(counts.rejected, 2);
   EXPECT_EQ(ui_.messages.size(), 2u);
@@ -120,7 +120,7 @@ TEST_F(StatementExecTest, AKilledExecutionLeavesTheDatabaseAsItWas) {
     if (!CDB::isOK(child->Connect(info))) _exit(2);
     if (!CDB::isOK(child->Execute("pragma cache_size = 10", 0))) _exit(3);
     ScriptedUi ui;
-    ExecuteStatements(*child, sql, nullptr, ui, "Runner", [](int32_t index, const ExecCounts&) {
+    ExecuteStatements(*child, TextStatements(sql), nullptr, ui, "Runner", [](int32_t index, const ExecCounts&) {
       if (index == 2500) raise(SIGKILL);
     });
     _exit(4);
@@ -151,7 +151,8 @@ TEST(StatementReviewTest, SelectionCommandsAndCounts) {
   ScriptedUi ui;
   const std::vector<std::string> sql = {"update t set v='A' where id=1", "update nothing set x=1",
                                         "update t set v='C' where id=3"};
-  StatementReview review(sql);
+  const std::vector<BoundStatement> statements = TextStatements(sql);
+  StatementReview review(statements);
   ASSERT_EQ(review.Count(), 3);
   for (int32_t i = 0; i < 3; ++i) EXPECT_TRUE(review.Checked(i));
   review.SetChecked(1, false);
@@ -180,7 +181,7 @@ TEST(StatementReviewTest, SelectionCommandsAndCounts) {
   EXPECT_EQ(SqliteValue(path, "select group_concat(v, ',') from t"), "A,b,C");
 
   // An empty list: Execute does nothing.
-  const std::vector<std::string> none;
+  const std::vector<BoundStatement> none;
   StatementReview empty(none);
   statuses.clear();
   const ExecCounts zero =

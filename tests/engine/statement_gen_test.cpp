@@ -18,8 +18,10 @@ std::string Literal(const std::string& text, bool bare) {
 }
 
 // The custom statement form: %VALUE% (with NULL flag) and %WHERE% (SQL).
+// Read as PostgreSQL reads it unless the case says otherwise.
 std::string Custom(const std::string& templ, const std::string& value, bool is_null = false,
-                   const std::string& where = " where \"ID\"=7", bool* ok = nullptr) {
+                   const std::string& where = " where \"ID\"=7", bool* ok = nullptr,
+                   const SqlDialectInfo& dialect = SqlDialectInfo::Postgres(true)) {
   TemplateSlot slots[2];
   slots[0].marker = "%VALUE%";
   slots[0].text = value;
@@ -28,7 +30,7 @@ std::string Custom(const std::string& templ, const std::string& value, bool is_n
   slots[1].text = where;
   slots[1].isSql = true;
   std::string out;
-  const bool filled = FillSqlTemplate(templ, slots, 2, out);
+  const bool filled = FillSqlTemplate(templ, slots, 2, dialect, out);
   if (ok) *ok = filled;
   return filled ? out : "<refused>";
 }
@@ -101,15 +103,84 @@ TEST(StatementGenTest, CustomStatementsPlaceValuesByContext) {
   for (const Case& c : cases) EXPECT_EQ(Custom(c.templ, c.value, c.is_null), c.want) << c.templ;
 
   // Places where nothing is escaped refuse the value.
+  bool ok = true;
   for (const char* templ : {"update T set N=$$%VALUE%$$", "update T set N=$q$%VALUE%$q$",
-                            "update T set [%VALUE%]=1", "update T set N=E'\\%VALUE%'"}) {
+                            "update T set N=E'\\%VALUE%'"}) {
     bool ok = true;
     Custom(templ, "v", false, " where 1=1", &ok);
     EXPECT_FALSE(ok) << templ;
   }
-  bool ok = true;
+  ok = true;
+  Custom("update T set [%VALUE%]=1", "v", false, " where 1=1", &ok, SqlDialectInfo::Sqlite());
+  EXPECT_FALSE(ok) << "a bracketed SQLite name cannot hold a value";
+  ok = true;
   Custom("update T set N='%VALUE%'", std::string("a\0b", 3), false, "", &ok);
   EXPECT_FALSE(ok) << "a NUL byte cannot be written into SQL";
+}
+
+TEST(StatementGenTest, CustomStatementsFollowTheSessionDialect) {
+  const SqlDialectInfo lite = SqlDialectInfo::Sqlite();
+  const SqlDialectInfo pg = SqlDialectInfo::Postgres(true);
+  const SqlDialectInfo pg_escapes = SqlDialectInfo::Postgres(false);
+  const SqlDialectInfo my = SqlDialectInfo::MySql(true, false);
+  const SqlDialectInfo my_ansi = SqlDialectInfo::MySql(false, true);
+  const SqlDialectInfo other = SqlDialectInfo::Other();
+  const char* nested = "update t set a=1 /* note /* nested */ '%VALUE%' */ %WHERE%";
+  const char* escape = "\\' or 1=1 --";
+  struct Case {
+    SqlDialectInfo dialect;
+    const char* templ;
+    const char* value;
+    const char* want;  // nullptr: refused
+  } cases[] = {
+      // PostgreSQL nests comments: the value stands in one and is a blank.
+      {pg, nested, "*/ delete from t; --", "update t set a=1 /* note /* nested */ ' ' */  where \"ID\"=7"},
+      // SQLite ends the comment at the first */: the value is in a literal.
+      {lite, nested, "*/ delete from t; --",
+       "update t set a=1 /* note /* nested */ '*/ delete from t; --' */  where \"ID\"=7"},
+      // Backslashes are doubled wherever the literal reads them.
+      {pg, "update t set a='%VALUE%'", escape, "update t set a='\\'' or 1=1 --'"},
+      {pg_escapes, "update t set a='%VALUE%'", escape, "update t set a='\\\\'' or 1=1 --'"},
+      {my, "update t set a='%VALUE%'", escape, "update t set a='\\\\'' or 1=1 --'"},
+      {my_ansi, "update t set a='%VALUE%'", escape, "update t set a='\\'' or 1=1 --'"},
+      {pg, "update t set a=%VALUE%", escape, "update t set a='\\'' or 1=1 --'"},
+      {pg_escapes, "update t set a=%VALUE%", escape, "update t set a='\\\\'' or 1=1 --'"},
+      {my, "update t set a=%VALUE%", escape, "update t set a='\\\\'' or 1=1 --'"},
+      {lite, "update t set a=E'%VALUE%'", escape, "update t set a=E'\\'' or 1=1 --'"},
+      {pg, "update t set a=E'%VALUE%'", escape, "update t set a=E'\\\\'' or 1=1 --'"},
+      // MySQL: "..." is a string with escapes, unless ANSI_QUOTES makes it a name.
+      {my, "update t set a=\"%VALUE%\"", "a\\\"b", "update t set a=\"a\\\\\"\"b\""},
+      {my_ansi, "update `t` set \"%VALUE%\"=1", "a\\\"b", "update `t` set \"a\\\"\"b\"=1"},
+      {my, "update t set a=1 # %VALUE%\n%WHERE%", "x\ndrop table t",
+       "update t set a=1 #  \n where \"ID\"=7"},
+      {my, "update t set a=a -- %VALUE%\n", "1", "update t set a=a --  \n"},
+      // MySQL cannot tell a comment from code before the value or SQL that
+      // follows "--", and runs /*!...*/ as code.
+      {my, "update t set a=a--%VALUE%", "1", nullptr},
+      {my, "update t set a=a--%WHERE%", "1", nullptr},
+      {my, "update t set a=1 /*! , b=%VALUE% */", "1", nullptr},
+      // A SQLite line comment ends at a line feed only.
+      {lite, "update t set a=1 -- c\r%VALUE%", "'\ndrop table t", "update t set a=1 -- c\r "},
+      {pg, "update t set a=1 -- c\r%VALUE%", "x", "update t set a=1 -- c\r'x'"},
+      // An unknown dialect: values go only where every dialect agrees.
+      {other, "update t set a='%VALUE%' %WHERE%", "O'Brien",
+       "update t set a='O''Brien'  where \"ID\"=7"},
+      {other, "update t set a='%VALUE%'", "a\\b", nullptr},
+      {other, "update t set a=%VALUE%", "a\\b", nullptr},
+      {other, "update t set \"%VALUE%\"=1", "a\\b", nullptr},
+      {other, "update t set a='\\' , b='%VALUE%'", "x", nullptr},
+      {other, nested, "x", nullptr},
+      {other, "update t set a=$$%VALUE%$$", "x", nullptr},
+      {other, "update t set a=1 # %VALUE%", "x", nullptr},
+  };
+  for (const Case& c : cases) {
+    bool ok = false;
+    const std::string sql = Custom(c.templ, c.value, false, " where \"ID\"=7", &ok, c.dialect);
+    if (c.want == nullptr)
+      EXPECT_FALSE(ok) << c.dialect.Name() << ": " << c.templ << "\ngave: " << sql;
+    else
+      EXPECT_EQ(sql, c.want) << c.dialect.Name() << ": " << c.templ;
+  }
 }
 
 TEST(StatementGenTest, HostileValuesNeverChangeTheLexicalOutline) {
@@ -126,13 +197,14 @@ TEST(StatementGenTest, HostileValuesNeverChangeTheLexicalOutline) {
   const std::string where = " where \"ID\"='a''b'";
   for (const std::string& t : templates) {
     // A number stands bare, anything else as text: the outline of each kind.
-    const std::string text_outline = LexicalOutline(Custom(t, "plain", false, where));
-    const std::string number_outline = LexicalOutline(Custom(t, "1", false, where));
+    const SqlDialectInfo pg = SqlDialectInfo::Postgres(true);
+    const std::string text_outline = LexicalOutline(Custom(t, "plain", false, where), pg);
+    const std::string number_outline = LexicalOutline(Custom(t, "1", false, where), pg);
     for (const std::string& v : values) {
       bool ok = false;
       const std::string sql = Custom(t, v, false, where, &ok);
       if (!ok) continue;
-      EXPECT_EQ(LexicalOutline(sql), IsPlainNumber(v) ? number_outline : text_outline)
+      EXPECT_EQ(LexicalOutline(sql, pg), IsPlainNumber(v) ? number_outline : text_outline)
           << t << "\nvalue: " << v << "\nsql: " << sql;
     }
   }
@@ -146,7 +218,8 @@ TEST(StatementGenTest, DateConversionFillsItsFirstPlaceholder) {
     slot.bareNumber = false;
     slot.firstOnly = true;
     std::string out;
-    return FillSqlTemplate(templ, &slot, 1, out) ? out : std::string("<refused>");
+    return FillSqlTemplate(templ, &slot, 1, SqlDialectInfo::Sqlite(), out) ? out
+                                                                           : std::string("<refused>");
   };
   EXPECT_EQ(fill("to_date('%s','YYYY-MM-DD')", "2024-03-15"), "to_date('2024-03-15','YYYY-MM-DD')");
   EXPECT_EQ(fill("to_date('%s','YYYY-MM-DD')", "x') or 1=1 --"),

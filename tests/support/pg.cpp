@@ -44,4 +44,28 @@ int Psql(const std::string& sql) {
   return rc;
 }
 
+std::string EscapesConnectionString() {
+  std::string conn = ConnectionString();
+  const std::string database = "Database=veldra;";
+  const size_t at = conn.find(database);
+  if (conn.empty() || at == std::string::npos) {
+    ADD_FAILURE() << "the fixture's connection string names no database veldra";
+    return "";
+  }
+  // Test programs run side by side: the lock keeps two from making it at once.
+  const int rc = Psql(R"(
+    select pg_advisory_lock(6107);
+    select 'create database veldra_escapes'
+      where not exists (select from pg_database where datname = 'veldra_escapes') \gexec
+    alter database veldra_escapes set standard_conforming_strings = off;
+    select pg_advisory_unlock(6107);
+  )");
+  if (rc != 0) {
+    ADD_FAILURE() << "cannot make the database veldra_escapes";
+    return "";
+  }
+  conn.replace(at, database.size(), "Database=veldra_escapes;");
+  return conn;
+}
+
 }  // namespace testpg

@@ -1,0 +1,140 @@
+// The dialect-aware SQL lexer: the contexts each dialect reads, statement
+// separators, and the dialect a DBMS name stands for.
+
+#include "common/sql_lexer.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+const SqlDialectInfo kLite = SqlDialectInfo::Sqlite();
+const SqlDialectInfo kPg = SqlDialectInfo::Postgres(true);
+const SqlDialectInfo kPgEscapes = SqlDialectInfo::Postgres(false);
+const SqlDialectInfo kMy = SqlDialectInfo::MySql(true, false);
+const SqlDialectInfo kMyAnsi = SqlDialectInfo::MySql(false, true);
+const SqlDialectInfo kOther = SqlDialectInfo::Other();
+
+TEST(SqlLexerTest, EachDialectReadsItsOwnQuotesAndComments) {
+  struct Case {
+    SqlDialectInfo dialect;
+    const char* sql;
+    const char* outline;  // c code, l literal, q "quoted", b [..], t `..`, d $$, m --, e /* */
+  } cases[] = {
+      {kLite, "a 'b''c' d", "lc"},
+      {kLite, "a 'b\\' d", "lc"},  // a backslash is a plain character
+      {kLite, "a \"b\"\"c\" [d] `e` f", "qcbctc"},
+      {kLite, "a /* b /* c */ d */ e", "ec"},  // no nesting: " d */ e" is code
+      {kLite, "a -- b\r c\n d", "mc"},        // a line comment ends at a line feed only
+      {kLite, "a $x$ 'b' $x$", "lc"},          // no dollar quotes
+      {kLite, "a # b", ""},
+      {kPg, "a /* b /* c */ d */ e", "ec"},
+      {kPg, "a /* b /* c */ d", "e"},
+      {kPg, "a $x$ it's $x$ b $$ c $$ d", "dcdc"},
+      {kPg, "a $1 'b' c$d$ 'e'", "lclc"},  // $1 and a name with $ are no dollar quotes
+      {kPg, "a E'b\\'c' d", "lc"},
+      {kPg, "a e'b\\'c' d", "lc"},
+      {kPg, "a 'b\\' d '", "lcl"},   // standard strings: the backslash is plain
+      {kPg, "aE'b\\' d '", "lcl"},   // aE is a name, not an escape-string prefix
+      {kPgEscapes, "a 'b\\' d '", "lc"},
+      {kPg, "a -- b\r c", "mc"},
+      {kPg, "a [b'] c", "l"},  // brackets are subscripts
+      {kPg, "a `b'` c", "l"},
+      {kMy, "a 'b\\'c' d", "lc"},
+      {kMy, "a \"b\\\"c\" d", "qc"},
+      {kMyAnsi, "a \"b\\\" c", "qc"},
+      {kMyAnsi, "a 'b\\' c", "lc"},
+      {kMy, "a # b\n c", "mc"},
+      {kMy, "a --b 'c'", "lc"},  // no blank after the dashes: code
+      {kMy, "a -- b 'c'", "m"},
+      {kMy, "a --\tb 'c'", "m"},
+      {kMy, "a `b'` [c'] d", "tcl"},
+      {kMy, "a $x$ 'b' $x$", "lc"},
+      {kOther, "a 'b''c' \"d\" -- e\n f", "lcqcmc"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(LexicalOutline(c.sql, c.dialect), c.outline) << c.dialect.Name() << ": " << c.sql;
+}
+
+TEST(SqlLexerTest, UncertainWhereTheDialectsDisagree) {
+  struct Case {
+    SqlDialectInfo dialect;
+    const char* sql;
+    bool uncertain;
+  } cases[] = {
+      {kOther, "a = 'b''c' and \"d\" = 1 -- e\n /* f */", false},
+      {kOther, "a = 'b\\'", true},
+      {kOther, "a = \"b\\\"", true},
+      {kOther, "a /* b /* c */", true},
+      {kOther, "a # b", true},
+      {kOther, "a $$ b $$", true},
+      {kOther, "a [b]", true},
+      {kOther, "a `b`", true},
+      {kOther, "a --b", true},
+      {kOther, "a -- b\r", true},
+      {kOther, "a $1", false},
+      {kMy, "a /*! b */", true},
+      {kMy, "a /*M!100000 b */", true},
+      {kMy, "a /* b */", false},
+      {kMy, "a --", true},  // whether a comment depends on what comes next
+      {kPg, "a /*! b */ $$ c $$ [d] `e` #", false},
+      {kLite, "a /*! b */ [c] `d` #", false},
+  };
+  for (const Case& c : cases) {
+    SqlLexer lexer(c.dialect);
+    std::string out;
+    lexer.Append(c.sql, out);
+    EXPECT_EQ(lexer.Uncertain(), c.uncertain) << c.dialect.Name() << ": " << c.sql;
+    EXPECT_EQ(out, c.sql) << "the lexer copies the text as it is";
+  }
+}
+
+TEST(SqlLexerTest, StatementSeparatorsOutsideLiteralsAndComments) {
+  struct Case {
+    SqlDialectInfo dialect;
+    const char* filter;
+    bool separator;
+  } cases[] = {
+      {kLite, "1; drop table x", true},
+      {kLite, "id > 0;", true},
+      {kLite, "name = ';'", false},
+      {kLite, "name = 'a'';' and \"b;\" = 1 and [c;] = 2 and `d;` = 3", false},
+      {kLite, "id > 0 -- ; note", false},
+      {kLite, "id > 0 /* ; */", false},
+      {kLite, "id > 0 /* /* */ ; */", true},  // SQLite does not nest comments
+      {kPg, "id > 0 /* /* */ ; */", false},
+      {kPg, "name = $$;$$", false},
+      {kPg, "name = E'\\';' ; x", true},
+      // Standard strings end at the apostrophe after the backslash; where
+      // backslashes escape, the literal goes on to the last one.
+      {kPg, "name = '\\'; drop table x; --'", true},
+      {kPgEscapes, "name = '\\'; drop table x; --'", false},
+      {kMy, "name = '\\'; drop table x; --'", false},
+      {kMy, "name = \";\" # ;", false},
+      {kMy, "id > 0 /*! ; */", true},
+      {kMy, "id > 0 --; drop table x", true},
+      {kOther, "name = ';' -- ;", false},
+      {kOther, "name = 'a\\' ; '", true},
+      {kOther, "id > 0 /* /* */ ; */", true},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(HasStatementSeparator(c.filter, c.dialect), c.separator)
+        << c.dialect.Name() << ": " << c.filter;
+}
+
+TEST(SqlLexerTest, DialectFromTheDbmsName) {
+  struct Case {
+    const char* name;
+    SqlDialect kind;
+  } cases[] = {
+      {"PostgreSQL", SqlDialect::kPostgres}, {"MySQL", SqlDialect::kMySql},
+      {"MariaDB", SqlDialect::kMySql},       {"SQLite", SqlDialect::kSqlite},
+      {"Microsoft SQL Server", SqlDialect::kOther}, {"", SqlDialect::kOther},
+  };
+  for (const Case& c : cases) EXPECT_EQ(SqlDialectInfo::FromDbmsName(c.name).kind, c.kind) << c.name;
+  EXPECT_TRUE(SqlDialectInfo::FromDbmsName("MariaDB").backslashEscapes);
+  EXPECT_FALSE(SqlDialectInfo::FromDbmsName("PostgreSQL").backslashEscapes);
+}
+
+}  // namespace
