@@ -57,7 +57,7 @@ CONN_INFO CONN_INFO::ResolvedAgainst(const std::string& base_folder) const {
 std::string ResolveDatabasePath(const std::string& connection_string, const std::string& base_folder) {
   if (base_folder.empty()) return connection_string;
   for (const connstr::Attribute& a : connstr::Parse(connection_string)) {
-    if (a.malformed || connstr::IsPasswordKey(a.key)) continue;
+    if (a.malformed || connstr::IsSecretKey(a.key)) continue;
     std::string lower = a.key;
     for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     if (lower != "database") continue;

@@ -12,7 +12,9 @@
 //   owner             the schema that tables belong to when a rule names a
 //                     table without one; may be empty
 //
-// Passwords (PWD= / Password= in the connection string) live only in memory:
+// Passwords and other secrets in the connection string (PWD=, Password=, a
+// password among the pqopt options, ...; conn_string.h says which) live
+// only in memory:
 // Save never writes them, ConInfo never shows them, and two descriptions that
 // differ only in their passwords compare equal (a project saved without the
 // password names the same connection as the one it was saved from).

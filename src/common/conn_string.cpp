@@ -2,6 +2,10 @@
 
 #include <strings.h>
 
+#include <cctype>
+#include <optional>
+#include <string_view>
+
 namespace connstr {
 namespace {
 
@@ -14,6 +18,141 @@ std::string Trim(const std::string& s, size_t begin, size_t end) {
 }
 
 bool SameKey(const std::string& a, const char* b) { return strcasecmp(a.c_str(), b) == 0; }
+
+char Lower(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
+
+// True when `text` contains `part` (lower case) in any case.
+bool ContainsNoCase(const std::string& text, std::string_view part) {
+  if (part.size() > text.size()) return false;
+  for (size_t i = 0; i + part.size() <= text.size(); ++i) {
+    size_t k = 0;
+    while (k < part.size() && Lower(text[i + k]) == part[k]) ++k;
+    if (k == part.size()) return true;
+  }
+  return false;
+}
+
+// The password of a URL in `value` ("scheme://user:pass@host/..."), or
+// nullopt when it holds none.
+std::optional<std::string> UrlPassword(const std::string& value) {
+  const size_t scheme = value.find("://");
+  if (scheme == std::string::npos) return std::nullopt;
+  const size_t start = scheme + 3;
+  const size_t end = value.find_first_of("/?#", start);
+  const std::string authority = value.substr(start, end == std::string::npos ? end : end - start);
+  const size_t at = authority.rfind('@');
+  if (at == std::string::npos) return std::nullopt;
+  const size_t colon = authority.find(':');
+  if (colon == std::string::npos || colon > at) return std::nullopt;
+  return authority.substr(colon + 1, at - colon - 1);
+}
+
+// One option of libpq's "key=value key='quoted value'" text.
+struct LibpqOption {
+  std::string key;
+  std::string value;  // quotes and backslash escapes removed
+  size_t begin = 0;   // the option's raw text: [begin, end)
+  size_t end = 0;
+};
+
+bool Space(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
+
+// Reads libpq's option text as libpq does: blanks between options, blanks
+// allowed around "=", a value either up to the next blank (a backslash keeps
+// the next character) or in single quotes (a backslash escapes a quote or a
+// backslash). False when some part cannot be read.
+bool ParseLibpqOptions(const std::string& text, std::vector<LibpqOption>& out) {
+  const size_t n = text.size();
+  size_t i = 0;
+  for (;;) {
+    while (i < n && Space(text[i])) ++i;
+    if (i >= n) return true;
+    LibpqOption o;
+    o.begin = i;
+    while (i < n && text[i] != '=' && !Space(text[i])) o.key += text[i++];
+    while (i < n && Space(text[i])) ++i;
+    if (o.key.empty() || i >= n || text[i] != '=') return false;
+    ++i;
+    while (i < n && Space(text[i])) ++i;
+    if (i < n && text[i] == '\'') {
+      ++i;
+      bool closed = false;
+      while (i < n) {
+        const char c = text[i++];
+        if (c == '\\') {
+          if (i >= n) return false;
+          o.value += text[i++];
+        } else if (c == '\'') {
+          closed = true;
+          break;
+        } else {
+          o.value += c;
+        }
+      }
+      if (!closed) return false;
+    } else {
+      while (i < n && !Space(text[i])) {
+        if (text[i] == '\\') {
+          ++i;
+          if (i < n) o.value += text[i++];
+          continue;
+        }
+        o.value += text[i++];
+      }
+    }
+    o.end = i;
+    out.push_back(std::move(o));
+  }
+}
+
+// A libpq option that carries a secret. libpq reads a "dbname" that holds
+// "=" or a URL as a connection text of its own, which may carry a password.
+bool IsSecretOption(const LibpqOption& o) {
+  return IsSecretKey(o.key) || UrlPassword(o.value) ||
+         (SameKey(o.key, "dbname") &&
+          (o.value.find('=') != std::string::npos || o.value.find("://") != std::string::npos));
+}
+
+enum class Hide { kKeep, kDrop, kRewrite };
+
+// What hiding the secrets does to attribute `a`. For kRewrite, `kept` gets
+// the pqopt options that stay. Each secret value goes to `secrets` when given.
+Hide Examine(const Attribute& a, std::string& kept, std::vector<std::string>* secrets) {
+  const auto note = [secrets](const std::string& value) {
+    if (secrets != nullptr && !value.empty()) secrets->push_back(value);
+  };
+  if (IsSecretKey(a.key)) {
+    note(a.value);
+    return Hide::kDrop;
+  }
+  if (!SameKey(a.key, "pqopt")) {
+    const std::optional<std::string> url_password = UrlPassword(a.value);
+    if (!url_password) return Hide::kKeep;
+    note(a.value);
+    note(*url_password);
+    return Hide::kDrop;
+  }
+  // The options are looked at one by one, a URL among them too.
+  std::vector<LibpqOption> options;
+  if (!ParseLibpqOptions(a.value, options)) {
+    note(a.value);
+    return Hide::kDrop;
+  }
+  bool any = false;
+  kept.clear();
+  for (const LibpqOption& o : options) {
+    if (IsSecretOption(o)) {
+      any = true;
+      note(o.value);
+      if (const auto p = UrlPassword(o.value)) note(*p);
+      continue;
+    }
+    if (!kept.empty()) kept += ' ';
+    kept.append(a.value, o.begin, o.end - o.begin);
+  }
+  if (!any) return Hide::kKeep;
+  return kept.empty() ? Hide::kDrop : Hide::kRewrite;
+}
 
 }  // namespace
 
@@ -76,7 +215,11 @@ std::vector<Attribute> Parse(const std::string& text) {
   return out;
 }
 
-bool IsPasswordKey(const std::string& key) { return SameKey(key, "PWD") || SameKey(key, "Password"); }
+bool IsSecretKey(const std::string& key) {
+  for (std::string_view part : {"pwd", "passw", "secret", "token"})
+    if (ContainsNoCase(key, part)) return true;
+  return false;
+}
 
 bool Find(const std::string& text, std::initializer_list<const char*> keys, std::string& value) {
   for (const Attribute& a : Parse(text)) {
@@ -94,13 +237,20 @@ std::string StripPasswords(const std::string& text) {
   const std::vector<Attribute> attrs = Parse(text);
   std::string out;
   bool any_dropped = false;
+  std::string kept;
   for (const Attribute& a : attrs) {
-    if (a.malformed || IsPasswordKey(a.key)) {
+    const Hide hide = a.malformed ? Hide::kDrop : Examine(a, kept, nullptr);
+    if (hide == Hide::kDrop) {
       any_dropped = true;
       continue;
     }
     if (!out.empty()) out += ';';
-    out.append(text, a.begin, a.end - a.begin);
+    if (hide == Hide::kRewrite) {
+      any_dropped = true;
+      out += Append("", a.key, kept);
+    } else {
+      out.append(text, a.begin, a.end - a.begin);
+    }
   }
   if (!any_dropped) return text;  // nothing to hide: keep the text exactly
   // Keep a trailing ';' when the original had one after its last attribute.
@@ -110,8 +260,9 @@ std::string StripPasswords(const std::string& text) {
 
 std::vector<std::string> Passwords(const std::string& text) {
   std::vector<std::string> out;
+  std::string kept;
   for (const Attribute& a : Parse(text))
-    if (IsPasswordKey(a.key) && !a.value.empty()) out.push_back(a.value);
+    if (!a.malformed) Examine(a, kept, &out);
   return out;
 }
 

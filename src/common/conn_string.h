@@ -7,9 +7,22 @@
 // written "}}". A brace that is never closed makes the rest of the text that
 // attribute's value (and marks the string as malformed).
 //
-// Passwords: the attributes PWD and Password (any case) hold one. Anything
-// that leaves the program's memory (project files, settings, the log, the
-// screen) goes through StripPasswords first.
+// Secrets (passwords and the like) never leave the program's memory: project
+// files, settings, the log, reports and the screen get a connection string
+// only through StripPasswords. An attribute is a secret when
+//   - its key contains, in any case, "pwd", "passw" (PWD, Password, Passwd,
+//     SSLPassword, KeyStorePwd ...), "secret" or "token" (ClientSecret,
+//     AccessToken ...): the whole attribute;
+//   - its value is a URL with a password ("scheme://user:pass@host..."):
+//     the whole attribute;
+//   - its key is "pqopt" (the libpq options that the PostgreSQL driver
+//     passes on, "pqopt={sslmode=require password=x}"): each option that is
+//     a secret by the rules above, and a "dbname" holding a connection text
+//     or URL of its own, which libpq would read for a password too. The
+//     other options stay. Options that cannot be read (an unclosed quote, a
+//     word without "=") make the whole attribute a secret.
+// The rule is deliberately wide: hiding an attribute that was not secret
+// costs the user retyping it, showing one that was costs the secret.
 
 #include <string>
 #include <vector>
@@ -28,19 +41,23 @@ struct Attribute {
 // (";;") are skipped.
 std::vector<Attribute> Parse(const std::string& text);
 
-// True when `key` names a password attribute (PWD, Password; any case).
-bool IsPasswordKey(const std::string& key);
+// True when `key` names a secret attribute by the rule above (PWD,
+// Password, ...; any case). Also used for the keys of the libpq options.
+bool IsSecretKey(const std::string& key);
 
 // The value of the first attribute whose key equals one of `keys` (any case);
 // false when none is there.
 bool Find(const std::string& text, std::initializer_list<const char*> keys, std::string& value);
 
-// `text` without its password attributes, and without any malformed
-// attribute (whose extent cannot be trusted). The other attributes keep their
-// raw text and order.
+// `text` without its secrets (whole attributes, or the secret options of a
+// pqopt attribute, which is then written anew with the rest), and without any
+// malformed attribute (whose extent cannot be trusted). The other attributes
+// keep their raw text and order; a text without secrets comes back unchanged.
 std::string StripPasswords(const std::string& text);
 
-// The passwords a connection string holds (to scrub them from diagnostics).
+// The secret values a connection string holds (to scrub them from a driver's
+// messages): each secret attribute's value, or each secret libpq option's
+// value. Empty values are left out.
 std::vector<std::string> Passwords(const std::string& text);
 
 // `text` with "key=value" appended (';' added between when needed). The value

@@ -14,7 +14,11 @@
 //             the session asks for a server-side cursor
 //             ("UseDeclareFetch=1;Fetch=N") unless the connection string or
 //             its DSN sets those options, so a big scan runs in constant
-//             memory.
+//             memory, and always turns off the driver's own rollback on
+//             errors ("Protocol=7.4-0"): inside a transaction only the
+//             caller's savepoints undo a refused statement, and outside one
+//             the session ends the transaction the driver opened for a
+//             cursor when a statement is refused there.
 //
 // Results and statements. Every call returns a DbStatus; CDB::isOK tells
 // success. After a failure LastError holds the reason (it is not cleared by

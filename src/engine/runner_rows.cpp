@@ -99,7 +99,10 @@ int32_t Runner::PrepareTable(int32_t index) {
                       Format("Table '%s', row filter refused", tableFullName.c_str()));
       return 0;
     }
-    filter = " where " + tableWheres[index];
+    // A line feed after the filter ends a line comment at its end: psqlODBC
+    // adds text of its own after a query it runs through a cursor, and a
+    // comment would swallow it.
+    filter = " where " + tableWheres[index] + "\n";
   }
 
   // ExecuteOne: should the lexer and the database ever disagree, a text of

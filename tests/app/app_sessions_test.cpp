@@ -124,14 +124,22 @@ TEST(AppSessionsTest, ConnectionThatFailsLeavesTheProgramUnconnectedQuietly) {
 TEST(AppSessionsTest, PasswordsAreNotWritten) {
   Fixture f;
   f.model.rules.Append(Rule());
-  Rule r;
-  r.CustomConn = 1;
-  r.CustomConnInfo.dsType = DS_ODBC;
-  r.CustomConnInfo.connectionString = "DSN=pg;UID=u;PWD=secret";
-  f.model.rules.Append(r);
+  // Each rule's own connection carries its secret in another form.
+  for (const char* conn : {"DSN=pg;UID=u;PWD=secret", "DSN=pg;UID=u;pqopt={password=secret}",
+                           "DSN=pg;pqopt={sslmode=require password='secret'};UID=u",
+                           "DRIVER=x;AccessToken=secret", "DRIVER=x;Server=https://u:secret@h/"}) {
+    Rule r;
+    r.CustomConn = 1;
+    r.CustomConnInfo.dsType = DS_ODBC;
+    r.CustomConnInfo.connectionString = conn;
+    f.model.rules.Append(r);
+  }
   const std::string path = f.dir.File("p.vdp");
   ASSERT_TRUE(f.model.SaveProject(path));
-  EXPECT_EQ(ReadFile(path).find("secret"), std::string::npos);
+  const std::string text = ReadFile(path);
+  EXPECT_EQ(text.find("secret"), std::string::npos) << text;
+  // What is not secret stays.
+  EXPECT_NE(text.find("=DSN=pg;pqopt={sslmode=require};UID=u\n"), std::string::npos) << text;
 }
 
 }  // namespace

@@ -43,6 +43,28 @@ TEST(DbConnStringTest, StripPasswordsInEveryForm) {
       {"DSN=shop;UID=me", "DSN=shop;UID=me"},
       {"Database=/data/a;b.db", "Database=/data/a;b.db"},
       {"", ""},
+      // Other keys that name a secret, in any case.
+      {"DSN=pg;Passwd=secret;UID=me", "DSN=pg;UID=me"},
+      {"DSN=x;SSLPassword=secret;KeyStorePwd=secret", "DSN=x"},
+      {"DSN=x;ClientSecret=secret;accesstoken=secret;UID=me", "DSN=x;UID=me"},
+      {"secret=x;DSN=x", "DSN=x"},
+      // A URL with a password, under any key.
+      {"DRIVER=x;Server=https://me:secret@host/db;UID=me", "DRIVER=x;UID=me"},
+      {"DRIVER=x;Server=https://host/db;UID=me@corp", "DRIVER=x;Server=https://host/db;UID=me@corp"},
+      {"Database=/data/mail@host.db", "Database=/data/mail@host.db"},
+      // libpq options passed on by the PostgreSQL driver: the secret ones go,
+      // the others stay.
+      {"DRIVER={PostgreSQL ANSI};Server=h;pqopt={password=secret}", "DRIVER={PostgreSQL ANSI};Server=h"},
+      {"DSN=pg;pqopt={sslmode=require password=secret connect_timeout=5};UID=me",
+       "DSN=pg;pqopt={sslmode=require connect_timeout=5};UID=me"},
+      {"DSN=pg;PQOPT={ password = 'my \\'secret\\' one' sslmode=require}", "DSN=pg;PQOPT={sslmode=require}"},
+      {"DSN=pg;pqopt={sslpassword=secret}", "DSN=pg"},
+      {"DSN=pg;pqopt={sslmode=require}", "DSN=pg;pqopt={sslmode=require}"},
+      {"DSN=pg;pqopt={dbname='host=h password=secret'}", "DSN=pg"},
+      {"DSN=pg;pqopt={dbname=postgresql://u:secret@h/db sslmode=require}", "DSN=pg;pqopt={sslmode=require}"},
+      // Options that cannot be read hide the whole attribute.
+      {"DSN=pg;pqopt={password='secret};UID=me", "DSN=pg;UID=me"},
+      {"DSN=pg;pqopt={secret}", "DSN=pg"},
   };
   for (const Case& c : cases) {
     const std::string stripped = connstr::StripPasswords(c.in);
@@ -50,6 +72,20 @@ TEST(DbConnStringTest, StripPasswordsInEveryForm) {
     EXPECT_EQ(stripped.find("secret"), std::string::npos) << c.in;
     EXPECT_EQ(stripped.find("se;cr"), std::string::npos) << c.in;
   }
+}
+
+TEST(DbConnStringTest, PasswordsListsEverySecretValue) {
+  struct Case {
+    const char* in;
+    std::vector<std::string> secrets;
+  } cases[] = {
+      {"DSN=shop;PWD=a;Password={b;c}", {"a", "b;c"}},
+      {"DSN=pg;pqopt={sslmode=require password='my \\'word' sslpassword=k}", {"my 'word", "k"}},
+      {"DRIVER=x;Server=https://me:pw@h/", {"https://me:pw@h/", "pw"}},
+      {"DSN=pg;pqopt={password='open}", {"password='open"}},
+      {"DSN=pg;pqopt={sslmode=require};UID=me", {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(connstr::Passwords(c.in), c.secrets) << c.in;
 }
 
 TEST(DbConnStringTest, AppendBracesWhenNeeded) {
@@ -67,7 +103,8 @@ TEST(DbConnInfoTest, SaveLoadRoundTripWithoutPassword) {
   CONN_INFO info;
   info.dsType = 1;
   info.mode = 1;
-  info.connectionString = "DRIVER={PostgreSQL ANSI};Server=127.0.0.1;UID=me;PWD=top;secret=x";
+  info.connectionString =
+      "DRIVER={PostgreSQL ANSI};Server=127.0.0.1;UID=me;PWD=top;pqopt={password=top sslmode=prefer}";
   info.owner = "sales";
   {
     CSysReg store(path);
@@ -87,7 +124,7 @@ TEST(DbConnInfoTest, SaveLoadRoundTripWithoutPassword) {
   EXPECT_TRUE(loaded.Load(back, "Connection"));
   EXPECT_EQ(loaded.dsType, 1);
   EXPECT_EQ(loaded.owner, "sales");
-  EXPECT_EQ(loaded.connectionString, "DRIVER={PostgreSQL ANSI};Server=127.0.0.1;UID=me;secret=x");
+  EXPECT_EQ(loaded.connectionString, "DRIVER={PostgreSQL ANSI};Server=127.0.0.1;UID=me;pqopt={sslmode=prefer}");
   // The same connection, only without its password: equal, so loading a
   // project saved from the current connection keeps that connection.
   EXPECT_FALSE(loaded != info);
@@ -124,6 +161,8 @@ TEST(DbConnInfoTest, ConInfoHidesPasswords) {
   odbc.connectionString = "DSN=shop;UID=me;Pwd=hunter2";
   odbc.owner = "sales";
   EXPECT_EQ(odbc.ConInfo(), "ODBC: DSN=shop;UID=me, owner: sales");
+  EXPECT_EQ(odbc.ConInfo(0, 0), "DSN=shop;UID=me");
+  odbc.connectionString = "DSN=shop;UID=me;pqopt={password=hunter2}";
   EXPECT_EQ(odbc.ConInfo(0, 0), "DSN=shop;UID=me");
 
   CONN_INFO lite;
