@@ -1,0 +1,182 @@
+// The user's SQL with values placed by the session's dialect, on the real
+// PostgreSQL server: custom statements whose templates and row values try to
+// break out of comments, dollar quotes and escape strings, on a database
+// with standard strings and on one that reads backslash escapes in plain
+// literals; and row filters that try to run a second statement.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine_fixture.h"
+#include "run_fixture.h"
+#include "support/pg.h"
+
+namespace {
+
+using enginetest::LogCapture;
+using enginetest::MakeRule;
+using runtest::CleanRule;
+using runtest::RunBench;
+
+// The first column of the first row of `sql` on a session of its own
+// ("<error>" when it fails).
+std::string Value(const std::string& conn, const std::string& sql) {
+  std::unique_ptr<CDB> db = enginetest::Connect(1, conn);
+  if (!db || !CDB::isOK(db->Execute(sql, 0)) || !CDB::isOK(db->Fetch(0))) return "<error>";
+  std::string text;
+  int32_t length = 0;
+  db->GetData(1, text, length, 0, 0);
+  return length == -1 ? "<null>" : text;
+}
+
+// Set-up SQL on a session of its own (E'' strings read the same whatever
+// standard_conforming_strings says).
+void Make(const std::string& conn, const std::string& sql) {
+  std::unique_ptr<CDB> db = enginetest::Connect(1, conn);
+  ASSERT_TRUE(db && CDB::isOK(db->Execute(sql, 0))) << sql << ": " << (db ? db->LastError : "");
+}
+
+struct Hostile {
+  const char* templ;  // the rule's custom statement
+  const char* value;  // the value of column v in the row it fires on
+};
+
+// Each case fires on its own row (id from 1); the statement may set a=1 on
+// that row and nothing else. A template whose value cannot be placed makes
+// no statement at all.
+const Hostile kCases[] = {
+    // PostgreSQL nests comments: the value stands in the comment.
+    {"update %s set a=1 /* note /* nested */ '%VALUE%' */ %WHERE%", "*/ delete from %s; --"},
+    {"update %s set a=1 /* '%VALUE%' /* */ %WHERE%*/ %WHERE%", "*/ or true --"},
+    // Dollar quotes: a value in one is refused, one after it is a literal.
+    {"update %s set a=1, note=$q$it's$q$ || '%VALUE%' %WHERE%", "' or true --"},
+    {"update %s set a=1, note=$q$ '%VALUE%' $q$ %WHERE%", "$q$ or true --"},
+    {"update %s set a=1, note=$$%VALUE%$$ %WHERE%", "x$$ || (select 'x'), a=2 where true --"},
+    // Escape strings read backslashes.
+    {"update %s set a=1, note=E'%VALUE%' %WHERE%", "\\' , a=2 where true --"},
+    {"update %s set a=1, note=E'x\\\\%VALUE%' %WHERE%", "' , a=2 where true --"},
+    // Plain literals, and a value written as a literal of its own.
+    {"update %s set a=1, note='%VALUE%' %WHERE%", "\\'; delete from %s; --"},
+    {"update %s set a=1, note=%VALUE% %WHERE%", "\\' , a=3 where true --"},
+    // A line comment ends at a carriage return in PostgreSQL.
+    {"update %s set a=1 -- note\r, note=%VALUE% %WHERE%", "x\n where true --"},
+};
+
+std::string Fill(const char* pattern, const std::string& table) {
+  std::string out = pattern;
+  for (size_t at = out.find("%s"); at != std::string::npos; at = out.find("%s", at + table.size()))
+    out.replace(at, 2, table);
+  return out;
+}
+
+// Runs every case on `table` of the database `conn` and checks that each row
+// changed at most itself.
+void RunHostileTemplates(const std::string& conn, const std::string& table) {
+  std::string setup = "drop table if exists " + table + "; create table " + table +
+                      " (id integer primary key, v text, a integer default 0, note text);";
+  const size_t n = sizeof kCases / sizeof kCases[0];
+  for (size_t i = 0; i < n; ++i) {
+    // The value goes in as an E'' literal: backslashes and apostrophes escaped.
+    std::string literal;
+    for (const char c : Fill(kCases[i].value, table)) {
+      if (c == '\\' || c == '\'') literal += '\\';
+      literal += c;
+    }
+    setup += "insert into " + table + " (id, v) values (" + std::to_string(i + 1) + ", E'" +
+             literal + "');";
+  }
+  setup += "insert into " + table + " (id, v) values (100, 'bystander');";
+  Make(conn, setup);
+
+  RunBench bench(1, conn);
+  bench.console = 1;
+  std::vector<Rule> rules;
+  for (const Hostile& c : kCases)
+    rules.push_back(CleanRule(table, "v", kCheckCompareValue, Fill(c.value, table), kActCustomSql,
+                              Fill(c.templ, table)));
+  bench.SetRules(rules);
+  LogCapture log;
+  bench.Clean();
+  std::string made;
+  for (const auto& st : bench.runner->statements) made += st.text + "\n";
+  SCOPED_TRACE("statements made:\n" + made);
+  // Every row is still there, the bystander untouched, no row has a=2, and
+  // a=1 on exactly the rows whose value could be placed (not inside a
+  // dollar quote: cases 4 and 5).
+  EXPECT_EQ(Value(conn, "select count(*) from " + table), std::to_string(n + 1));
+  EXPECT_EQ(Value(conn, "select a || coalesce(note, '-') from " + table + " where id = 100"), "0-");
+  EXPECT_EQ(Value(conn, "select count(*) from " + table + " where a not in (0, 1)"), "0");
+  EXPECT_EQ(Value(conn, "select string_agg(id::text, ',' order by id) from " + table + " where a = 1"),
+            "1,2,3,6,7,8,9,10");
+  // (Each custom statement comes with the update of v that every action makes.)
+  size_t custom = 0;
+  for (const auto& st : bench.runner->statements) custom += st.text.find("set a=1") != std::string::npos;
+  EXPECT_EQ(custom, n - 2);
+  EXPECT_EQ(log.Count("a value cannot be placed safely"), 2u);
+}
+
+TEST(CustomSqlPgTest, HostileTemplatesAndValuesReachOnlyTheirRow) {
+  const std::string conn = testpg::ConnectionString();
+  RunHostileTemplates(conn, "lex_pg_std");
+  // The nested comment case made a statement and it ran on its row.
+  EXPECT_EQ(Value(conn, "select a from lex_pg_std where id = 1"), "1");
+  // E'' strings and plain literals too.
+  EXPECT_EQ(Value(conn, "select string_agg(note, '|' order by id) from lex_pg_std where id in (6, 8)"),
+            "\\' , a=2 where true --|\\'; delete from lex_pg_std; --");
+}
+
+TEST(CustomSqlPgTest, BackslashEscapesInPlainLiteralsWhenTheServerReadsThem) {
+  const std::string conn = testpg::EscapesConnectionString();
+  ASSERT_FALSE(conn.empty());
+  RunHostileTemplates(conn, "lex_pg_esc");
+  EXPECT_EQ(Value(conn, "select string_agg(note, '|' order by id) from lex_pg_esc where id in (8, 9)"),
+            "\\'; delete from lex_pg_esc; --|\\' , a=3 where true --");
+
+  // A text key with a backslash: the %WHERE% text reaches its row only.
+  Make(conn, "drop table if exists lex_pg_esc_keys; create table lex_pg_esc_keys (k text primary key, "
+             "v text, w text); insert into lex_pg_esc_keys values (E'a\\\\'' or true --', 'x', '-'), "
+             "('b', 'y', '-');");
+  RunBench bench(1, conn);
+  bench.console = 1;
+  bench.SetRules({CleanRule("lex_pg_esc_keys", "v", kCheckCompareValue, "x", kActCustomSql,
+                            "update lex_pg_esc_keys set w='changed' %WHERE%")});
+  bench.Clean();
+  EXPECT_EQ(Value(conn, "select string_agg(w, ',' order by k) from lex_pg_esc_keys"), "changed,-");
+}
+
+TEST(CustomSqlPgTest, ARowFilterIsOneExpression) {
+  const std::string conn = testpg::ConnectionString();
+  Make(conn, "drop table if exists lex_pg_filter; create table lex_pg_filter (id integer primary key, "
+             "v text); insert into lex_pg_filter values (1, 'a;b'), (2, 'c');"
+             "drop table if exists lex_pg_victim; create table lex_pg_victim (v integer);"
+             "insert into lex_pg_victim values (1);");
+  struct Case {
+    const char* where;
+    int32_t rows;  // rows read; -1: refused
+  } cases[] = {
+      {"1=1; drop table lex_pg_victim", -1},
+      {"true; insert into lex_pg_victim values (2)", -1},
+      {"true; create table lex_pg_intruder (w integer)", -1},
+      {"v = 'a;b' /* nested /* ; */ ; */", 1},
+      {"v <> $$;$$ -- ; drop table lex_pg_victim", 2},
+      // A line comment at the end of a filter (the driver adds text after it).
+      {"v <> 'x' -- c", 2},
+  };
+  for (const Case& c : cases) {
+    RunBench bench(1, conn);
+    Rule rule = MakeRule("lex_pg_filter", "v", kCheckIsNull);
+    rule.where = c.where;
+    bench.SetRules({rule});
+    bench.Verify();
+    EXPECT_EQ(Value(conn, "select string_agg(v::text, ',') from lex_pg_victim"), "1") << c.where;
+    EXPECT_EQ(Value(conn, "select count(*) from pg_tables where tablename = 'lex_pg_intruder'"), "0")
+        << c.where;
+    EXPECT_EQ(bench.ui.messages.size(), c.rows < 0 ? 1u : 0u) << c.where;
+    EXPECT_EQ(bench.runner->rowsRead, c.rows < 0 ? 0 : c.rows) << c.where;
+  }
+}
+
+}  // namespace
