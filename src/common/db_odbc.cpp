@@ -10,6 +10,23 @@
 // rows streams in constant memory. The driver is recognised before connecting
 // (from the DRIVER or the DSN's Driver entry and odbcinst.ini) and, failing
 // that, after connecting from SQL_DRIVER_NAME, which then costs one reconnect.
+//
+// Errors inside a transaction: psqlODBC by default (rollback level 2) wraps
+// each statement in a savepoint of its own, except the first one after a
+// read-only statement (seen after a scan through its server-side cursor);
+// when such a statement is refused the driver rolls the whole transaction
+// back. That discards the savepoints the session's callers keep; with
+// autocommit still off the driver then begins a new transaction by itself,
+// in which the caller's ROLLBACK TO SAVEPOINT fails ("does not exist"), and
+// every later statement is refused as "current transaction is aborted"
+// (25P02) while the final COMMIT succeeds with nothing to commit. Level 1
+// always rolls back the whole transaction. So the session always gives
+// psqlODBC level 0, "Protocol=7.4-0" (appended last, it wins over the
+// connection string's and the DSN's own): the driver leaves errors to the
+// application, a refused statement spoils the transaction as PostgreSQL
+// defines it, and the caller's ROLLBACK TO SAVEPOINT undoes it. Outside the
+// session's transaction a refusal inside the transaction the driver opened
+// for a cursor would now leave that one spoilt; StatementFail ends it.
 
 #include "common/db_odbc.h"
 
@@ -82,6 +99,9 @@ bool IsPsqlOdbcLibrary(const std::string& path) {
   return ContainsNoCase(slash == std::string::npos ? path : path.substr(slash + 1), "psqlodbc");
 }
 
+// The driver's rollback level that leaves errors to the session.
+constexpr const char* kNoDriverRollback = "7.4-0";
+
 // What the connection string (and its DSN) say about psqlODBC's cursor.
 struct CursorChoice {
   bool psqlodbc = false;     // the driver is known to be psqlODBC
@@ -106,10 +126,16 @@ CursorChoice InspectConnectionString(const std::string& conn) {
   return c;
 }
 
-std::string WithServerCursor(const std::string& conn, const CursorChoice& c) {
-  std::string out = connstr::Append(conn, "UseDeclareFetch", "1");
-  if (!c.fetch_given) out = connstr::Append(out, "Fetch", kFetchRows);
-  return out;
+// `conn` with the options the session gives psqlODBC: the rollback level
+// always (appended last, so it wins over one given earlier in the string and
+// over the DSN's), the server-side cursor when `cursor`.
+std::string WithDriverOptions(const std::string& conn, const CursorChoice& c, bool cursor) {
+  std::string out = conn;
+  if (cursor) {
+    out = connstr::Append(out, "UseDeclareFetch", "1");
+    if (!c.fetch_given) out = connstr::Append(out, "Fetch", kFetchRows);
+  }
+  return connstr::Append(out, "Protocol", kNoDriverRollback);
 }
 
 class OdbcDB final : public CDB {
@@ -130,7 +156,8 @@ class OdbcDB final : public CDB {
   DbStatus DoFetch(StmtId stmt) override;
   DbStatus DoGetData(int32_t column, std::string& out, int32_t& length, StmtId stmt) override;
   DbStatus DoGetDataInt(int32_t column, int32_t& out, StmtId stmt) override;
-  DbStatus DoGetValueClass(int32_t column, DbValueClass& cls, double& real, StmtId stmt) override;
+  DbStatus DoGetValue(int32_t column, std::string& out, int32_t& length, DbValueClass& cls,
+                      double& real, StmtId stmt) override;
   DbStatus DoNumResultColumns(int32_t& count, StmtId stmt) override;
   DbStatus DoDescribeColumn(int32_t column, FLD_DESC& out, StmtId stmt) override;
   DbStatus DoCloseCursor(StmtId stmt) override;
@@ -170,6 +197,11 @@ class OdbcDB final : public CDB {
   // Sets LastError from a handle's diagnostics (with `what` when the driver
   // gave none) and notices a lost connection.
   DbStatus OdbcFail(SQLSMALLINT type, SQLHANDLE handle, const char* what);
+  // OdbcFail for a statement that the database refused. Outside the
+  // session's transaction it also ends a transaction the driver opened by
+  // itself (psqlODBC does for a server-side cursor), which the refusal has
+  // spoilt: the session stays usable.
+  DbStatus StatementFail(SQLHSTMT handle, const char* what);
   DbStatus ConnectOnce(const std::string& conn);
   void FreeHandles();
   bool ReadText(SQLHSTMT h, SQLUSMALLINT column, std::string& out, bool& is_null);
@@ -188,6 +220,8 @@ class OdbcDB final : public CDB {
   std::vector<char> buf_;
   std::string escape_;  // the catalog functions' search-pattern escape
   bool in_tx_ = false;
+  // The driver leaves errors to the session (psqlODBC at rollback level 0).
+  bool own_errors_ = false;
 };
 
 DbStatus OdbcDB::OdbcFail(SQLSMALLINT type, SQLHANDLE handle, const char* what) {
@@ -204,6 +238,17 @@ DbStatus OdbcDB::OdbcFail(SQLSMALLINT type, SQLHANDLE handle, const char* what) 
   // each in its own way. The handles are freed by Disconnect.
   if (dead) Connected = 0;
   return Fail(std::move(text));
+}
+
+DbStatus OdbcDB::StatementFail(SQLHSTMT handle, const char* what) {
+  const DbStatus status = OdbcFail(SQL_HANDLE_STMT, handle, what);
+  if (own_errors_ && !in_tx_ && Connected) {
+    // Harmless when no transaction is open (the server only warns).
+    const std::string error = LastError;
+    DoInternal("ROLLBACK");
+    LastError = error;
+  }
+  return status;
 }
 
 void OdbcDB::FreeHandles() {
@@ -254,21 +299,22 @@ DbStatus OdbcDB::DoConnect(const CONN_INFO& info) {
   SQLSetEnvAttr(env_, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
 
   const CursorChoice choice = InspectConnectionString(conn);
-  const bool add_cursor = streaming_ && choice.psqlodbc && !choice.user_chose;
-  DbStatus status = ConnectOnce(add_cursor ? WithServerCursor(conn, choice) : conn);
+  const bool add_cursor = streaming_ && !choice.user_chose;
+  own_errors_ = choice.psqlodbc;
+  DbStatus status = ConnectOnce(choice.psqlodbc ? WithDriverOptions(conn, choice, add_cursor) : conn);
   if (status != DbStatus::kOk) {
     DoDisconnect();
     return status;
   }
   SQLCHAR buf[256] = {0};
   SQLSMALLINT len = 0;
-  if (streaming_ && !add_cursor && !choice.user_chose &&
-      SQL_SUCCEEDED(SQLGetInfo(dbc_, SQL_DRIVER_NAME, buf, sizeof buf, &len)) &&
+  if (!choice.psqlodbc && SQL_SUCCEEDED(SQLGetInfo(dbc_, SQL_DRIVER_NAME, buf, sizeof buf, &len)) &&
       IsPsqlOdbcLibrary(reinterpret_cast<char*>(buf))) {
     // psqlODBC reached some way the driver lists did not show: connect again
-    // with the cursor options.
+    // with its options.
     FreeHandles();
-    status = ConnectOnce(WithServerCursor(conn, choice));
+    own_errors_ = true;
+    status = ConnectOnce(WithDriverOptions(conn, choice, add_cursor));
     if (status != DbStatus::kOk) {
       DoDisconnect();
       return status;
@@ -349,7 +395,7 @@ DbStatus OdbcDB::DoExecute(const std::string& sql, StmtId stmt) {
   SQLRETURN rc = SQLExecDirect(s.h, reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql.data())),
                                static_cast<SQLINTEGER>(sql.size()));
   if (rc == SQL_NO_DATA) return DbStatus::kOk;  // a change that touched no row
-  if (!SQL_SUCCEEDED(rc)) return OdbcFail(SQL_HANDLE_STMT, s.h, "SQLExecDirect");
+  if (!SQL_SUCCEEDED(rc)) return StatementFail(s.h, "SQLExecDirect");
   return OpenFirstResult(s);
 }
 
@@ -361,7 +407,7 @@ DbStatus OdbcDB::PrepareWithMarkers(Stmt& s, const std::string& sql, size_t mark
   if (sql.size() > INT32_MAX) return Fail("The statement is too long");
   const SQLRETURN rc = SQLPrepare(s.h, reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql.data())),
                                   static_cast<SQLINTEGER>(sql.size()));
-  if (!SQL_SUCCEEDED(rc)) return OdbcFail(SQL_HANDLE_STMT, s.h, "SQLPrepare");
+  if (!SQL_SUCCEEDED(rc)) return StatementFail(s.h, "SQLPrepare");
   SQLSMALLINT have = 0;
   if (SQL_SUCCEEDED(SQLNumParams(s.h, &have)) && have != static_cast<SQLSMALLINT>(markers))
     return Fail("The statement has " + std::to_string(have) + " parameter markers for " +
@@ -391,7 +437,7 @@ DbStatus OdbcDB::BindInput(Stmt& s, size_t i, const std::string* value, bool bin
 DbStatus OdbcDB::RunPrepared(Stmt& s) {
   const SQLRETURN rc = SQLExecute(s.h);
   if (rc == SQL_NO_DATA) return DbStatus::kOk;
-  if (!SQL_SUCCEEDED(rc)) return OdbcFail(SQL_HANDLE_STMT, s.h, "SQLExecute");
+  if (!SQL_SUCCEEDED(rc)) return StatementFail(s.h, "SQLExecute");
   return OpenFirstResult(s);
 }
 
@@ -430,7 +476,7 @@ DbStatus OdbcDB::OpenFirstResult(Stmt& s) {
     }
     rc = SQLMoreResults(s.h);
     if (rc == SQL_NO_DATA) return DbStatus::kOk;
-    if (!SQL_SUCCEEDED(rc)) return OdbcFail(SQL_HANDLE_STMT, s.h, "SQLMoreResults");
+    if (!SQL_SUCCEEDED(rc)) return StatementFail(s.h, "SQLMoreResults");
   }
 }
 
@@ -440,7 +486,7 @@ DbStatus OdbcDB::DoFetch(StmtId stmt) {
   if (s.columns == 0) return DbStatus::kNoData;
   const SQLRETURN rc = SQLFetch(s.h);
   if (rc == SQL_NO_DATA) return DbStatus::kNoData;
-  if (!SQL_SUCCEEDED(rc)) return OdbcFail(SQL_HANDLE_STMT, s.h, "SQLFetch");
+  if (!SQL_SUCCEEDED(rc)) return StatementFail(s.h, "SQLFetch");
   s.row = true;
   return DbStatus::kOk;
 }
@@ -521,11 +567,13 @@ DbStatus OdbcDB::DoGetDataInt(int32_t column, int32_t& out, StmtId stmt) {
   return DbStatus::kOk;
 }
 
-DbStatus OdbcDB::DoGetValueClass(int32_t column, DbValueClass& cls, double& real, StmtId stmt) {
-  // Every value is read as text; a NULL shows when it is read.
-  cls = DbValueClass::kText;
+DbStatus OdbcDB::DoGetValue(int32_t column, std::string& out, int32_t& length, DbValueClass& cls,
+                            double& real, StmtId stmt) {
+  // Every value is read as text.
   real = 0;
-  return RowReady(stmts_[stmt], column) ? DbStatus::kOk : DbStatus::kError;
+  const DbStatus status = DoGetData(column, out, length, stmt);
+  cls = length == -1 ? DbValueClass::kNull : DbValueClass::kText;
+  return status;
 }
 
 DbStatus OdbcDB::DoNumResultColumns(int32_t& count, StmtId stmt) {
@@ -616,13 +664,13 @@ DbStatus OdbcDB::DoGetPrimaryKeys(std::vector<PK_DESC>& out, const std::string& 
   const SQLRETURN rc = SQLPrimaryKeys(st.get(), nullptr, 0, owner.empty() ? nullptr : Text(owner),
                                       owner.empty() ? 0 : static_cast<SQLSMALLINT>(owner.size()), Text(table),
                                       static_cast<SQLSMALLINT>(table.size()));
-  if (!SQL_SUCCEEDED(rc)) return OdbcFail(SQL_HANDLE_STMT, st.get(), "SQLPrimaryKeys");
+  if (!SQL_SUCCEEDED(rc)) return StatementFail(st.get(), "SQLPrimaryKeys");
   std::string name, seq, pk_name;
   bool is_null = false;
   for (;;) {
     const SQLRETURN f = SQLFetch(st.get());
     if (f == SQL_NO_DATA) break;
-    if (!SQL_SUCCEEDED(f)) return OdbcFail(SQL_HANDLE_STMT, st.get(), "SQLFetch");
+    if (!SQL_SUCCEEDED(f)) return StatementFail(st.get(), "SQLFetch");
     if (!ReadText(st.get(), 4, name, is_null) || !ReadText(st.get(), 5, seq, is_null) ||
         !ReadText(st.get(), 6, pk_name, is_null))
       return DbStatus::kError;
@@ -651,13 +699,13 @@ DbStatus OdbcDB::DoGetTables(std::vector<TABLE_DESC>& out, const std::string& ow
   const SQLRETURN rc = SQLTables(st.get(), nullptr, 0, owner.empty() ? nullptr : Text(pattern),
                                  owner.empty() ? 0 : static_cast<SQLSMALLINT>(pattern.size()), Text(all), SQL_NTS,
                                  Text(type), SQL_NTS);
-  if (!SQL_SUCCEEDED(rc)) return OdbcFail(SQL_HANDLE_STMT, st.get(), "SQLTables");
+  if (!SQL_SUCCEEDED(rc)) return StatementFail(st.get(), "SQLTables");
   std::string schema, name;
   bool is_null = false;
   for (;;) {
     const SQLRETURN f = SQLFetch(st.get());
     if (f == SQL_NO_DATA) break;
-    if (!SQL_SUCCEEDED(f)) return OdbcFail(SQL_HANDLE_STMT, st.get(), "SQLFetch");
+    if (!SQL_SUCCEEDED(f)) return StatementFail(st.get(), "SQLFetch");
     if (!ReadText(st.get(), 2, schema, is_null) || !ReadText(st.get(), 3, name, is_null)) return DbStatus::kError;
     TABLE_DESC t(this, schema, name);
     t.kind = kind;

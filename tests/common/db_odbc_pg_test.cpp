@@ -247,6 +247,63 @@ TEST(DbOdbcPgTest, ScansUseAServerSideCursorUnlessTheUserSaysOtherwise) {
   }
 }
 
+// The session owns error handling inside its transactions: after a scan (a
+// read-only statement, after which the driver by its defaults takes no
+// savepoint of its own), a refused statement is undone by the caller's
+// savepoint alone, whatever rollback level the connection string or DSN asks
+// the driver for; outside a transaction a refusal leaves the session usable.
+TEST(DbOdbcPgTest, TheCallersSavepointUndoesARefusalAfterAScan) {
+  struct Case {
+    std::string connection;
+    bool streaming;
+  } cases[] = {
+      {testpg::ConnectionString(), true},
+      {testpg::ConnectionString(), false},
+      {"DSN=veldra_test", true},
+      {testpg::ConnectionString() + ";Protocol=7.4-1", true},
+      {testpg::ConnectionString() + ";Protocol=7.4-2", true},
+      {testpg::ConnectionString() + ";A1=7.4-1", false},
+  };
+  PgTarget target;
+  const CONN_INFO base = target.Fresh();
+  ASSERT_TRUE(target.Setup("create table svp (id integer primary key, v text);"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(connstr::StripPasswords(c.connection) + (c.streaming ? " streaming" : ""));
+    ASSERT_TRUE(target.Setup("delete from svp; insert into svp values (1, 'a'), (2, 'b');"));
+    auto db = CDB::newDB(DS_ODBC);
+    db->SetStreaming(c.streaming);
+    CONN_INFO info = base;
+    info.connectionString = connstr::Append(c.connection, "ConnSettings", "set search_path to " + target.schema());
+    ASSERT_EQ(db->Connect(info), kOk) << db->LastError;
+
+    // Outside a transaction: refused at the start and in the middle of a
+    // scan (beyond the first rows the driver fetches).
+    EXPECT_EQ(db->Execute("select * from no_such_table", 0), kError);
+    if (db->Execute("select 1 / (g - 4500) from generate_series(1, 5000) g", 0) == kOk) {
+      int rows = 0;
+      while (db->Fetch(0) == kOk) ++rows;
+      EXPECT_LT(rows, 4500);
+      EXPECT_NE(db->LastError.find("22012"), std::string::npos) << db->LastError;
+      db->CloseCursor(0);
+    }
+    ASSERT_EQ(db->Execute("select * from svp", 0), kOk) << db->LastError;
+    while (db->Fetch(0) == kOk) {
+    }
+    db->CloseCursor(0);
+
+    // Inside one, the refusal first.
+    ASSERT_EQ(db->BeginTransaction(), kOk) << db->LastError;
+    ASSERT_EQ(db->Savepoint("s"), kOk) << db->LastError;
+    EXPECT_EQ(db->Execute("update svp set id='abc' where id=1", 0), kError);
+    EXPECT_NE(db->LastError.find("22P02"), std::string::npos) << db->LastError;
+    EXPECT_EQ(db->RollbackToSavepoint("s"), kOk) << db->LastError;
+    EXPECT_EQ(db->ReleaseSavepoint("s"), kOk) << db->LastError;
+    EXPECT_EQ(db->Execute("update svp set v='B' where id=2", 0), kOk) << db->LastError;
+    EXPECT_EQ(db->Commit(), kOk) << db->LastError;
+    EXPECT_EQ(target.Query("select string_agg(id || v, ',' order by id) from svp"), "1a,2B");
+  }
+}
+
 long ResidentKb() {
   std::ifstream statm("/proc/self/statm");
   long pages = 0, resident = 0;

@@ -1,0 +1,98 @@
+// Statement execution on PostgreSQL over ODBC, on a streaming session like
+// the console run's: a refused statement at any position, before or after a
+// scan on the same session, is undone alone and every other statement
+// commits.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/statement_exec.h"
+#include "engine_fixture.h"
+#include "run_fixture.h"
+#include "support/pg.h"
+
+namespace {
+
+using enginetest::Connect;
+using runtest::CleanRule;
+using runtest::RunBench;
+
+// The first column of the first row of `sql`, through a session of its own.
+std::string Value(const std::string& sql) {
+  std::unique_ptr<CDB> db = Connect(1, testpg::ConnectionString());
+  if (!CDB::isOK(db->Execute(sql, 0)) || !CDB::isOK(db->Fetch(0))) return "<error>";
+  std::string text;
+  int32_t length = 0;
+  db->GetData(1, text, length, 0, 0);
+  return length == -1 ? "<null>" : text;
+}
+
+TEST(StatementExecPgTest, ARefusalAtAnyPositionIsUndoneAlone) {
+  struct Case {
+    size_t refused;        // position of the refused statement
+    bool scan;             // the session scanned the table first, as a run does
+    const char* expected;  // the values afterwards, by id
+  };
+  const Case cases[] = {
+      {0, true, "a,B,C,D"},  {2, true, "A,B,c,D"},  {3, true, "A,B,C,d"},
+      {0, false, "a,B,C,D"}, {2, false, "A,B,c,D"}, {3, false, "A,B,C,d"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("refused at " + std::to_string(c.refused) + (c.scan ? " after a scan" : ""));
+    ASSERT_EQ(testpg::Psql("drop table if exists exec_pg_pos;"
+                           "create table exec_pg_pos (id integer primary key, v text);"
+                           "insert into exec_pg_pos values (1, 'a'), (2, 'b'), (3, 'c'), (4, 'd');"),
+              0);
+    std::vector<std::string> sql = {
+        "update exec_pg_pos set v='A' where id=1", "update exec_pg_pos set v='B' where id=2",
+        "update exec_pg_pos set v='C' where id=3", "update exec_pg_pos set v='D' where id=4"};
+    // An integer key set to a text: the server refuses it.
+    sql[c.refused] = "update exec_pg_pos set id='abc' where id=" + std::to_string(c.refused + 1);
+    std::unique_ptr<CDB> db = Connect(1, testpg::ConnectionString());
+    ASSERT_TRUE(db->Streaming());
+    if (c.scan) {
+      ASSERT_TRUE(CDB::isOK(db->Execute("select count(*) from exec_pg_pos", 0)));
+      db->CloseCursor(0);
+      ASSERT_TRUE(CDB::isOK(db->Execute("select * from exec_pg_pos", 0)));
+      while (CDB::isOK(db->Fetch(0))) {
+      }
+      db->CloseCursor(0);
+    }
+    ScriptedUi ui;
+    const ExecCounts counts = ExecuteStatements(*db, TextStatements(sql), nullptr, ui, "Runner");
+    EXPECT_EQ(counts.ok, 3);
+    EXPECT_EQ(counts.rejected, 1);
+    ASSERT_EQ(ui.messages.size(), 1u) << (ui.messages.empty() ? "" : ui.messages.back().text);
+    EXPECT_NE(ui.messages[0].text.find("22P02"), std::string::npos) << ui.messages[0].text;
+    EXPECT_FALSE(db->InTransaction());
+    EXPECT_EQ(Value("select string_agg(v, ',' order by id) from exec_pg_pos"), c.expected);
+  }
+}
+
+TEST(StatementExecPgTest, AConsoleRunWhoseFirstStatementIsRefusedCommitsTheOthers) {
+  ASSERT_EQ(testpg::Psql("drop table if exists exec_pg_console;"
+                         "create table exec_pg_console (id integer primary key, v text);"
+                         "insert into exec_pg_console values (1, 'a'), (2, 'b'), (3, 'c');"),
+            0);
+  RunBench bench(1, testpg::ConnectionString());
+  bench.console = 1;
+  bench.SetRules({
+      // The key column is an integer: 'abc' is refused by the server.
+      CleanRule("exec_pg_console", "v", kCheckCompareValue, "a", kActCustomSql,
+                "update exec_pg_console set id='abc' %WHERE%"),
+      CleanRule("exec_pg_console", "v", kCheckCompareValue, "b", kActReplaceValue, "B"),
+      CleanRule("exec_pg_console", "v", kCheckCompareValue, "c", kActReplaceValue, "C"),
+  });
+  bench.Clean();
+  ASSERT_FALSE(bench.runner->statements.empty());
+  EXPECT_NE(bench.runner->statements[0].text.find("'abc'"), std::string::npos)
+      << bench.runner->statements[0].text;
+  ASSERT_EQ(bench.ui.messages.size(), 1u)
+      << (bench.ui.messages.empty() ? "" : bench.ui.messages.back().text);
+  EXPECT_NE(bench.ui.messages[0].text.find("22P02"), std::string::npos) << bench.ui.messages[0].text;
+  EXPECT_EQ(Value("select string_agg(id || v, ',' order by id) from exec_pg_console"), "1a,2B,3C");
+}
+
+}  // namespace
