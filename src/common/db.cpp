@@ -113,11 +113,16 @@ DbStatus CDB::GetData(int32_t column, std::string& out, int32_t& length, StmtId 
   return DoGetData(column, out, length, stmt);
 }
 
-DbStatus CDB::GetValueClass(int32_t column, DbValueClass& cls, double& real, StmtId stmt) {
-  cls = DbValueClass::kText;
+DbStatus CDB::GetValue(int32_t column, std::string& out, int32_t& length, DbValueClass& cls,
+                       double& real, StmtId stmt) {
+  cls = DbValueClass::kNull;
   real = 0;
-  if (!ReadyStatement(stmt)) return DbStatus::kError;
-  return DoGetValueClass(column, cls, real, stmt);
+  if (!ReadyStatement(stmt)) {
+    out.clear();
+    length = -1;
+    return DbStatus::kError;
+  }
+  return DoGetValue(column, out, length, cls, real, stmt);
 }
 
 DbStatus CDB::GetDataInt(int32_t column, int32_t& out, int32_t, StmtId stmt) {

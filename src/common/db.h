@@ -36,7 +36,7 @@
 //
 // Texts are bytes as the database returns them through the ANSI API. A NULL
 // reads as the empty text with length -1. A SQLite BLOB value reads as hex
-// digits (as an ODBC driver converts binary data to text). GetValueClass
+// digits (as an ODBC driver converts binary data to text). GetValue also
 // tells the storage class a value was read with (SQLite keeps one per
 // value; through ODBC every value is text), and for a real its exact double:
 // the text SQLite gives for a real has 15 significant digits and may not
@@ -177,12 +177,11 @@ class CDB {
   // read. `unused` is 0.
   DbStatus GetData(int32_t column, std::string& out, int32_t& length, StmtId stmt = 0,
                    int32_t unused = 0);
-  // The storage class of column `column` (from 1) of the current row into
-  // `cls`, and for a real its exact value into `real` (0 otherwise). ODBC
-  // sessions give kText (a NULL shows through GetData's length). Call it
-  // before GetData of the same column: reading a SQLite value as text may
-  // convert it.
-  DbStatus GetValueClass(int32_t column, DbValueClass& cls, double& real, StmtId stmt = 0);
+  // GetData, and the value's storage class into `cls` and for a real its
+  // exact value into `real` (0 otherwise). ODBC sessions give kText, or
+  // kNull for a NULL.
+  DbStatus GetValue(int32_t column, std::string& out, int32_t& length, DbValueClass& cls,
+                    double& real, StmtId stmt = 0);
   // Column `column` (from 1) as an integer (NULL gives 0; values beyond 32
   // bits are clamped; text that is no number gives 0 on SQLite and an error
   // from an ODBC driver). `unused` is 0.
@@ -287,8 +286,8 @@ class CDB {
   virtual DbStatus DoFetch(StmtId stmt) = 0;
   virtual DbStatus DoGetData(int32_t column, std::string& out, int32_t& length, StmtId stmt) = 0;
   virtual DbStatus DoGetDataInt(int32_t column, int32_t& out, StmtId stmt) = 0;
-  virtual DbStatus DoGetValueClass(int32_t column, DbValueClass& cls, double& real,
-                                   StmtId stmt) = 0;
+  virtual DbStatus DoGetValue(int32_t column, std::string& out, int32_t& length,
+                              DbValueClass& cls, double& real, StmtId stmt) = 0;
   virtual DbStatus DoNumResultColumns(int32_t& count, StmtId stmt) = 0;
   virtual DbStatus DoDescribeColumn(int32_t column, FLD_DESC& out, StmtId stmt) = 0;
   virtual DbStatus DoCloseCursor(StmtId stmt) = 0;

@@ -156,7 +156,8 @@ class OdbcDB final : public CDB {
   DbStatus DoFetch(StmtId stmt) override;
   DbStatus DoGetData(int32_t column, std::string& out, int32_t& length, StmtId stmt) override;
   DbStatus DoGetDataInt(int32_t column, int32_t& out, StmtId stmt) override;
-  DbStatus DoGetValueClass(int32_t column, DbValueClass& cls, double& real, StmtId stmt) override;
+  DbStatus DoGetValue(int32_t column, std::string& out, int32_t& length, DbValueClass& cls,
+                      double& real, StmtId stmt) override;
   DbStatus DoNumResultColumns(int32_t& count, StmtId stmt) override;
   DbStatus DoDescribeColumn(int32_t column, FLD_DESC& out, StmtId stmt) override;
   DbStatus DoCloseCursor(StmtId stmt) override;
@@ -566,11 +567,13 @@ DbStatus OdbcDB::DoGetDataInt(int32_t column, int32_t& out, StmtId stmt) {
   return DbStatus::kOk;
 }
 
-DbStatus OdbcDB::DoGetValueClass(int32_t column, DbValueClass& cls, double& real, StmtId stmt) {
-  // Every value is read as text; a NULL shows when it is read.
-  cls = DbValueClass::kText;
+DbStatus OdbcDB::DoGetValue(int32_t column, std::string& out, int32_t& length, DbValueClass& cls,
+                            double& real, StmtId stmt) {
+  // Every value is read as text.
   real = 0;
-  return RowReady(stmts_[stmt], column) ? DbStatus::kOk : DbStatus::kError;
+  const DbStatus status = DoGetData(column, out, length, stmt);
+  cls = length == -1 ? DbValueClass::kNull : DbValueClass::kText;
+  return status;
 }
 
 DbStatus OdbcDB::DoNumResultColumns(int32_t& count, StmtId stmt) {

@@ -45,7 +45,8 @@ class SqliteDB final : public CDB {
   DbStatus DoFetch(StmtId stmt) override;
   DbStatus DoGetData(int32_t column, std::string& out, int32_t& length, StmtId stmt) override;
   DbStatus DoGetDataInt(int32_t column, int32_t& out, StmtId stmt) override;
-  DbStatus DoGetValueClass(int32_t column, DbValueClass& cls, double& real, StmtId stmt) override;
+  DbStatus DoGetValue(int32_t column, std::string& out, int32_t& length, DbValueClass& cls,
+                      double& real, StmtId stmt) override;
   DbStatus DoNumResultColumns(int32_t& count, StmtId stmt) override;
   DbStatus DoDescribeColumn(int32_t column, FLD_DESC& out, StmtId stmt) override;
   DbStatus DoCloseCursor(StmtId stmt) override;
@@ -347,6 +348,13 @@ bool SqliteDB::RowReady(const Stmt& s, int32_t column) {
 }
 
 DbStatus SqliteDB::DoGetData(int32_t column, std::string& out, int32_t& length, StmtId stmt) {
+  DbValueClass cls;
+  double real = 0;
+  return DoGetValue(column, out, length, cls, real, stmt);
+}
+
+DbStatus SqliteDB::DoGetValue(int32_t column, std::string& out, int32_t& length, DbValueClass& cls,
+                              double& real, StmtId stmt) {
   const Stmt& s = stmts_[stmt];
   if (!RowReady(s, column)) {
     out.clear();
@@ -354,12 +362,15 @@ DbStatus SqliteDB::DoGetData(int32_t column, std::string& out, int32_t& length, 
     return DbStatus::kError;
   }
   const int c = column - 1;
+  // The class first: reading a value as text converts it.
   switch (sqlite3_column_type(s.st, c)) {
     case SQLITE_NULL:
+      cls = DbValueClass::kNull;
       out.clear();
       length = -1;
       return DbStatus::kOk;
     case SQLITE_BLOB: {
+      cls = DbValueClass::kBlob;
       static const char kHex[] = "0123456789ABCDEF";
       const auto* b = static_cast<const unsigned char*>(sqlite3_column_blob(s.st, c));
       const size_t n = static_cast<size_t>(sqlite3_column_bytes(s.st, c));
@@ -371,15 +382,23 @@ DbStatus SqliteDB::DoGetData(int32_t column, std::string& out, int32_t& length, 
       length = ClampLength(out.size());
       return DbStatus::kOk;
     }
-    default: {
-      const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(s.st, c));
-      const size_t n = static_cast<size_t>(sqlite3_column_bytes(s.st, c));
-      if (t == nullptr && n > 0) return Fail("Out of memory reading column " + std::to_string(column));
-      out.assign(t != nullptr ? t : "", n);
-      length = ClampLength(n);
-      return DbStatus::kOk;
-    }
+    case SQLITE_INTEGER:
+      cls = DbValueClass::kInteger;
+      break;
+    case SQLITE_FLOAT:
+      cls = DbValueClass::kReal;
+      real = sqlite3_column_double(s.st, c);
+      break;
+    default:
+      cls = DbValueClass::kText;
+      break;
   }
+  const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(s.st, c));
+  const size_t n = static_cast<size_t>(sqlite3_column_bytes(s.st, c));
+  if (t == nullptr && n > 0) return Fail("Out of memory reading column " + std::to_string(column));
+  out.assign(t != nullptr ? t : "", n);
+  length = ClampLength(n);
+  return DbStatus::kOk;
 }
 
 DbStatus SqliteDB::DoGetDataInt(int32_t column, int32_t& out, StmtId stmt) {
@@ -387,30 +406,6 @@ DbStatus SqliteDB::DoGetDataInt(int32_t column, int32_t& out, StmtId stmt) {
   if (!RowReady(s, column)) return DbStatus::kError;
   const sqlite3_int64 v = sqlite3_column_int64(s.st, column - 1);
   out = v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : static_cast<int32_t>(v);
-  return DbStatus::kOk;
-}
-
-DbStatus SqliteDB::DoGetValueClass(int32_t column, DbValueClass& cls, double& real, StmtId stmt) {
-  const Stmt& s = stmts_[stmt];
-  if (!RowReady(s, column)) return DbStatus::kError;
-  switch (sqlite3_column_type(s.st, column - 1)) {
-    case SQLITE_NULL:
-      cls = DbValueClass::kNull;
-      break;
-    case SQLITE_INTEGER:
-      cls = DbValueClass::kInteger;
-      break;
-    case SQLITE_FLOAT:
-      cls = DbValueClass::kReal;
-      real = sqlite3_column_double(s.st, column - 1);
-      break;
-    case SQLITE_BLOB:
-      cls = DbValueClass::kBlob;
-      break;
-    default:
-      cls = DbValueClass::kText;
-      break;
-  }
   return DbStatus::kOk;
 }
 

@@ -130,7 +130,10 @@ Runner::PlannedRule::Memo& Runner::MemoFor(const Rule& rule) {
 }
 
 int32_t Runner::ValueTypeCode(int32_t c) const {
-  if (!UntypedSqliteColumn(c) || static_cast<size_t>(c) >= rowClasses.size()) return columns[c].sqlType;
+  // Only a column reported as binary can be one without a declared type.
+  if (columns[c].sqlType != sqltype::kLongVarBinary || !UntypedSqliteColumn(c) ||
+      static_cast<size_t>(c) >= rowClasses.size())
+    return columns[c].sqlType;
   switch (rowClasses[c]) {
     case DbValueClass::kInteger:
       return sqltype::kBigInt;

@@ -419,7 +419,10 @@ class Runner {
   CDB* LookupSessionFor(const Rule& rule);
   // Runs a built lookup query on statement 0 of `db`.
   DbStatus RunLookup(CDB& db, const LookupQuery::Built& q);
-  void LogLookupFailure(const Rule& rule, const std::string& sql, CDB* db);
+  // Logs "Lookup query failed: SQL[: error]" once per rule and run. With
+  // `built` and LogLevel 1 the SQL shows its bound values (LoggedSql).
+  void LogLookupFailure(const Rule& rule, const std::string& sql, const LookupQuery::Built* built,
+                        CDB* db);
 
   RunnerHost host_;
   std::unique_ptr<VLibrary> library_;

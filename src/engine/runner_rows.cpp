@@ -200,9 +200,7 @@ void Runner::ReadRow(int32_t verification) {
   if (rowReals.size() != n) rowReals.resize(n);
   for (size_t i = 0; i < n; ++i) {
     int32_t length = 0;
-    // The class first: reading a value as text may convert it.
-    main_->GetValueClass(static_cast<int32_t>(i + 1), rowClasses[i], rowReals[i], 0);
-    main_->GetData(static_cast<int32_t>(i + 1), rowValues[i], length, 0, 0);
+    main_->GetValue(static_cast<int32_t>(i + 1), rowValues[i], length, rowClasses[i], rowReals[i], 0);
     rowNull[i] = length == -1 ? 1 : 0;
   }
   if (!verification) {

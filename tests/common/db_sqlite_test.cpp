@@ -234,17 +234,19 @@ TEST(DbSqliteTest, ValueClassesAsStoredAndRealsExact) {
     double real = -1;
     std::string text;
     int32_t len = 0;
-    ASSERT_EQ(db->GetValueClass(1, cls, real, 0), kOk);
-    ASSERT_EQ(db->GetData(1, text, len, 0, 0), kOk);
+    ASSERT_EQ(db->GetValue(1, text, len, cls, real, 0), kOk);
     EXPECT_EQ(cls, want.cls) << want.text;
     EXPECT_EQ(real, want.real) << want.text;
     EXPECT_EQ(text, want.text);
   }
   DbValueClass cls;
   double real;
-  EXPECT_EQ(db->GetValueClass(2, cls, real, 0), kError) << "no such column";
+  std::string text;
+  int32_t len = 0;
+  EXPECT_EQ(db->GetValue(2, text, len, cls, real, 0), kError) << "no such column";
   ASSERT_EQ(db->Fetch(0), DbStatus::kNoData);
-  EXPECT_EQ(db->GetValueClass(1, cls, real, 0), kError) << "no current row";
+  EXPECT_EQ(db->GetValue(1, text, len, cls, real, 0), kError) << "no current row";
+  EXPECT_EQ(len, -1);
 }
 
 TEST(DbSqliteTest, SeveralStatementsInOneTextLeaveTheLastResultOpen) {

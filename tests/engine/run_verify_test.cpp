@@ -254,3 +254,59 @@ TEST_F(RunVerifyTest, ARowFilterIsOneExpression) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(RunDebugLogTest, LookupQueriesShowTheirBoundValuesAsQuotedLiterals) {
+  TempDir dir;
+  const std::string db = dir.File("people.db");
+  // Values that the log must show whole, harmlessly, or cut: an apostrophe,
+  // a NUL byte, a line break and a control byte, 300 bytes, and a two-byte
+  // character that a cut at 200 bytes would split.
+  SqliteExec(db, R"(
+    create table people (id integer primary key, name text);
+    insert into people values (1, 'O''Brien');
+    insert into people values (2, cast(x'610062' as text));
+    insert into people values (3, 'line' || char(10) || 'next' || char(1));
+    insert into people values (4, replace(hex(zeroblob(150)), '0', 'x'));
+    insert into people values (5, replace(hex(zeroblob(99)), '0', 'y') || 'y' || char(233));
+  )");
+  RunBench bench(0, "Database=" + db);
+  bench.settings.setInt("LogLevel", 1);
+  Rule count = MakeRule("people", "name", kCheckCompareQuery,
+                        "select count(*) from people where name='@'name''", kOpEqual);
+  Rule bad = MakeRule("people", "name", kCheckCompareQuery,
+                      "select nope from people where name=@'name'", kOpEqual);
+  bench.SetRules({count, bad});
+  LogCapture log;
+  bench.Verify();
+
+  const std::string x200(200, 'x'), y199(199, 'y');
+  const std::string sql = "select count(*) from people where name=";
+  struct Case {
+    std::string value, literal;  // as the log shows them
+  } cases[] = {
+      {"O'Brien", "'O''Brien'"},
+      {"a\\x00b", "'a\\x00b'"},
+      {"line\\x0Anext\\x01", "'line\\x0Anext\\x01'"},
+      {x200 + "...", "'" + x200 + "'..."},
+      {y199 + "...", "'" + y199 + "'..."},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(log.Count("Compare '" + c.value + "' with SQL '" + sql + c.literal + "' (1)"), 1u)
+        << c.literal << "\n" << log.Text();
+  EXPECT_EQ(log.Count("name=?"), 0u) << log.Text();
+  // A failing query is logged once, with the first row's value written in.
+  EXPECT_EQ(log.Count("Lookup query failed: select nope from people where name='O''Brien':"), 1u)
+      << log.Text();
+
+  // At the default level the values stay out of the log.
+  LogCapture quiet;
+  bench.settings.setInt("LogLevel", 0);
+  bench.Verify();
+  EXPECT_EQ(quiet.Count("Compare '"), 0u);
+  EXPECT_EQ(quiet.Count("Lookup query failed: select nope from people where name=?:"), 1u)
+      << quiet.Text();
+}
+
+}  // namespace
