@@ -191,3 +191,44 @@ void CLog::RemoveCrashHandlers() {
     ::sigaction(kSignals[i], &g_previous[i], nullptr);
   g_installed = false;
 }
+
+namespace {
+
+// The value's bytes as the log shows them (see AppendLogValue), `quote`
+// doubled when it is not NUL; returns true when the value was cut.
+bool AppendShown(std::string& out, std::string_view value, char quote) {
+  size_t n = value.size();
+  const bool cut = n > kLogValueBytes;
+  if (cut) {
+    n = kLogValueBytes;
+    // Back to the first byte of the character that the cut would split.
+    // A UTF-8 character has at most three bytes after its first.
+    while (n > kLogValueBytes - 3 && (static_cast<unsigned char>(value[n]) & 0xC0) == 0x80) --n;
+  }
+  static const char kHex[] = "0123456789ABCDEF";
+  for (size_t i = 0; i < n; ++i) {
+    const auto b = static_cast<unsigned char>(value[i]);
+    if (b < 32 || b == 127) {
+      out += "\\x";
+      out += kHex[b >> 4];
+      out += kHex[b & 15];
+    } else {
+      out += static_cast<char>(b);
+      if (quote != '\0' && static_cast<char>(b) == quote) out += quote;
+    }
+  }
+  return cut;
+}
+
+}  // namespace
+
+void AppendLogValue(std::string& out, std::string_view value) {
+  if (AppendShown(out, value, '\0')) out += "...";
+}
+
+void AppendLogLiteral(std::string& out, std::string_view value) {
+  out += '\'';
+  const bool cut = AppendShown(out, value, '\'');
+  out += '\'';
+  if (cut) out += "...";
+}

@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <deque>
 #include <string>
+#include <string_view>
 
 class _Settings;
 class UiServices;
@@ -84,3 +85,19 @@ class CLog {
 
 // The program log.
 extern CLog theLog;
+
+// Values from the database in log texts (the debug log writes the values a
+// statement carries as bound parameters into its text). Such a text is for
+// reading only and is never run.
+//
+// The most bytes of one value that a log text shows.
+inline constexpr size_t kLogValueBytes = 200;
+// Appends `value` as the log shows it: at most kLogValueBytes of its bytes
+// (cut before a UTF-8 character that would not fit whole; "..." follows a
+// cut), and every byte below 32 and 127 as \xHH, so that a NUL cannot end
+// the entry early and a line break cannot start a line of its own.
+void AppendLogValue(std::string& out, std::string_view value);
+// The same between apostrophes with every apostrophe doubled, as an SQL
+// literal reads: 'O''Brien'. A cut value gets its "..." after the closing
+// apostrophe.
+void AppendLogLiteral(std::string& out, std::string_view value);

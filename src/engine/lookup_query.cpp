@@ -1,5 +1,6 @@
 #include "engine/lookup_query.h"
 
+#include "common/log.h"
 #include "common/sql_lexer.h"
 
 void LookupQuery::Parse(std::string_view query) {
@@ -49,6 +50,7 @@ namespace {
 // driver that renames it $1 would make a name of "x$1").
 void AppendParameter(std::string_view value, char after, LookupQuery::Built& out) {
   if (!out.sql.empty() && SqlLexer::JoinsToken(out.sql.back())) out.sql += ' ';
+  out.markers.push_back(out.sql.size());
   out.sql += '?';
   out.params.emplace_back(value);
   if (SqlLexer::JoinsToken(after)) out.sql += ' ';
@@ -60,6 +62,7 @@ void LookupQuery::Build(Columns& columns, bool can_bind, const SqlDialectInfo& d
                         Built& out) const {
   out.sql.clear();
   out.params.clear();
+  out.markers.clear();
   out.references = 0;
   out.runnable = true;
   SqlLexer lexer(dialect);
@@ -151,4 +154,21 @@ void LookupQuery::Build(Columns& columns, bool can_bind, const SqlDialectInfo& d
     if (!out.runnable) return;  // the query is not run: nothing more to build
   }
   lexer.Append(pending_, out.sql);
+}
+
+std::string LoggedSql(const LookupQuery::Built& q) {
+  std::string out;
+  size_t from = 0;
+  for (size_t k = 0; k < q.markers.size() && k < q.params.size(); ++k) {
+    const size_t at = q.markers[k];
+    if (at < from || at >= q.sql.size()) break;
+    out.append(q.sql, from, at - from);
+    if (q.params[k])
+      AppendLogLiteral(out, *q.params[k]);
+    else
+      out += "NULL";
+    from = at + 1;
+  }
+  out.append(q.sql, from, std::string::npos);
+  return out;
 }

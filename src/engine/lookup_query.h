@@ -70,6 +70,7 @@ class LookupQuery {
     // Values for its "?" markers, in order (never NULL: a NULL is written as
     // the keyword).
     std::vector<std::optional<std::string>> params;
+    std::vector<size_t> markers;      // where each parameter's "?" stands in sql
     int references = 0;               // references that were replaced by a value
     bool runnable = true;             // false: a value could not be written safely
   };
@@ -101,3 +102,9 @@ class LookupQuery {
   std::vector<Piece> pieces_;
   mutable std::string pending_;  // Build's user text between two values, reused
 };
+
+// `q.sql` with each parameter written in at its "?" as a quoted literal the
+// way the log shows values (AppendLogLiteral, common/log.h: apostrophes
+// doubled, control bytes visible, cut to kLogValueBytes). For the log only;
+// never run.
+std::string LoggedSql(const LookupQuery::Built& q);

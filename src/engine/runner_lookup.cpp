@@ -90,32 +90,34 @@ DbStatus Runner::RunLookup(CDB& db, const LookupQuery::Built& q) {
   return db.ExecuteParams(q.sql, q.params, 0);
 }
 
-void Runner::LogLookupFailure(const Rule& rule, const std::string& sql, CDB* db) {
+void Runner::LogLookupFailure(const Rule& rule, const std::string& sql,
+                              const LookupQuery::Built* built, CDB* db) {
   PlannedRule::Memo& memo = MemoFor(rule);
   if (memo.lookupFailureLogged && &memo != &fallbackMemo_) return;
   memo.lookupFailureLogged = true;
-  std::string text = "Lookup query failed: " + sql;
+  std::string text = "Lookup query failed: ";
+  // The values only in the debug log: the default log keeps data out.
+  text += built != nullptr && logLevel == 1 ? LoggedSql(*built) : sql;
   if (db && !db->LastError.empty()) text += ": " + db->LastError;
   theLog.Bug(text.c_str(), "Runner::CheckCondition", nullptr, 0);
 }
 
 int32_t Runner::CompareWithQuery(std::string_view value, const Rule& rule, int32_t typeCode) {
-  const std::string* query_text = nullptr;
+  bool remembered = false;
   if (lastLookupValid && rule.value == lastLookupQuery && SameConnection(rule, lastLookupConn)) {
     // The memory of the last query without references. Its value is also
     // this evaluation's comparison value.
     lookupText_ = lastLookupResult;
     comparisonValue = lookupText_;
     built_.sql.clear();
-    query_text = &built_.sql;
+    remembered = true;
   } else {
     // The session first: its dialect decides how the values are placed.
     CDB* db = LookupSessionFor(rule);
     if (!db) return 0;
     ResolveQuery(rule.value, db->Dialect(), built_);
-    query_text = &built_.sql;
     if (!built_.runnable) {
-      LogLookupFailure(rule, built_.sql, nullptr);
+      LogLookupFailure(rule, built_.sql, &built_, nullptr);
       return 0;
     }
     bool got = false;
@@ -128,7 +130,7 @@ int32_t Runner::CompareWithQuery(std::string_view value, const Rule& rule, int32
         got = true;
       }
     } else {
-      LogLookupFailure(rule, built_.sql, db);
+      LogLookupFailure(rule, built_.sql, &built_, db);
     }
     db->CloseCursor(0);
     if (!got) return 0;
@@ -141,9 +143,15 @@ int32_t Runner::CompareWithQuery(std::string_view value, const Rule& rule, int32
   }
   compared = 1;
   if (logLevel == 1) {
+    // The query as it ran, its bound values written in (a remembered query
+    // has none and is the rule's text); every value shown harmlessly.
     std::string text = "Compare '";
-    text.append(value);
-    text += "' with SQL '" + *query_text + "' (" + lookupText_ + ")";
+    AppendLogValue(text, value);
+    text += "' with SQL '";
+    text += remembered ? rule.value : LoggedSql(built_);
+    text += "' (";
+    AppendLogValue(text, lookupText_);
+    text += ")";
     theLog.Bug(text.c_str(), nullptr, nullptr, 0);
   }
   // The lookup value is data: it is compared as it is, never read as a column
@@ -167,7 +175,7 @@ int32_t Runner::InQuerySet(std::string_view value, const Rule& rule) {
           lastSetValues.Append(text);
         }
       } else {
-        LogLookupFailure(rule, rule.value, db);
+        LogLookupFailure(rule, rule.value, nullptr, db);
       }
       db->CloseCursor(0);
     }

@@ -89,6 +89,44 @@ TEST_F(RunVerifyTest, ReportsEveryBrokenRuleWithItsRowAndKey) {
   EXPECT_TRUE(bench_->ui.opened.empty()) << "OpenReport is off";
 }
 
+// A row whose pattern search stopped at a limit is neither right nor wrong:
+// it is reported as undecided, not counted as wrong, and the rule's count of
+// such rows is logged once per run.
+TEST_F(RunVerifyTest, RowsAPatternCannotDecideAreReportedAsUndecided) {
+  const std::string hostile = std::string(40, 'x') + "a";
+  SqliteExec(db_, "create table P (id integer primary key, s text);"
+                  "insert into P values (1, '" + hostile + "'), (2, 'a'), (3, 'b'), (4, '" +
+                      hostile + "');");
+  Rule has_a = MakeRule("P", "s", kCheckMatchRegex, "(x+x+)+y|a");
+  has_a.note = "Has an a";
+  Rule given = MakeRule("P", "s", kCheckIsNull);
+  given.not_ = 1;
+  bench_->SetRules({has_a, given});
+  LogCapture log;
+  const std::string undecided = "Undecided (pattern search stopped: step limit): Has an a";
+  const std::string tsv = bench_->dir.File("undecided.txt");
+  bench_->Verify(tsv);
+  EXPECT_EQ(RunBench::ReportLines(tsv),
+            (std::vector<std::string>{
+                "Row\tKey: id\tWrong Value\tApplied Rule",
+                "1\t1\t" + hostile + "\t" + undecided,
+                "3\t3\tb\tHas an a",
+                "4\t4\t" + hostile + "\t" + undecided,
+            }));
+  // Two rules, eight checks, one wrong row.
+  EXPECT_EQ(bench_->PageLine(0), "Table '\"P\"', 4 rows|4|8|1");
+  EXPECT_EQ(log.Count("Undecided rows: 2 (a pattern search stopped at a limit, first: step limit)"
+                      "\tHas an a on P.s\t"),
+            1u)
+      << log.Text();
+  EXPECT_EQ(log.Count("Undecided rows"), 1u) << "only the rule that had any";
+
+  const std::string html = bench_->dir.File("undecided.html");
+  bench_->Verify(html, 0);
+  EXPECT_NE(ReadFile(html).find("<td>" + undecided + "</td>"), std::string::npos) << ReadFile(html);
+  EXPECT_EQ(log.Count("Undecided rows"), 2u) << "once per run";
+}
+
 TEST_F(RunVerifyTest, HtmlReportShowsDatabaseValuesAsText) {
   Rule r = MakeRule("items", "code", kCheckInValueList, "A1,B2");
   r.note = "Code <known>";
@@ -251,6 +289,62 @@ TEST_F(RunVerifyTest, ARowFilterIsOneExpression) {
   }
   // The value was no row's: nothing was set to NULL.
   EXPECT_EQ(enginetest::SqliteValue(db_, "select count(*) from orders where qty is null"), "0");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RunDebugLogTest, LookupQueriesShowTheirBoundValuesAsQuotedLiterals) {
+  TempDir dir;
+  const std::string db = dir.File("people.db");
+  // Values that the log must show whole, harmlessly, or cut: an apostrophe,
+  // a NUL byte, a line break and a control byte, 300 bytes, and a two-byte
+  // character that a cut at 200 bytes would split.
+  SqliteExec(db, R"(
+    create table people (id integer primary key, name text);
+    insert into people values (1, 'O''Brien');
+    insert into people values (2, cast(x'610062' as text));
+    insert into people values (3, 'line' || char(10) || 'next' || char(1));
+    insert into people values (4, replace(hex(zeroblob(150)), '0', 'x'));
+    insert into people values (5, replace(hex(zeroblob(99)), '0', 'y') || 'y' || char(233));
+  )");
+  RunBench bench(0, "Database=" + db);
+  bench.settings.setInt("LogLevel", 1);
+  Rule count = MakeRule("people", "name", kCheckCompareQuery,
+                        "select count(*) from people where name='@'name''", kOpEqual);
+  Rule bad = MakeRule("people", "name", kCheckCompareQuery,
+                      "select nope from people where name=@'name'", kOpEqual);
+  bench.SetRules({count, bad});
+  LogCapture log;
+  bench.Verify();
+
+  const std::string x200(200, 'x'), y199(199, 'y');
+  const std::string sql = "select count(*) from people where name=";
+  struct Case {
+    std::string value, literal;  // as the log shows them
+  } cases[] = {
+      {"O'Brien", "'O''Brien'"},
+      {"a\\x00b", "'a\\x00b'"},
+      {"line\\x0Anext\\x01", "'line\\x0Anext\\x01'"},
+      {x200 + "...", "'" + x200 + "'..."},
+      {y199 + "...", "'" + y199 + "'..."},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(log.Count("Compare '" + c.value + "' with SQL '" + sql + c.literal + "' (1)"), 1u)
+        << c.literal << "\n" << log.Text();
+  EXPECT_EQ(log.Count("name=?"), 0u) << log.Text();
+  // A failing query is logged once, with the first row's value written in.
+  EXPECT_EQ(log.Count("Lookup query failed: select nope from people where name='O''Brien':"), 1u)
+      << log.Text();
+
+  // At the default level the values stay out of the log.
+  LogCapture quiet;
+  bench.settings.setInt("LogLevel", 0);
+  bench.Verify();
+  EXPECT_EQ(quiet.Count("Compare '"), 0u);
+  EXPECT_EQ(quiet.Count("Lookup query failed: select nope from people where name=?:"), 1u)
+      << quiet.Text();
 }
 
 }  // namespace
