@@ -1,12 +1,14 @@
 // Fuzzes the placement of row values in lookup queries.
 //
 // Input: the query, a NUL byte, then the value of every referenced column
-// (the rest of the input, any bytes). The query is built with that value and
-// with a harmless one of the same kind ("5" for a number, "v" otherwise),
-// with and without parameter binding; whenever the hostile build is
-// runnable, the lexical outline of its SQL (string literals, quoted names,
-// comments) must be the one of the harmless build: a value never changes the
-// shape of the query.
+// (the rest of the input, any bytes). The query is built, as SQLite reads
+// it, with that value and with a harmless one of the same kind
+// (fuzzshape::Harmless), with and without parameter binding; whenever the
+// hostile build is runnable, SQLite itself must take both builds apart into
+// statements of the same shape and parameter count (fuzz/sqlite_shape.h): a
+// value never changes what the query does. For the other dialects, whose
+// databases are not at hand here, the builds must keep the lexical outline
+// the dialect's lexer reads.
 
 #include <cstddef>
 #include <cstdint>
@@ -14,6 +16,8 @@
 #include <string>
 #include <string_view>
 
+#include "../sqlite_shape.h"
+#include "common/sql_lexer.h"
 #include "engine/lookup_query.h"
 
 namespace {
@@ -32,6 +36,12 @@ class OneValue : public LookupQuery::Columns {
   std::string_view value_;
 };
 
+const SqlDialectInfo kDialects[] = {
+    SqlDialectInfo::Sqlite(),           SqlDialectInfo::Postgres(true),
+    SqlDialectInfo::Postgres(false),    SqlDialectInfo::MySql(true, false),
+    SqlDialectInfo::MySql(false, true), SqlDialectInfo::Other(),
+};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -40,18 +50,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view query = input.substr(0, split);
   const std::string_view value =
       split == std::string_view::npos ? std::string_view("0 or 1=1") : input.substr(split + 1);
+  const std::string harmless_value = fuzzshape::Harmless(value, IsPlainNumber(value));
 
   LookupQuery q;
   q.Parse(query);
   OneValue hostile_row(value);
-  OneValue harmless_row(IsPlainNumber(value) ? "5" : "v");
+  OneValue harmless_row(harmless_value);
   LookupQuery::Built hostile, harmless;
-  for (const bool bind : {true, false}) {
-    q.Build(hostile_row, bind, SqlDialectInfo::Sqlite(), hostile);
-    q.Build(harmless_row, bind, SqlDialectInfo::Sqlite(), harmless);
-    if (!hostile.runnable) continue;
-    if (LexicalOutline(hostile.sql) != LexicalOutline(harmless.sql)) std::abort();
-    if (hostile.params.size() != harmless.params.size()) std::abort();
+  for (const SqlDialectInfo& dialect : kDialects) {
+    for (const bool bind : {true, false}) {
+      q.Build(hostile_row, bind, dialect, hostile);
+      q.Build(harmless_row, bind, dialect, harmless);
+      if (!hostile.runnable) continue;
+      if (!harmless.runnable) std::abort();
+      if (hostile.params.size() != harmless.params.size()) std::abort();
+      if (dialect.kind == SqlDialect::kSqlite)
+        fuzzshape::RequireSameShape(hostile.sql, harmless.sql);
+      else if (LexicalOutline(hostile.sql, dialect) != LexicalOutline(harmless.sql, dialect))
+        std::abort();
+    }
   }
   return 0;
 }

@@ -247,8 +247,9 @@ size_t SqlLexer::Step(std::string_view t, size_t i, std::string& out) {
   return i + 1;
 }
 
-bool SqlLexer::AppendInside(std::string_view value, std::string& out) const {
+bool SqlLexer::AppendInside(std::string_view value, std::string& out) {
   if (!CanPlace()) return false;
+  fresh_ = false;
   const bool other = dialect_.kind == SqlDialect::kOther;
   switch (ctx_) {
     case SqlContext::kLiteral:

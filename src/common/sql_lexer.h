@@ -74,9 +74,10 @@ class SqlLexer {
   void ReplaceLiteral();
 
   // Appends `value` at the current position, which must be inside a literal,
-  // quoted string or name, or a comment (see the rules above). False when it
-  // cannot be placed there; `out` must then not be run.
-  bool AppendInside(std::string_view value, std::string& out) const;
+  // quoted string or name, or a comment (see the rules above); the literal
+  // is then no longer just opened. False when it cannot be placed there;
+  // `out` must then not be run.
+  bool AppendInside(std::string_view value, std::string& out);
   // Appends `value` as a string literal of its own (the position is code).
   // False when it cannot be written safely.
   bool AppendLiteral(std::string_view value, std::string& out) const;

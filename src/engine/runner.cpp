@@ -33,7 +33,9 @@ class Runner::EvaluatorRow final : public ExpressionRow {
 };
 
 Runner::Runner(RunnerHost host)
-    : host_(std::move(host)), evaluatorRow_(std::make_unique<EvaluatorRow>(*this)) {}
+    : host_(std::move(host)),
+      patterns_(host_.patternLimits),
+      evaluatorRow_(std::make_unique<EvaluatorRow>(*this)) {}
 
 bool Runner::ConsoleMode() const {
   return host_.consoleMode ? *host_.consoleMode != 0 : consoleMode != 0;
@@ -119,9 +121,27 @@ Expression& Runner::Evaluator() {
 }
 
 bool Runner::Matches(std::string_view subject, std::string_view pattern, std::string* templ) {
-  // The pattern engine keeps every distinct pattern compiled (its pattern
-  // cache), so a rule's pattern is compiled once, not for every row.
-  return MatchesPattern(subject, pattern, templ) != 0;
+  // The cache keeps every distinct pattern compiled, so a rule's pattern is
+  // compiled once, not for every row.
+  SearchStatus status = SearchStatus::kNoMatch;
+  if (patterns_.Matches(subject, pattern, templ, &status) != 0) {
+    // A match found decides, also when the template loop after it stopped
+    // at a limit: nothing reads the template's substitutions.
+    return true;
+  }
+  if (IsLimit(status)) {
+    // "No match" would be a guess: the search gave up before it knew.
+    undecided_ = true;
+    undecidedLimit_ = status;
+  }
+  return false;
+}
+
+const std::string& Runner::UndecidedText() {
+  undecidedText_ = "Undecided (pattern search stopped: ";
+  undecidedText_ += SearchStatusName(undecidedLimit_);
+  undecidedText_ += ')';
+  return undecidedText_;
 }
 
 Runner::PlannedRule::Memo& Runner::MemoFor(const Rule& rule) {
@@ -155,5 +175,6 @@ int32_t Runner::CheckPlanned(PlannedRule& entry) {
   const int32_t result =
       CheckCondition(rowValues[c], rowNull[c], *entry.rule, ValueTypeCode(c));
   current_ = nullptr;
+  if (result == kUndecided && entry.undecidedRows++ == 0) entry.firstLimit = undecidedLimit_;
   return result;
 }

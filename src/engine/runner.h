@@ -20,7 +20,11 @@
 // operands, lookup queries on the lookup session or the rule's own
 // connection, value lists, the built-in patterns and the value library.
 // Referenced column values are always data in lookup queries
-// (engine/lookup_query.h).
+// (engine/lookup_query.h). A pattern search that stops at one of its limits
+// (regex/regexp.h) decides nothing: the condition is undecided, a
+// verification run reports the row as undecided (not as wrong), a cleaning
+// run performs no action on it, and each run logs once per rule how many
+// rows it could not decide.
 //
 // Per table, PrepareTable also decides once which rules of the run apply to
 // which result column (`plan`); the run loops walk that plan and call
@@ -49,6 +53,8 @@
 #include "engine/list_index.h"
 #include "engine/lookup_query.h"
 #include "engine/value_list.h"
+#include "regex/pattern_cache.h"
+#include "regex/regexp.h"
 #include "reports/report_writer.h"
 
 class _Settings;
@@ -87,6 +93,9 @@ struct RunnerHost {
   // statement dialog; engine/statement_review_host.h). Null: outside console
   // mode the statements are not executed (logged).
   StatementReviewHost* reviewer = nullptr;
+  // The bounds of the rules' pattern searches (regex/regexp.h): the engine's
+  // defaults unless the owner lowers them.
+  RegExpLimits patternLimits;
 };
 
 class Runner {
@@ -112,15 +121,19 @@ class Runner {
   // verification rules (or of rule `run_one` alone, its 0-based position
   // among the verification rules; -1 for all), each rule decided on its
   // column; a row whose condition is false is counted in `hits` and, when
-  // `report_file` is not empty, reported. `format` is the report's
+  // `report_file` is not empty, reported; an undecided row is reported with
+  // an applied rule that starts "Undecided (pattern search stopped: LIMIT): "
+  // and is not counted in `hits`. `format` is the report's
   // ReportFormat; `report_file` may hold $DATE$ and $TIME$. Always 0.
   int32_t RunVerification(ExecutionPage* page, int32_t run_one, int32_t format,
                           const std::string& report_file);
   // A cleaning run: every rule whose condition holds performs its action on
   // the row and makes its statements, which are executed at the run end (in
   // console mode all of them, else after review through the host's
-  // reviewer). Arguments as for RunVerification, `run_one` counting the
-  // cleaning rules. Always 0.
+  // reviewer). A rule whose condition is undecided does nothing on the row;
+  // its report record has the new value "Undecided (pattern search stopped:
+  // LIMIT): no action.". Arguments as for RunVerification, `run_one`
+  // counting the cleaning rules. Always 0.
   int32_t RunCleaning(ExecutionPage* page, int32_t run_one, int32_t format,
                       const std::string& report_file);
   // The run end of both kinds: unless stopped, writes the report (when
@@ -198,6 +211,10 @@ class Runner {
     int32_t number = 0;    // position among the rules of the run's kind
     int32_t column = -1;   // position in `columns`; -1: not in the result
     const Rule* rule = nullptr;
+    // Rows of this scan on which the rule's condition was undecided, and the
+    // limit that stopped the first of them.
+    int64_t undecidedRows = 0;
+    SearchStatus firstLimit = SearchStatus::kNoMatch;
     struct Memo {
       LikeMemo like;
       ValueListMemo list;
@@ -210,9 +227,10 @@ class Runner {
   std::vector<PlannedRule> plan;
 
   // CheckCondition for a planned rule on the current row (its column's value,
-  // NULL flag and type), keeping the rule's translations. A SQLite column
-  // without a declared type takes the type of the value's storage class
-  // (ValueTypeCode). REQUIRES: entry.column >= 0.
+  // NULL flag and type), keeping the rule's translations; an undecided answer
+  // is counted in the entry. A SQLite column without a declared type takes
+  // the type of the value's storage class (ValueTypeCode). REQUIRES:
+  // entry.column >= 0.
   int32_t CheckPlanned(PlannedRule& entry);
 
   // The SQL type code by which column `c` of the current row compares: the
@@ -222,9 +240,18 @@ class Runner {
 
   // ---- Conditions -------------------------------------------------------
 
+  // What CheckCondition answers when a pattern search of the condition
+  // stopped at one of its limits (steps, depth, recursion, memory, size)
+  // without finding a match: the condition is neither true nor false, and
+  // the rule's `not` does not turn it. UndecidedLimit() names the limit.
+  static constexpr int32_t kUndecided = 2;
+
   // 1 when `rule`'s condition holds for `value` (the column's entry in
-  // `rowValues`, which becomes "NULL" under NullIsNull), else 0.
+  // `rowValues`, which becomes "NULL" under NullIsNull), 0 when it does not,
+  // kUndecided when a pattern search could not decide it.
   int32_t CheckCondition(std::string& value, int32_t isNull, const Rule& rule, int32_t typeCode);
+  // The limit that made the last CheckCondition undecided.
+  SearchStatus UndecidedLimit() const { return undecidedLimit_; }
 
   // Comparison `operation` (0 = ... 5 <=, 6 like) of `value` with `operand`
   // (a literal, an @'COLUMN' reference or a $$(formula)) by the type class of
@@ -376,6 +403,10 @@ class Runner {
   // Performs the action of a cleaning rule whose condition held on column
   // `c` of the current row, then reports it.
   void PerformAction(const PlannedRule& entry, bool reporting, int32_t row);
+  // The report record of a cleaning rule whose condition was undecided on
+  // the current row: the old value, "Undecided (...): no action." as the new
+  // value.
+  void ReportUndecided(const PlannedRule& entry, int32_t row);
   // The where text of the current row into `out` (appended).
   void AppendWhere(std::string& out);
   // The where terms into `text` and, when `st` is not null, into its SQL
@@ -407,7 +438,16 @@ class Runner {
   // CompareValues after its operand step: `operand` is compared as it is.
   int32_t CompareResolved(std::string_view value, int32_t operation, std::string_view operand,
                           int32_t typeCode, int32_t ignoreCase);
+  // True when the pattern matches the subject; a search that stopped at a
+  // limit before it found a match marks the condition being decided as
+  // undecided (undecided_, undecidedLimit_) and gives false.
   bool Matches(std::string_view subject, std::string_view pattern, std::string* templ);
+  // The record text of an undecided condition: "Undecided (pattern search
+  // stopped: LIMIT)"; reused.
+  const std::string& UndecidedText();
+  // Logs, for each rule of the scan just ended that was undecided on some
+  // rows, how many (one entry per rule: a rule belongs to one scan).
+  void LogUndecidedRules();
   void ReportUnresolved(std::string_view name);
 
   // The connection a lookup query of `rule` runs on, as the memories name
@@ -425,6 +465,11 @@ class Runner {
                         CDB* db);
 
   RunnerHost host_;
+  // The rules' compiled patterns and the matcher's scratch space.
+  PatternCache patterns_;
+  bool undecided_ = false;
+  SearchStatus undecidedLimit_ = SearchStatus::kNoMatch;
+  std::string undecidedText_;
   std::unique_ptr<VLibrary> library_;
   bool libraryOpened_ = false;
   std::unique_ptr<Expression> evaluator_;

@@ -79,7 +79,13 @@ int32_t Runner::RunCleaning(ExecutionPage* run_page, int32_t run_one, int32_t fo
         if (Stopped()) break;
         PlannedRule& entry = plan[k];
         ++checks;
-        if (CheckPlanned(entry) == 0) continue;
+        const int32_t held = CheckPlanned(entry);
+        if (held == 0) continue;
+        if (held == kUndecided) {
+          // No action on a row the condition could not decide.
+          if (reporting) ReportUndecided(entry, row);
+          continue;
+        }
         PerformAction(entry, reporting, row);
         if (entry.rule->terminate == 1) {
           // The scan of this table ends with this rule.
@@ -91,6 +97,7 @@ int32_t Runner::RunCleaning(ExecutionPage* run_page, int32_t run_one, int32_t fo
     }
     if (!console && run_page) run_page->SetText(progressItem, 2, std::to_string(rowsRead));
     db.CloseCursor(0);
+    LogUndecidedRules();
   }
   FinishRun(run_page, 1, report_file);
   return 0;
@@ -202,4 +209,16 @@ void Runner::PerformAction(const PlannedRule& entry, bool reporting, int32_t row
   report.AddRecord(static_cast<uint32_t>(row), r.table, r.column,
                    wasNull ? std::string_view("NULL") : read, newValue, appliedRuleText, r.where,
                    MakeKeyValues(r));
+}
+
+void Runner::ReportUndecided(const PlannedRule& entry, int32_t row) {
+  const Rule& r = *entry.rule;
+  const size_t c = static_cast<size_t>(entry.column);
+  MakeAppliedRule(entry);
+  actionText_ = UndecidedText();
+  actionText_ += ": no action.";
+  SetReportKeys(r);
+  report.AddRecord(static_cast<uint32_t>(row), r.table, r.column,
+                   rowNull[c] ? std::string_view("NULL") : std::string_view(rowValues[c]),
+                   actionText_, appliedRuleText, r.where, MakeKeyValues(r));
 }

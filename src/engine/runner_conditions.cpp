@@ -43,6 +43,9 @@ int32_t Runner::CheckCondition(std::string& value, int32_t isNull, const Rule& r
   }
   const Rule* outer = evaluating_;
   evaluating_ = &rule;
+  // Set by a pattern search of this condition that stopped at a limit.
+  const bool outerUndecided = undecided_;
+  undecided_ = false;
   const bool ignore_case = rule.IgnoreCase != 0;
   int32_t result = 0;
   if (isNull) {
@@ -100,6 +103,11 @@ int32_t Runner::CheckCondition(std::string& value, int32_t isNull, const Rule& r
     }
   }
   evaluating_ = outer;
+  const bool undecided = undecided_;
+  undecided_ = outerUndecided;
+  // An undecided condition stays undecided under `not`: turning "could not
+  // tell" into "holds" is what would let a delete reach a matching row.
+  if (undecided) return kUndecided;
   if (rule.not_ == 1) result = result ? 0 : 1;
   return result;
 }

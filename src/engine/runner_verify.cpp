@@ -62,6 +62,20 @@ void Runner::SetReportKeys(const Rule& rule) {
   keyClass_ = cls;
 }
 
+void Runner::LogUndecidedRules() {
+  for (size_t k = 0; k < plan.size(); ++k) {
+    const PlannedRule& entry = plan[k];
+    if (entry.undecidedRows == 0) continue;
+    const Rule& r = *entry.rule;
+    char text[160];
+    std::snprintf(text, sizeof text,
+                  "Undecided rows: %lld (a pattern search stopped at a limit, first: %s)",
+                  static_cast<long long>(entry.undecidedRows), SearchStatusName(entry.firstLimit));
+    const std::string context = ruleTexts_[k] + " on " + r.table + "." + r.column;
+    theLog.Bug(text, context.c_str(), "Runner", __LINE__);
+  }
+}
+
 void Runner::MakeAppliedRule(const PlannedRule& entry) {
   const size_t k = static_cast<size_t>(&entry - plan.data());
   appliedRuleText.assign(ruleTexts_[k]);
@@ -109,17 +123,20 @@ int32_t Runner::RunVerification(ExecutionPage* run_page, int32_t run_one, int32_
         if (Stopped()) break;
         // A rule whose column is not in the result does nothing.
         if (entry.column < 0) continue;
-        if (CheckPlanned(entry) == 0) {
-          ++hits;
-          if (reporting) {
-            const Rule& r = *entry.rule;
-            const size_t c = static_cast<size_t>(entry.column);
-            MakeAppliedRule(entry);
-            SetReportKeys(r);
-            report.AddRecord(static_cast<uint32_t>(row), table, r.column,
-                             rowNull[c] ? std::string_view("NULL") : std::string_view(rowValues[c]),
-                             "", appliedRuleText, r.where, MakeKeyValues(r));
-          }
+        const int32_t held = CheckPlanned(entry);
+        // A wrong row is counted in `hits`; an undecided one is not wrong
+        // (its count is logged per rule), but it is reported, its applied
+        // rule saying that nothing was decided.
+        if (held == 0) ++hits;
+        if (reporting && (held == 0 || held == kUndecided)) {
+          const Rule& r = *entry.rule;
+          const size_t c = static_cast<size_t>(entry.column);
+          MakeAppliedRule(entry);
+          if (held == kUndecided) appliedRuleText.insert(0, UndecidedText() + ": ");
+          SetReportKeys(r);
+          report.AddRecord(static_cast<uint32_t>(row), table, r.column,
+                           rowNull[c] ? std::string_view("NULL") : std::string_view(rowValues[c]),
+                           "", appliedRuleText, r.where, MakeKeyValues(r));
         }
         ++checks;
       }
@@ -127,6 +144,7 @@ int32_t Runner::RunVerification(ExecutionPage* run_page, int32_t run_one, int32_
       ++rowsRead;
     }
     db.CloseCursor(0);
+    LogUndecidedRules();
   }
   FinishRun(run_page, 0, report_file);
   return 0;

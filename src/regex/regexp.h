@@ -115,7 +115,8 @@
 // reports the limit's own status; MatchesPattern then answers "no match"
 // (unless an earlier match of the template loop already answered 1) and writes
 // "Trap on RegExp" to the program log, once per pattern while the program
-// runs.
+// runs. The rule checks (engine/runner.h) read the status instead: a limit
+// reached before a match leaves their condition undecided.
 //   nesting        groups nested deeper than kRegExpMaxNesting (500): the
 //                  pattern compiles to "over the limit" and every search of it
 //                  reports kNestingLimit. The compiler's depth is bounded, so

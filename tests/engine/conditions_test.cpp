@@ -134,6 +134,85 @@ TEST_F(ConditionsTest, EveryCheckTypeDecidesOnTheCurrentRow) {
   }
 }
 
+// A pattern search that stops at a limit decides nothing: the condition is
+// undecided, also under `not`, on every path that searches a pattern. A
+// match found before a limit was reached still decides.
+TEST_F(ConditionsTest, PatternLimitsLeaveTheConditionUndecided) {
+  std::string template_subject;
+  for (int i = 0; i < 30; ++i) template_subject += "\\1\\1 ";
+  SqliteExec(db_, "create table L (id integer primary key, s text);"
+                  "insert into L values (1, '" + std::string(40, 'x') + "a'), (2, '" +
+                      std::string(60, 'a') + "'), (3, '" + template_subject +
+                      "'), (4, 'john.smith@example.com'), (5, 'abc');");
+  const std::string nested = std::string(600, '(') + "x" + std::string(600, ')');
+  constexpr int32_t U = Runner::kUndecided;
+  // A step budget of 20 and none per byte; a template of at most 1 KiB.
+  RegExpLimits limit_sets[3];
+  limit_sets[1].step_budget = 20;
+  limit_sets[1].steps_per_byte = 0;
+  limit_sets[2].max_template_bytes = 1024;
+  struct Case {
+    int row;
+    int32_t check;
+    const char* value;
+    int32_t op;
+    const char* params;  // the Match regular expression template
+    int limits;          // 0 the defaults, 1 kFewSteps, 2 kSmallTemplate
+    int32_t want;
+    const char* limit;   // UndecidedLimit() when undecided
+  } cases[] = {
+      // Match regular expression: the search explodes before the 'a'
+      // alternative gets its turn at the end of the value.
+      {1, kCheckMatchRegex, "(x+x+)+y|a", 0, "", 0, U, "step limit"},
+      {5, kCheckMatchRegex, "(x+x+)+y|a", 0, "", 0, 1, ""},
+      {1, kCheckMatchRegex, "a$", 0, "", 0, 1, ""},
+      {1, kCheckMatchRegex, nested.c_str(), 0, "", 0, U, "nesting limit"},
+      {5, kCheckMatchRegex, "(?R)b", 0, "", 0, U, "recursion limit"},
+      // The template loop doubles the template at every match until it stops
+      // at its limit; the first match has decided by then.
+      {3, kCheckMatchRegex, "(\\S+)", 0, "\\1", 2, 1, ""},
+      // like, on the rule's value and on a query's answer.
+      {2, kCheckCompareValue, "%a%a%a%a%a%a%b", kOpLike, "", 0, U, "step limit"},
+      {2, kCheckCompareQuery, "select '%a%a%a%a%a%a%b'", kOpLike, "", 0, U, "step limit"},
+      {5, kCheckCompareValue, "%b%", kOpLike, "", 0, 1, ""},
+      // The built-in patterns need only a few steps per byte: a lowered
+      // budget shows that they too are undecided at a limit.
+      {4, kCheckKnownData, "", 0, "", 0, 1, ""},
+      {4, kCheckKnownData, "", 0, "", 1, U, "step limit"},
+      {5, kCheckKnownData, "", 0, "", 0, 0, ""},
+  };
+  enginetest::LogCapture log;
+  for (int set = 0; set < 3; ++set) {
+    bench_->patternLimits = limit_sets[set];
+    bench_->Reset();
+    bench_->rules.RemoveAll();
+    bench_->rules.Append(MakeRule("L", "s", kCheckIsNull));
+    bench_->Start();
+    ASSERT_EQ(bench_->Prepare("L"), 1);
+    for (int row = 1; row <= 5; ++row) {
+      ASSERT_TRUE(bench_->NextRow());
+      for (const Case& c : cases) {
+        if (c.row != row || c.limits != set) continue;
+        Rule r = MakeRule("L", "s", c.check, c.value, c.op);
+        r.ActParams = c.params;
+        r.KnownData = kKnownEmail;
+        const std::string what = "row " + std::to_string(row) + " check " +
+                                 std::to_string(c.check) + " '" + std::string(c.value).substr(0, 40) + "'";
+        EXPECT_EQ(bench_->Check(r, "s"), c.want) << what;
+        if (c.want == U) {
+          EXPECT_STREQ(SearchStatusName(bench_->runner->UndecidedLimit()), c.limit) << what;
+        }
+        r.not_ = 1;
+        EXPECT_EQ(bench_->Check(r, "s"), c.want == U ? U : 1 - c.want) << "not, " << what;
+      }
+    }
+    bench_->main->CloseCursor(0);
+  }
+  // The template case did reach its limit (the cache logs each trapping
+  // pattern once).
+  EXPECT_EQ(log.Count("\t(\\S+)\tTrap on RegExp"), 1u);
+}
+
 TEST_F(ConditionsTest, IsInRangeUsesBothBoundsByTypeClass) {
   GoToRow(1);
   struct Case {

@@ -14,6 +14,7 @@
 #include "engine/runner.h"
 #include "project/rule.h"
 #include "project/rule_collection.h"
+#include "regex/regexp.h"
 #include "support/scripted_ui.h"
 #include "support/temp_dir.h"
 
@@ -50,7 +51,8 @@ struct Bench {
   bool NextRow();
   // Replaces the rules by `rules`, starts a run, scans `table` and gives for
   // each planned rule the rows (from 1) on which its condition held, joined
-  // as "1,3". Fails the test when the table cannot be read.
+  // as "1,3" (an undecided condition does not hold). Fails the test when
+  // the table cannot be read.
   std::vector<std::string> HeldRows(const std::vector<Rule>& rules, const std::string& table);
   // The position of column `name` in runner.columns, or -1.
   int32_t Column(const std::string& name) const;
@@ -67,6 +69,8 @@ struct Bench {
   ExecutionPage page;
   int32_t console = 0;
   std::string libraryPath;
+  // The bounds of the Runner's pattern searches (Reset applies a change).
+  RegExpLimits patternLimits;
   std::unique_ptr<Runner> runner;
 };
 

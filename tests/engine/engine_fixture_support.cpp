@@ -88,6 +88,7 @@ void Bench::Reset() {
   host.settings = &settings;
   host.consoleMode = &console;
   host.libraryPath = libraryPath;
+  host.patternLimits = patternLimits;
   runner = std::make_unique<Runner>(std::move(host));
 }
 
@@ -116,7 +117,7 @@ std::vector<std::string> Bench::HeldRows(const std::vector<Rule>& list, const st
   while (NextRow()) {
     ++row;
     for (size_t i = 0; i < runner->plan.size(); ++i)
-      if (runner->CheckPlanned(runner->plan[i])) {
+      if (runner->CheckPlanned(runner->plan[i]) == 1) {
         if (!held[i].empty()) held[i] += ',';
         held[i] += std::to_string(row);
       }

@@ -80,6 +80,9 @@ TEST(LookupQueryTest, PlacesEachValueByWhereItsReferenceStands) {
        "select 1 from T where N like '%x''); drop table t; --'", {}, true},
       {"select 1 from T where N like E'%@'BS''", true, "select 1 from T where N like E'%a\\\\''b'",
        {}, true},
+      // Two references in one literal: neither is the whole literal.
+      {"select 1 from T where N='@'NAME'@'ID''", true, "select 1 from T where N='O''Brien7'", {},
+       true},
       // A literal that goes on with a doubled apostrophe is not whole.
       {"select 1 from T where N='@'ID''''", true, "select 1 from T where N='7'''", {}, true},
       // NULL: the keyword outside quotes, the text NULL inside them.

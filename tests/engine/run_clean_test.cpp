@@ -155,6 +155,38 @@ TEST_F(RunCleanTest, DatesGoThroughDateConversion) {
             (std::vector<std::string>{"update \"K\" set \"D\"='2024-03-16' where \"CODE\"='O''Brien'"}));
 }
 
+// "Delete the rows that do not match" must not delete a row whose search
+// stopped at a limit: that row does match, the search just could not tell.
+TEST_F(RunCleanTest, NoActionOnARowAPatternCannotDecide) {
+  const std::string hostile = std::string(40, 'x') + "a";
+  SqliteExec(db_, "create table P (id integer primary key, s text);"
+                  "insert into P values (1, '" + hostile + "'), (2, 'a'), (3, 'b'), (4, '" +
+                      hostile + "');");
+  Rule no_a = CleanRule("P", "s", kCheckMatchRegex, "(x+x+)+y|a", kActDeleteRow);
+  no_a.not_ = 1;
+  no_a.note = "Drop rows without an a";
+  Rule mark = CleanRule("P", "s", kCheckMatchRegex, "(x+x+)+y|a", kActReplaceValue, "marked");
+  bench_->SetRules({no_a, mark});
+  LogCapture log;
+  const std::string report = bench_->dir.File("undecided.txt");
+  bench_->Clean(report);
+  EXPECT_EQ(Value("select group_concat(id || ':' || s, ',') from P"),
+            "1:" + hostile + ",2:marked,4:" + hostile);
+  const std::string none = "Undecided (pattern search stopped: step limit): no action.";
+  EXPECT_EQ(RunBench::ReportLines(report),
+            (std::vector<std::string>{
+                "Row\tKey: id\tOld Value\tNew Value\tApplied Rule",
+                "1\t1\t" + hostile + "\t" + none + "\tDrop rows without an a",
+                "1\t1\t" + hostile + "\t" + none + "\t" + mark.Describe(),
+                "2\t2\ta\tmarked\t" + mark.Describe(),
+                "3\t3\tb\tThe row will be removed from the table.\tDrop rows without an a",
+                "4\t4\t" + hostile + "\t" + none + "\tDrop rows without an a",
+                "4\t4\t" + hostile + "\t" + none + "\t" + mark.Describe(),
+            }));
+  EXPECT_EQ(log.Count("Undecided rows: 2 "), 2u) << log.Text();
+  EXPECT_EQ(log.Count("\tDrop rows without an a on P.s\t"), 1u);
+}
+
 TEST_F(RunCleanTest, ReportAndDatabaseAfterAConsoleRun) {
   Rule rename = CleanRule("T", "NAME", kCheckCompareValue, "Bob", kActCustomSql,
                           "update T set OLD_NAME='%VALUE%' %WHERE%");

@@ -89,6 +89,44 @@ TEST_F(RunVerifyTest, ReportsEveryBrokenRuleWithItsRowAndKey) {
   EXPECT_TRUE(bench_->ui.opened.empty()) << "OpenReport is off";
 }
 
+// A row whose pattern search stopped at a limit is neither right nor wrong:
+// it is reported as undecided, not counted as wrong, and the rule's count of
+// such rows is logged once per run.
+TEST_F(RunVerifyTest, RowsAPatternCannotDecideAreReportedAsUndecided) {
+  const std::string hostile = std::string(40, 'x') + "a";
+  SqliteExec(db_, "create table P (id integer primary key, s text);"
+                  "insert into P values (1, '" + hostile + "'), (2, 'a'), (3, 'b'), (4, '" +
+                      hostile + "');");
+  Rule has_a = MakeRule("P", "s", kCheckMatchRegex, "(x+x+)+y|a");
+  has_a.note = "Has an a";
+  Rule given = MakeRule("P", "s", kCheckIsNull);
+  given.not_ = 1;
+  bench_->SetRules({has_a, given});
+  LogCapture log;
+  const std::string undecided = "Undecided (pattern search stopped: step limit): Has an a";
+  const std::string tsv = bench_->dir.File("undecided.txt");
+  bench_->Verify(tsv);
+  EXPECT_EQ(RunBench::ReportLines(tsv),
+            (std::vector<std::string>{
+                "Row\tKey: id\tWrong Value\tApplied Rule",
+                "1\t1\t" + hostile + "\t" + undecided,
+                "3\t3\tb\tHas an a",
+                "4\t4\t" + hostile + "\t" + undecided,
+            }));
+  // Two rules, eight checks, one wrong row.
+  EXPECT_EQ(bench_->PageLine(0), "Table '\"P\"', 4 rows|4|8|1");
+  EXPECT_EQ(log.Count("Undecided rows: 2 (a pattern search stopped at a limit, first: step limit)"
+                      "\tHas an a on P.s\t"),
+            1u)
+      << log.Text();
+  EXPECT_EQ(log.Count("Undecided rows"), 1u) << "only the rule that had any";
+
+  const std::string html = bench_->dir.File("undecided.html");
+  bench_->Verify(html, 0);
+  EXPECT_NE(ReadFile(html).find("<td>" + undecided + "</td>"), std::string::npos) << ReadFile(html);
+  EXPECT_EQ(log.Count("Undecided rows"), 2u) << "once per run";
+}
+
 TEST_F(RunVerifyTest, HtmlReportShowsDatabaseValuesAsText) {
   Rule r = MakeRule("items", "code", kCheckInValueList, "A1,B2");
   r.note = "Code <known>";
