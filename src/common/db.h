@@ -6,7 +6,8 @@
 //             and no empty database is ever created. A relative PATH is taken
 //             from the current folder (a project's loader first resolves it
 //             against the project's folder, ResolveDatabasePath). The quote
-//             character is '"'. A locked database is waited for up to 5 s.
+//             character is '"'. A locked database is waited for up to 5 s
+//             (SetLockWait).
 //   dsType 1  ODBC through unixODBC (SQLDriverConnect with the connection
 //             string, no prompt). LastError carries the driver's diagnostics,
 //             "SQLSTATE 08001: message", one line per record. The quote
@@ -55,7 +56,11 @@
 // PostgreSQL a refused statement spoils the whole transaction unless it is
 // rolled back to a savepoint). A process that dies inside a transaction
 // leaves the database as it was. Commit and Rollback may end open results
-// (ODBC drivers close cursors at the end of a transaction).
+// (ODBC drivers close cursors at the end of a transaction). On SQLite,
+// BeginTransaction takes the database's write lock at once (BEGIN
+// IMMEDIATE), waiting up to the lock wait for another connection to let it
+// go, so that no statement of the transaction waits or fails for it later;
+// when the lock stays held it fails with kLocked and starts nothing.
 //
 // Faults for tests: InjectFaults makes the Nth statement fail, or the Nth
 // Fetch lose the connection (the session really disconnects: later calls
@@ -83,6 +88,7 @@ enum class DbStatus : int32_t {
   kOk = 0,        // done (for Fetch: a row is current)
   kNoData = 100,  // Fetch: no more rows
   kError = -1,    // failed; LastError says why
+  kLocked = -2,   // BeginTransaction: another connection holds the write lock
 };
 
 // The storage class of a value as read: SQLite's five classes. An ODBC
@@ -228,6 +234,8 @@ class CDB {
   }
 
   // Transactions (see above). Savepoint names are quoted identifiers.
+  // BeginTransaction gives kLocked, with LastError saying so, when another
+  // connection kept the database's write lock for the whole lock wait.
   DbStatus BeginTransaction();
   DbStatus Commit();
   DbStatus Rollback();
@@ -244,6 +252,12 @@ class CDB {
   // always streams.
   void SetStreaming(bool on) { streaming_ = on; }
   bool Streaming() const { return streaming_; }
+
+  // How long (ms) a SQLite session waits for another connection's lock before
+  // a statement or BeginTransaction gives up: 5000 by default, in effect from
+  // the next Connect. An ODBC session leaves waits to the driver.
+  void SetLockWait(int32_t ms) { lock_wait_ms_ = ms < 0 ? 0 : ms; }
+  int32_t LockWait() const { return lock_wait_ms_; }
 
   // Replaces the fault plan; counting restarts.
   void InjectFaults(DbFaultPlan plan);
@@ -296,6 +310,7 @@ class CDB {
   std::string quote_ = "\"";
   SqlDialectInfo dialect_;  // set by DoConnect
   bool streaming_ = true;
+  int32_t lock_wait_ms_ = 5000;
 
  private:
   bool Ready();

@@ -20,9 +20,6 @@
 
 namespace {
 
-// How long a statement waits for another connection's lock before it fails.
-constexpr int kBusyTimeoutMs = 5000;
-
 bool IsTrue(const std::string& v) {
   return v == "1" || strcasecmp(v.c_str(), "yes") == 0 || strcasecmp(v.c_str(), "true") == 0;
 }
@@ -61,7 +58,7 @@ class SqliteDB final : public CDB {
   DbStatus DoGetPrimaryKeys(std::vector<PK_DESC>& out, const std::string& owner,
                             const std::string& table) override;
   DbStatus DoGetTables(std::vector<TABLE_DESC>& out, const std::string& owner, int32_t kind) override;
-  DbStatus DoBegin() override { return DoInternal("BEGIN"); }
+  DbStatus DoBegin() override;
   DbStatus DoEndTransaction(bool commit) override { return DoInternal(commit ? "COMMIT" : "ROLLBACK"); }
   DbStatus DoInternal(const std::string& sql) override;
 
@@ -117,7 +114,7 @@ DbStatus SqliteDB::DoConnect(const CONN_INFO& info) {
     DoDisconnect();
     return Fail("Cannot open database file " + path + ": " + why);
   }
-  sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+  sqlite3_busy_timeout(db_, lock_wait_ms_);
   // SQLite reads the file lazily; read the schema now so that a file that is
   // not a database fails here and not at the first query.
   char* err = nullptr;
@@ -495,6 +492,19 @@ DbStatus SqliteDB::DoGetTables(std::vector<TABLE_DESC>& out, const std::string& 
   const DbStatus status = rc == SQLITE_DONE ? DbStatus::kOk : SqlFail();
   sqlite3_finalize(st);
   return status;
+}
+
+DbStatus SqliteDB::DoBegin() {
+  // The write lock now, under the busy timeout: statements that would each
+  // wait for it, and fail one by one while the others commit, never start.
+  const int rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+  if (rc == SQLITE_OK) return DbStatus::kOk;
+  if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
+    Fail("The database is locked: another connection kept its write lock for " +
+         std::to_string(lock_wait_ms_) + " ms (" + sqlite3_errmsg(db_) + ")");
+    return DbStatus::kLocked;
+  }
+  return SqlFail();
 }
 
 DbStatus SqliteDB::DoInternal(const std::string& sql) {

@@ -1,6 +1,7 @@
 #include "engine/statement_exec.h"
 
 #include <cstdio>
+#include <string>
 
 #include "common/db.h"
 #include "common/log.h"
@@ -21,6 +22,20 @@ void Report(CDB& db, const std::string& statement, UiServices& ui, const char* s
   ui.Message(db.LastError + "\r\n" + statement, "Error", MsgIcon::kError, MsgButtons::kOk);
 }
 
+// The statements from `from` on that are to run.
+int32_t ToRun(size_t count, const std::vector<bool>* checked, size_t from) {
+  int32_t n = 0;
+  for (size_t i = from; i < count; ++i)
+    if (checked == nullptr || (i < checked->size() && (*checked)[i])) ++n;
+  return n;
+}
+
+// The database stayed locked: one report for the `n` statements left out.
+void ReportLocked(CDB& db, int32_t n, UiServices& ui, const char* source, int line) {
+  Report(db, "Nothing was executed: " + std::to_string(n) + (n == 1 ? " statement" : " statements") + " left out.",
+         ui, source, line);
+}
+
 }  // namespace
 
 namespace {
@@ -37,7 +52,15 @@ ExecCounts ExecuteStatements(CDB& db, const std::vector<BoundStatement>& stateme
                              const std::vector<bool>* checked, UiServices& ui, const char* source,
                              const ExecProgress& progress) {
   ExecCounts counts;
-  bool grouped = db.Connected != 0 && CDB::isOK(db.BeginTransaction());
+  const DbStatus begun = db.Connected != 0 ? db.BeginTransaction() : DbStatus::kError;
+  if (begun == DbStatus::kLocked) {
+    // Another connection is writing: nothing runs, and every statement
+    // counts as rejected.
+    counts.rejected = ToRun(statements.size(), checked, 0);
+    ReportLocked(db, counts.rejected, ui, source, __LINE__);
+    return counts;
+  }
+  bool grouped = begun == DbStatus::kOk;
   // Statements that ran in the open transaction: they stand only once it
   // commits.
   int32_t pending = 0;
@@ -79,7 +102,15 @@ ExecCounts ExecuteStatements(CDB& db, const std::vector<BoundStatement>& stateme
       pending = 0;
       group.clear();
       groupOpen = false;
-      grouped = CDB::isOK(db.BeginTransaction());
+      const DbStatus again = db.BeginTransaction();
+      if (again == DbStatus::kLocked) {
+        // Another connection took the lock in between: the rest is left out.
+        const int32_t left = ToRun(statements.size(), checked, i);
+        counts.rejected += left;
+        ReportLocked(db, left, ui, source, __LINE__);
+        return counts;
+      }
+      grouped = again == DbStatus::kOk;
     }
     if (!grouped) {
       // No transaction: each statement on its own.

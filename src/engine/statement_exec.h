@@ -44,7 +44,12 @@ using ExecProgress = std::function<void(int32_t index, const ExecCounts& before)
 // (caption "Error", error icon) and logs `LastError` with the statement as
 // context under `source` ("Runner" for the console run, "ShowAndExec" for
 // the dialog). A failed commit is reported the same way and counts every
-// statement of the transaction as rejected. `progress` may be empty.
+// statement of the transaction as rejected. When the transaction cannot
+// start because another connection keeps the database's write lock
+// (CDB::BeginTransaction gives kLocked), nothing is executed: one report,
+// `LastError` with "Nothing was executed: N statements left out.", and
+// every statement that was to run counts as rejected. `progress` may be
+// empty.
 ExecCounts ExecuteStatements(CDB& db, const std::vector<BoundStatement>& statements,
                              const std::vector<bool>* checked, UiServices& ui, const char* source,
                              const ExecProgress& progress = {});

@@ -145,6 +145,29 @@ TEST(DbSqliteTest, ReadOnlyConnectionRefusesWrites) {
   EXPECT_EQ(ReadFile(path), before);
 }
 
+TEST(DbSqliteTest, BeginTransactionTakesTheWriteLockAtOnce) {
+  TempDir dir;
+  const std::string path = dir.File("lock.db");
+  ASSERT_TRUE(RawExec(path, "create table t (a integer);", true));
+  auto first = CDB::newDB(DS_SQLITE);
+  auto second = CDB::newDB(DS_SQLITE);
+  second->SetLockWait(0);
+  ASSERT_EQ(first->Connect(SqliteInfo("Database=" + path)), kOk) << first->LastError;
+  ASSERT_EQ(second->Connect(SqliteInfo("Database=" + path)), kOk) << second->LastError;
+  EXPECT_EQ(second->LockWait(), 0);
+  // The first holds the lock before it writes anything.
+  ASSERT_EQ(first->BeginTransaction(), kOk) << first->LastError;
+  EXPECT_EQ(second->BeginTransaction(), DbStatus::kLocked);
+  EXPECT_NE(second->LastError.find("The database is locked"), std::string::npos) << second->LastError;
+  EXPECT_FALSE(second->InTransaction());
+  // Readers still read.
+  EXPECT_EQ(second->Execute("select count(*) from t", 0), kOk) << second->LastError;
+  second->CloseCursor(0);
+  ASSERT_EQ(first->Rollback(), kOk);
+  EXPECT_EQ(second->BeginTransaction(), kOk) << second->LastError;
+  EXPECT_EQ(second->Commit(), kOk);
+}
+
 TEST(DbSqliteTest, UntypedColumnsExpressionsAndBlobValues) {
   TempDir dir;
   const std::string path = dir.File("t.db");

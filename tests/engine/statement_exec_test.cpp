@@ -7,8 +7,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/statement_exec.h"
@@ -97,6 +99,88 @@ TEST_F(StatementExecTest, WithoutAConnectionEveryStatementIsRefused) {
   EXPECT_EQ(counts.rejected, 2);
   EXPECT_EQ(ui_.messages.size(), 2u);
   EXPECT_EQ(Values(), "a,b,c");
+}
+
+// A second connection to a SQLite file that holds a lock, taken with
+// `begin` ("begin immediate", "begin exclusive"), until Release.
+class LockHolder {
+ public:
+  LockHolder(const std::string& path, const char* begin) : db_(Connect(0, "Database=" + path)) {
+    EXPECT_TRUE(CDB::isOK(db_->Execute(begin, 0))) << db_->LastError;
+  }
+  ~LockHolder() { Release(); }
+  void Release() {
+    if (db_->InTransaction()) db_->Execute("rollback", 0);
+  }
+
+ private:
+  std::unique_ptr<CDB> db_;
+};
+
+// A session on `path` that waits `ms` for another connection's lock.
+std::unique_ptr<CDB> ConnectWaiting(const std::string& path, int32_t ms) {
+  std::unique_ptr<CDB> db = CDB::newDB(0);
+  db->SetLockWait(ms);
+  CONN_INFO info;
+  info.dsType = 0;
+  info.mode = 1;
+  info.connectionString = "Database=" + path;
+  EXPECT_TRUE(CDB::isOK(db->Connect(info))) << db->LastError;
+  return db;
+}
+
+TEST_F(StatementExecTest, ALockedDatabaseExecutesNothing) {
+  struct Case {
+    const char* lock;
+    std::vector<bool> checked;  // empty: every statement
+    int32_t left_out;
+  } cases[] = {
+      {"begin immediate", {}, 3},
+      {"begin exclusive", {}, 3},
+      {"begin immediate", {true, false, true}, 2},
+  };
+  const std::vector<std::string> sql = {"update t set v='A' where id=1", "update t set v='B' where id=2",
+                                        "update t set v='C' where id=3"};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.lock) + ", " + std::to_string(c.left_out) + " to run");
+    LogCapture log;
+    ScriptedUi ui;
+    std::unique_ptr<CDB> db = ConnectWaiting(path_, 20);
+    LockHolder holder(path_, c.lock);
+    const ExecCounts counts =
+        ExecuteStatements(*db, TextStatements(sql), c.checked.empty() ? nullptr : &c.checked, ui, "Runner");
+    holder.Release();
+    EXPECT_EQ(counts.ok, 0);
+    EXPECT_EQ(counts.rejected, c.left_out);
+    ASSERT_EQ(ui.messages.size(), 1u) << (ui.messages.empty() ? "" : ui.messages.back().text);
+    const std::string& text = ui.messages[0].text;
+    EXPECT_NE(text.find("The database is locked"), std::string::npos) << text;
+    EXPECT_NE(text.find("Nothing was executed: " + std::to_string(c.left_out) + " statements"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(ui.messages[0].icon, MsgIcon::kError);
+    EXPECT_EQ(log.Count("The database is locked"), 1u);
+    EXPECT_FALSE(db->InTransaction());
+    EXPECT_EQ(Values(), "a,b,c");
+  }
+}
+
+TEST_F(StatementExecTest, ALockReleasedWithinTheWaitLetsEverythingRun) {
+  // The session waits far longer than the holder keeps the lock.
+  std::unique_ptr<CDB> db = ConnectWaiting(path_, 60000);
+  LockHolder holder(path_, "begin immediate");
+  std::thread release([&holder] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    holder.Release();
+  });
+  const ExecCounts counts = ExecuteStatements(
+      *db, TextStatements({"update t set v='A' where id=1", "update t set v='C' where id=3"}), nullptr, ui_,
+      "Runner");
+  release.join();
+  EXPECT_EQ(counts.ok, 2);
+  EXPECT_EQ(counts.rejected, 0);
+  EXPECT_TRUE(ui_.messages.empty()) << ui_.messages[0].text;
+  EXPECT_EQ(Values(), "A,b,C");
 }
 
 TEST_F(StatementExecTest, AKilledExecutionLeavesTheDatabaseAsItWas) {
