@@ -130,7 +130,10 @@ class Runner {
   // A cleaning run: every rule whose condition holds performs its action on
   // the row and makes its statements, which are executed at the run end (in
   // console mode all of them, else after review through the host's
-  // reviewer). A rule whose condition is undecided does nothing on the row;
+  // reviewer). A rule with `terminate` that performs its action ends the
+  // cleaning of its table: the rest of the row and of the scan, and every
+  // later scan of the same table (rules with other row filters) are
+  // skipped. A rule whose condition is undecided does nothing on the row;
   // its report record has the new value "Undecided (pattern search stopped:
   // LIMIT): no action.". Arguments as for RunVerification, `run_one`
   // counting the cleaning rules. Always 0.

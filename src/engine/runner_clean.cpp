@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <string_view>
+#include <vector>
 
 #include "common/log.h"
 #include "engine/exec_page.h"
@@ -58,8 +59,11 @@ int32_t Runner::RunCleaning(ExecutionPage* run_page, int32_t run_one, int32_t fo
   int32_t interval = kFirstInterval;
   lastTableRead_ = false;
 
+  // Scans skipped because a rule with `terminate` fired in an earlier scan
+  // of the same table (rules with different row filters scan it apart).
+  std::vector<char> ended(tables.size(), 0);
   for (size_t i = 0; i < tables.size() && !Stopped(); ++i) {
-    if (!BeginRunTable(i)) continue;
+    if (ended[i] || !BeginRunTable(i)) continue;
     // The rules are taken column by column, in the order of the columns, and
     // per column in the order of the rule list.
     columnOrder_.clear();
@@ -88,8 +92,11 @@ int32_t Runner::RunCleaning(ExecutionPage* run_page, int32_t run_one, int32_t fo
         }
         PerformAction(entry, reporting, row);
         if (entry.rule->terminate == 1) {
-          // The scan of this table ends with this rule.
+          // The table's cleaning ends with this rule: the rest of this row
+          // and of this scan, and every later scan of the table.
           terminated = true;
+          for (size_t j = i + 1; j < tables.size(); ++j)
+            if (tables[j] == tables[i]) ended[j] = 1;
           break;
         }
       }

@@ -323,6 +323,35 @@ TEST_F(RunCleanTest, TerminateEndsTheTableScan) {
                 "update \"N\" set \"NAME\"='Q' where \"ID\"=8 and \"NAME\"='Ann' and \"NOTE\" is NULL",
             }));
   EXPECT_EQ(bench_->page.Text(0, 2), "1");
+
+  // Rules with different row filters scan the table apart; a terminate in
+  // one scan skips every later scan of the table, and only those.
+  Rule filtered = first;
+  filtered.where = "ID > 0";
+  const Rule plain = CleanRule("T", "NOTE", kCheckUnconditional, "", kActReplaceValue, "B");
+  Rule other_filter = plain;
+  other_filter.where = "ID = 9";
+  struct Case {
+    std::vector<Rule> rules;
+    std::vector<std::string> want;
+  } cases[] = {
+      {{filtered, plain}, {"update \"T\" set \"NAME\"='Z' where \"ID\"=7"}},
+      {{filtered, other_filter, plain}, {"update \"T\" set \"NAME\"='Z' where \"ID\"=7"}},
+      // A scan before the terminating one has run already.
+      {{other_filter, filtered},
+       {"update \"T\" set \"NOTE\"='B' where \"ID\"=9",
+        "update \"T\" set \"NAME\"='Z' where \"ID\"=7"}},
+      // Another table is scanned as usual.
+      {{filtered, CleanRule("K", "V", kCheckUnconditional, "", kActReplaceValue, "Q"), plain},
+       {"update \"T\" set \"NAME\"='Z' where \"ID\"=7",
+        "update \"K\" set \"V\"='Q' where \"CODE\"='O''Brien'",
+        "update \"K\" set \"V\"='Q' where \"CODE\"='plain'"}},
+  };
+  for (const Case& c : cases) {
+    std::string names;
+    for (const Rule& r : c.rules) names += r.table + "/" + r.where + " ";
+    EXPECT_EQ(Statements(c.rules), c.want) << names;
+  }
 }
 
 // SQLite keeps any text in an INTEGER column, and a column without a type
