@@ -139,6 +139,17 @@ ExecCounts ExecuteStatements(CDB& db, const std::vector<BoundStatement>& stateme
       if (!db.InTransaction()) {
         groupOpen = false;  // ended by the statement itself
         group.clear();
+      } else if (!statements[i].Bound()) {
+        // A statement of the user's may have ended the transaction where
+        // the session cannot see it (an ODBC driver passes COMMIT through;
+        // with autocommit off the next command begins a new transaction by
+        // itself). Closing the group tells: its savepoint is gone then, and
+        // rolling back ends what the driver began, so the rest goes into a
+        // new transaction (above) instead of one that the failed RELEASE
+        // spoilt.
+        groupOpen = false;
+        group.clear();
+        if (!CDB::isOK(db.ReleaseSavepoint(kGroupSavepoint)) && db.InTransaction()) db.Rollback();
       } else if (group.size() >= kGroupSize) {
         db.ReleaseSavepoint(kGroupSavepoint);
         groupOpen = false;

@@ -95,4 +95,31 @@ TEST(StatementExecPgTest, AConsoleRunWhoseFirstStatementIsRefusedCommitsTheOther
   EXPECT_EQ(Value("select string_agg(id || v, ',' order by id) from exec_pg_console"), "1a,2B,3C");
 }
 
+// A statement of the user's that ends the transaction: what it committed
+// stands, and the statements after it still commit.
+TEST(StatementExecPgTest, AStatementThatEndsTheTransactionDoesNotLoseTheRest) {
+  struct Case {
+    const char* end;
+    const char* expected;
+  } cases[] = {{"commit", "A,b,C"}, {"rollback", "a,b,C"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.end);
+    ASSERT_EQ(testpg::Psql("drop table if exists exec_pg_end;"
+                           "create table exec_pg_end (id integer primary key, v text);"
+                           "insert into exec_pg_end values (1, 'a'), (2, 'b'), (3, 'c');"),
+              0);
+    std::unique_ptr<CDB> db = Connect(1, testpg::ConnectionString());
+    ScriptedUi ui;
+    const ExecCounts counts = ExecuteStatements(
+        *db,
+        TextStatements({"update exec_pg_end set v='A' where id=1", c.end, "update exec_pg_end set v='C' where id=3"}),
+        nullptr, ui, "Runner");
+    EXPECT_EQ(counts.ok, 3);
+    EXPECT_EQ(counts.rejected, 0);
+    EXPECT_TRUE(ui.messages.empty()) << ui.messages[0].text;
+    EXPECT_FALSE(db->InTransaction());
+    EXPECT_EQ(Value("select string_agg(v, ',' order by id) from exec_pg_end"), c.expected);
+  }
+}
+
 }  // namespace
