@@ -86,6 +86,12 @@ class SqliteDB final : public CDB {
 
   sqlite3* db_ = nullptr;
   std::vector<Stmt> stmts_;
+  // Bound statements without a result, kept prepared by their text: a
+  // cleaning run makes thousands of statements of a few texts (one per table
+  // and column), which differ only in their values. The oldest goes when
+  // the cache is full.
+  static constexpr size_t kBoundCache = 16;
+  std::vector<std::pair<std::string, sqlite3_stmt*>> bound_;
   // The session's own statements (savepoints), prepared once: a statement
   // execution takes a savepoint around every statement it runs.
   std::vector<std::pair<std::string, sqlite3_stmt*>> internal_;
@@ -134,6 +140,8 @@ void SqliteDB::DoDisconnect() {
   stmts_.clear();
   for (auto& entry : internal_) sqlite3_finalize(entry.second);
   internal_.clear();
+  for (auto& entry : bound_) sqlite3_finalize(entry.second);
+  bound_.clear();
   if (db_ != nullptr) sqlite3_close_v2(db_);  // rolls back an open transaction
   db_ = nullptr;
 }
@@ -274,8 +282,30 @@ DbStatus SqliteDB::DoExecuteBound(const std::string& sql, const std::vector<DbPa
   Stmt& s = stmts_[stmt];
   Close(s);
   sqlite3_stmt* st = nullptr;
-  if (PrepareSingle(sql, params.size(), st) != DbStatus::kOk) return DbStatus::kError;
-  if (st == nullptr) return DbStatus::kOk;
+  size_t cached = bound_.size();
+  for (size_t i = 0; i < bound_.size(); ++i)
+    if (bound_[i].first == sql) {
+      cached = i;
+      st = bound_[i].second;
+      break;
+    }
+  if (st != nullptr && sqlite3_bind_parameter_count(st) != static_cast<int>(params.size()))
+    return Fail("The statement has " + std::to_string(sqlite3_bind_parameter_count(st)) +
+                " parameter markers for " + std::to_string(params.size()) + " values");
+  if (st == nullptr) {
+    if (PrepareSingle(sql, params.size(), st) != DbStatus::kOk) return DbStatus::kError;
+    if (st == nullptr) return DbStatus::kOk;
+  }
+  // A statement without a result is kept for the next execution of the same
+  // text; one with a result is handed to `s` as usual.
+  const bool keep = sqlite3_column_count(st) == 0;
+  if (keep && cached == bound_.size()) {
+    if (bound_.size() == kBoundCache) {
+      sqlite3_finalize(bound_.front().second);
+      bound_.erase(bound_.begin());
+    }
+    bound_.emplace_back(sql, st);
+  }
   for (size_t i = 0; i < params.size(); ++i) {
     const int at = static_cast<int>(i) + 1;
     const DbParam& p = params[i];
@@ -301,11 +331,21 @@ DbStatus SqliteDB::DoExecuteBound(const std::string& sql, const std::vector<DbPa
     }
     if (rc != SQLITE_OK) {
       const DbStatus failed = SqlFail();
-      sqlite3_finalize(st);
+      if (keep) {
+        sqlite3_clear_bindings(st);
+      } else {
+        sqlite3_finalize(st);
+      }
       return failed;
     }
   }
-  return StepBound(s, st);
+  if (!keep) return StepBound(s, st);
+  const int rc = sqlite3_step(st);
+  const DbStatus status = rc == SQLITE_DONE || rc == SQLITE_ROW ? DbStatus::kOk : SqlFail();
+  // Ready for the next execution; no value is held on to.
+  sqlite3_reset(st);
+  sqlite3_clear_bindings(st);
+  return status;
 }
 
 DbStatus SqliteDB::DoFetch(StmtId stmt) {

@@ -146,6 +146,49 @@ TEST(DbOdbcPgTest, DialectAndItsStringSettingAsTheServerReportsThem) {
   }
 }
 
+TEST(DbOdbcPgTest, BoundValuesOfEveryClass) {
+  PgTarget target;
+  auto db = CDB::newDB(DS_ODBC);
+  ASSERT_EQ(db->Connect(target.Fresh()), kOk) << db->LastError;
+  ASSERT_TRUE(target.Setup("create table bv (id integer primary key, n numeric(20,4), f float8,"
+                           " t text, b bytea);"));
+  auto param = [](DbValueClass cls, std::string text, int64_t integer = 0, double real = 0) {
+    DbParam p;
+    p.cls = cls;
+    p.text = std::move(text);
+    p.integer = integer;
+    p.real = real;
+    return p;
+  };
+  const std::string insert = "insert into bv values (?, ?, ?, ?, ?)";
+  // Numbers go as their text; a blob as its bytes, a NUL among them.
+  ASSERT_EQ(db->ExecuteBound(insert,
+                             {param(DbValueClass::kInteger, "1", 1), param(DbValueClass::kText, "2.5"),
+                              param(DbValueClass::kReal, "0.30000000000000004", 0, 0.1 + 0.2),
+                              param(DbValueClass::kText, "it's \\' --"),
+                              param(DbValueClass::kBlob, std::string("\x00\xff'", 3))},
+                             0),
+            kOk)
+      << db->LastError;
+  ASSERT_EQ(db->ExecuteBound(insert,
+                             {param(DbValueClass::kText, "2"), param(DbValueClass::kNull, ""),
+                              param(DbValueClass::kNull, ""), param(DbValueClass::kText, ""),
+                              param(DbValueClass::kBlob, "")},
+                             0),
+            kOk)
+      << db->LastError;
+  EXPECT_EQ(target.Query("select string_agg(concat_ws('|', id, coalesce(n::text, 'null'),"
+                         " coalesce(f::text, 'null'), t, encode(b, 'hex')), ',' order by id) from bv"),
+            "1|2.5000|0.30000000000000004|it's \\' --|00ff27,2|null|null||");
+  // The same text again, with other values; and a marker count that differs.
+  ASSERT_EQ(db->ExecuteBound("delete from bv where id = ? and t = ?",
+                             {param(DbValueClass::kInteger, "1", 1), param(DbValueClass::kText, "it's \\' --")}, 0),
+            kOk)
+      << db->LastError;
+  EXPECT_EQ(db->ExecuteBound("delete from bv where id = ?", {}, 0), DbStatus::kError);
+  EXPECT_EQ(target.Query("select string_agg(id::text, ',') from bv"), "2");
+}
+
 TEST(DbOdbcPgTest, BadConnectionsGetAClearLastError) {
   const std::string good = testpg::ConnectionString();
   const std::string password = connstr::Passwords(good).at(0);

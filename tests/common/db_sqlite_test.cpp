@@ -249,6 +249,55 @@ TEST(DbSqliteTest, ValueClassesAsStoredAndRealsExact) {
   EXPECT_EQ(len, -1);
 }
 
+TEST(DbSqliteTest, BoundValuesGoInTheirStorageClasses) {
+  TempDir dir;
+  const std::string path = dir.File("t.db");
+  ASSERT_TRUE(RawExec(path, "create table t (id integer primary key, u);", true));
+  auto db = CDB::newDB(DS_SQLITE);
+  ASSERT_EQ(db->Connect(SqliteInfo("Database=" + path)), kOk);
+  auto param = [](DbValueClass cls, std::string text, int64_t integer = 0, double real = 0) {
+    DbParam p;
+    p.cls = cls;
+    p.text = std::move(text);
+    p.integer = integer;
+    p.real = real;
+    return p;
+  };
+  const DbParam values[] = {
+      param(DbValueClass::kInteger, "7", 7),
+      param(DbValueClass::kReal, "0.3", 0, 0.1 + 0.2),
+      param(DbValueClass::kText, "007"),
+      param(DbValueClass::kText, std::string("a\0b", 3)),
+      param(DbValueClass::kBlob, std::string("\x00\xff", 2)),
+      param(DbValueClass::kBlob, ""),
+      param(DbValueClass::kNull, "ignored"),
+  };
+  // One text, executed again and again (the session keeps it prepared).
+  for (const DbParam& p : values)
+    ASSERT_EQ(db->ExecuteBound("insert into t (u) values (?)", {p}, 0), kOk) << db->LastError;
+  EXPECT_EQ(RawQuery(path, "select group_concat(typeof(u) || ':' || hex(u), ',') from t"),
+            "integer:37,real:302E33,text:303037,text:610062,blob:00FF,blob:,null:");
+  EXPECT_EQ(RawQuery(path, "select count(*) from t where u = 0.1 + 0.2"), "1");
+  // The same text after the table changed; a statement with a result still
+  // hands it out; a marker count that differs fails.
+  ASSERT_EQ(db->Execute("alter table t add column w text default 'w'", 0), kOk);
+  ASSERT_EQ(db->ExecuteBound("insert into t (u) values (?)", {values[0]}, 0), kOk) << db->LastError;
+  EXPECT_EQ(RawQuery(path, "select count(*) || '/' || min(w) from t"), "8/w");
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_EQ(db->ExecuteBound("select count(*) from t where u = ?", {values[0]}, 0), kOk);
+    ASSERT_EQ(db->Fetch(0), kOk);
+    std::string text;
+    int32_t len = 0;
+    db->GetData(1, text, len, 0, 0);
+    EXPECT_EQ(text, "2");
+    db->CloseCursor(0);
+  }
+  EXPECT_EQ(db->ExecuteBound("insert into t (u) values (?)", {}, 0), kError);
+  EXPECT_EQ(db->ExecuteBound("insert into t (u) values (?)", {values[0], values[0]}, 0), kError);
+  EXPECT_EQ(db->ExecuteBound("insert into t (u) values (?); delete from t", {values[0]}, 0), kError);
+  EXPECT_EQ(RawQuery(path, "select count(*) from t"), "8");
+}
+
 TEST(DbSqliteTest, SeveralStatementsInOneTextLeaveTheLastResultOpen) {
   TempDir dir;
   const std::string path = dir.File("m.db");
