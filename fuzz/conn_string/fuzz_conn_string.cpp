@@ -1,6 +1,6 @@
 // Fuzzes the readers of connection strings and table names, which see text
 // from project files: no input may crash them, a stripped connection string
-// never keeps a password, and quoting an identifier always splits back to the
+// never keeps a secret (conn_string.h says which), and quoting an identifier always splits back to the
 // same name.
 
 #include <cstddef>
@@ -17,7 +17,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   const std::string stripped = connstr::StripPasswords(input);
   for (const connstr::Attribute& a : connstr::Parse(stripped))
-    if (connstr::IsPasswordKey(a.key) || a.malformed) std::abort();
+    if (connstr::IsSecretKey(a.key) || a.malformed) std::abort();
+  // No secret is left in any form (a pqopt option, a URL's password).
+  if (!connstr::Passwords(stripped).empty()) std::abort();
   if (connstr::StripPasswords(stripped) != stripped) std::abort();
   ResolveDatabasePath(input, "/base");
 

@@ -406,6 +406,10 @@ class Runner {
   // Performs the action of a cleaning rule whose condition held on column
   // `c` of the current row, then reports it.
   void PerformAction(const PlannedRule& entry, bool reporting, int32_t row);
+  // For an action that makes column `c`'s new value from the value as read
+  // (replace substring, trims): the new value is NULL exactly when the value
+  // was read as NULL, unless a "set NULL" of the row is in force.
+  void KeepReadNull(size_t c);
   // The report record of a cleaning rule whose condition was undecided on
   // the current row: the old value, "Undecided (...): no action." as the new
   // value.

@@ -80,8 +80,10 @@ inline int32_t OneByteScan(State& s, const ByteSet& set, int32_t dir, int32_t li
     s.pos += k;
   } else {
     const int32_t most = limit < s.pos ? limit : s.pos;
-    const uint8_t* p = s.subject + s.pos - 1;
-    while (k < most && set.Has(*(p - k))) ++k;
+    // The bytes before the position, read only while there is one: at
+    // position 0 no pointer before the subject is formed.
+    const uint8_t* p = s.subject + s.pos;
+    while (k < most && set.Has(p[-1 - k])) ++k;
     s.pos -= k;
   }
   s.Charge(k >> 4);

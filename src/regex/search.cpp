@@ -234,7 +234,11 @@ SearchStatus Program::Search(std::string_view subject, int32_t start, State& s, 
   const int32_t length = static_cast<int32_t>(subject.size());
   if (start < 0) start = 0;
   if (fresh_budget) Budget(s, limits, subject.size());
-  s.subject = reinterpret_cast<const uint8_t*>(subject.data());
+  // A view without a data pointer (std::string_view{}) is the empty text;
+  // the nodes add positions to the subject pointer, which null does not
+  // allow, so it points at a byte of its own instead.
+  static constexpr uint8_t kNoBytes[1] = {0};
+  s.subject = subject.data() != nullptr ? reinterpret_cast<const uint8_t*>(subject.data()) : kNoBytes;
   s.length = length;
   s.search_start = start;
   int64_t last = int64_t{length} - min_length;
