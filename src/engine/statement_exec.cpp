@@ -160,10 +160,15 @@ ExecCounts ExecuteStatements(CDB& db, const std::vector<BoundStatement>& stateme
     // Refused. Keep its own text before the rollback can overwrite it.
     const std::string error = db.LastError;
     groupOpen = false;
-    if (db.InTransaction()) {
+    // The group savepoint is gone when the transaction went with the
+    // refusal where the session could not see it (a text of the user's that
+    // rolled back before it failed, a server that undoes a deadlocked
+    // transaction): end whatever is left of it.
+    const bool undone = db.InTransaction() && CDB::isOK(db.RollbackToSavepoint(kGroupSavepoint));
+    if (!undone && db.InTransaction()) db.Rollback();
+    if (undone) {
       // Undo the group, run its good statements again one by one, and report
       // the refused one.
-      db.RollbackToSavepoint(kGroupSavepoint);
       db.ReleaseSavepoint(kGroupSavepoint);
       for (size_t g : group)
         if (!runAlone(g)) {
