@@ -12,7 +12,9 @@
 // holds a statement separator (outside literals and comments, as the
 // session's dialect reads it) is refused, its rules do not run, and the
 // refusal is logged per rule and shown once (RefuseFilter). The row is held as texts with NULL flags in
-// `rowValues` / `rowNull`; the buffers are reused from row to row.
+// `rowValues` / `rowNull`, with each value's storage class in `rowClasses`
+// (and a real's exact value in `rowReals`); the buffers are reused from row
+// to row.
 //
 // Conditions. CheckCondition decides one rule on one value of the current
 // row: comparison by the column's SQL type class (engine/value_compare.h),
