@@ -60,6 +60,9 @@ int RunApplication(const std::vector<std::string>& args, WindowHost* window,
   settings->LoadData();
   theLog.Begin(kProductCode, nullptr, settings.get(), program);
 
+  // The console run's result code; an exception that escapes it is a
+  // failure too (2). The window ends with 0.
+  int status = 0;
   try {
     ConsoleOutput console;
     const CommandLine cmd = ReadCommandLine(args, console, host.Ui());
@@ -73,19 +76,23 @@ int RunApplication(const std::vector<std::string>& args, WindowHost* window,
       AppModel model(*settings, ui, sessions, cmd.consoleMode != 0);
       model.libraryPath = FindLibraryFile(ProgramFolder());
       if (cmd.consoleMode != 0) {
-        ConsoleRun(model, cmd, console, runs);
+        status = ConsoleRun(model, cmd, console, runs);
       } else {
         host.Run(model, cmd);
       }
     }
   } catch (const char* text) {
     theLog.Bug("Mode0", text, kSource, 199);
+    if (consoleMode != 0) status = 2;
   } catch (const std::string& text) {
     theLog.Bug("Mode1", text.c_str(), kSource, 207);
+    if (consoleMode != 0) status = 2;
   } catch (const std::exception& e) {
     theLog.Bug("Mode2", e.what(), kSource, __LINE__);
+    if (consoleMode != 0) status = 2;
   } catch (...) {
     theLog.Bug("Mode3", "an exception of unknown type", kSource, __LINE__);
+    if (consoleMode != 0) status = 2;
   }
 
   settings.reset();
@@ -94,5 +101,5 @@ int RunApplication(const std::vector<std::string>& args, WindowHost* window,
   DisconnectSessions();
   MainSession.reset();
   LookupSession.reset();
-  return 0;
+  return status;
 }

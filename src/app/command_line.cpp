@@ -43,6 +43,10 @@ class Reader {
         cmd.help = true;
       } else if (path == "--version") {
         cmd.version = true;
+      } else if (path == "--fail-on-hits") {
+        cmd.failOnHits = true;
+      } else if (path == "--all-or-nothing") {
+        cmd.allOrNothing = true;
       } else {
         Unrecognized(token);
       }
@@ -124,7 +128,7 @@ CommandLine ReadCommandLine(const std::vector<std::string>& args, ConsoleOutput&
 }
 
 std::string UsageText() {
-  return "Usage: veldra [-c] [-q] [-r] [-v] [PROJECT.vdp]\n"
+  return "Usage: veldra [-c] [-q] [-r] [-v] [--fail-on-hits] [--all-or-nothing] [PROJECT.vdp]\n"
          "       veldra --help | --version\n"
          "\n"
          "Checks and cleans the data in database tables with the rules of a project.\n"
@@ -134,6 +138,14 @@ std::string UsageText() {
          "  -r   run the cleaning rules of the project (in the window: once it is up)\n"
          "  -v   run the verification rules of the project (after the cleaning rules)\n"
          "  -q   close the window after a run started by -r or -v\n"
+         "\n"
+         "Options of a console run:\n"
+         "  --fail-on-hits     wrong rows found by the verification give exit status 1\n"
+         "  --all-or-nothing   a refused statement rolls back the whole cleaning\n"
+         "\n"
+         "Exit status of a console run: 0 done, nothing failed; 1 wrong rows found\n"
+         "(--fail-on-hits); 2 something could not be done (the message says what);\n"
+         "130 / 143 stopped by SIGINT / SIGTERM (an open execution is rolled back).\n"
          "\n"
          "PROJECT.vdp   the project file to open; without one, the last project\n"
          "              (when the setting LoadLastFile is on). A path with blanks\n"

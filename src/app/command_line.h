@@ -13,8 +13,8 @@
 //     "v" run the verification rules; any other letter (upper case too) is
 //     ignored without a message;
 //   - starting with "--" once its surrounding quotes are removed: a long
-//     option, never a path: "--help", "--version"; any other gets the
-//     message below;
+//     option, never a path: "--help", "--version", "--fail-on-hits",
+//     "--all-or-nothing"; any other gets the message below;
 //   - anything else: a project path, once every leading and trailing double
 //     quote is removed. An existing file becomes the start project (a later
 //     one replaces an earlier one); otherwise "Unrecognized parameter or
@@ -41,6 +41,12 @@ struct CommandLine {
   std::string missingProject;
   bool help = false;         // "--help"
   bool version = false;      // "--version"
+  // "--fail-on-hits": a verification run that finds wrong rows gives the
+  // result code 1.
+  bool failOnHits = false;
+  // "--all-or-nothing": a refused statement rolls back the whole execution
+  // of a cleaning run (as the setting AllOrNothing does).
+  bool allOrNothing = false;
 };
 
 // The arguments after the program name, joined by single blanks.
