@@ -1,7 +1,8 @@
 // The SQLite session. One sqlite3 connection; each numbered statement holds at
 // most one prepared statement, stepped once by Execute so that errors of the
 // first row show at Execute and a data change is done when Execute returns;
-// that first row is handed out by the first Fetch.
+// that first row is handed out by the first Fetch. Bound statements without
+// a result (ExecuteBound) stay prepared by their text for the next execution.
 
 #include "common/db_sqlite.h"
 

@@ -12,7 +12,9 @@
 // holds a statement separator (outside literals and comments, as the
 // session's dialect reads it) is refused, its rules do not run, and the
 // refusal is logged per rule and shown once (RefuseFilter). The row is held as texts with NULL flags in
-// `rowValues` / `rowNull`; the buffers are reused from row to row.
+// `rowValues` / `rowNull`, with each value's storage class in `rowClasses`
+// (and a real's exact value in `rowReals`); the buffers are reused from row
+// to row.
 //
 // Conditions. CheckCondition decides one rule on one value of the current
 // row: comparison by the column's SQL type class (engine/value_compare.h),
@@ -196,16 +198,17 @@ class Runner {
   // `newNull`).
   void ReadRow(int32_t verification);
 
-  // The positions in `columns` of the columns the rule's `Key` list names
-  // (decided by the first rule of the table that asks; see the .cpp).
+  // The positions in `columns` of the key columns of the rule's report
+  // records, in result order: the columns its `Key` list names, or the
+  // primary key's (`pkColumns`) when the list is empty or names no column
+  // of the table. Each rule has its own; valid until the next call.
   const std::vector<uint16_t>& RuleKeyColumns(const Rule& rule);
 
-  // The key values of the current row for a report record: the primary-key
-  // columns' texts (or those of the rule's `Key` list) joined with ",".
+  // The key values of the current row for a report record of `rule`: the
+  // texts of RuleKeyColumns(rule) joined with ",".
   std::string MakeKeyValues(const Rule& rule);
-  // The names of the columns whose values MakeKeyValues(rule) joins, joined
-  // with ",": the report's key header of that record's table. Valid until
-  // the next call.
+  // The names of RuleKeyColumns(rule), joined with ",": the key header of
+  // the rule's report records. Valid until the next call.
   const std::string& KeyColumnNames(const Rule& rule);
 
   // One rule of the run that applies to the current table.
@@ -319,7 +322,6 @@ class Runner {
   int32_t hasPrimaryKey = 0;
   std::vector<uint16_t> pkColumns;
   std::vector<std::string> allColumnNames;
-  std::vector<uint16_t> ruleKeyColumns;
   std::string tableFullName;  // the table's SQL name (owner-qualified, quoted)
   int32_t progressItem = -1;
   int32_t rowsRead = 0;
@@ -364,7 +366,6 @@ class Runner {
   // shared list would be reloaded and re-indexed at every turn.
   static constexpr int kLibraryLists = 10;
   IndexedList libraryLists_[kLibraryLists];
-  std::string keyNames_;  // KeyColumnNames' result, reused
   bool libraryLoaded_[kLibraryLists] = {};
 
   // The runs (runner_verify.cpp, runner_clean.cpp).
@@ -406,6 +407,10 @@ class Runner {
   // Performs the action of a cleaning rule whose condition held on column
   // `c` of the current row, then reports it.
   void PerformAction(const PlannedRule& entry, bool reporting, int32_t row);
+  // For an action that makes column `c`'s new value from the value as read
+  // (replace substring, trims): the new value is NULL exactly when the value
+  // was read as NULL, unless a "set NULL" of the row is in force.
+  void KeepReadNull(size_t c);
   // The report record of a cleaning rule whose condition was undecided on
   // the current row: the old value, "Undecided (...): no action." as the new
   // value.
@@ -501,12 +506,32 @@ class Runner {
 
   // The runs.
   bool lastTableRead_ = false;  // the last table prepared could be read
-  // Which key names the report writer holds for the current table: -1 none
-  // yet, 0 the primary key's, 1 those of the rules' key lists.
-  int32_t keyClass_ = -1;
   // Hands the report writer the key names of `rule`'s records when they
-  // differ from the ones it holds.
+  // differ from the ones it holds (reportKeys_, once reportKeysSet_).
   void SetReportKeys(const Rule& rule);
+  std::string reportKeys_;
+  bool reportKeysSet_ = false;
+
+  // The key columns of the current table's report records for one `Key`
+  // list: the columns it names, or those of the primary key when it names
+  // none of the table's columns (`fallback`).
+  struct KeyChoice {
+    std::vector<std::string> key;
+    std::vector<uint16_t> columns;
+    std::string names;
+    bool fallback = false;
+  };
+  // The choice for `rule`'s list, made at its first use in the table. The
+  // reference is valid until the next call.
+  const KeyChoice& KeyChoiceFor(const Rule& rule);
+  // Forgets the choices (a new table).
+  void ClearKeyChoices();
+  // Logs each planned rule whose key list names no column of the table.
+  void LogKeyFallbacks();
+  KeyChoice primaryChoice_;  // rules without a key list
+  bool primaryChoiceReady_ = false;
+  std::vector<KeyChoice> keyChoices_;
+  size_t lastKeyChoice_ = 0;
   std::vector<std::string> ruleTexts_;
   std::vector<size_t> columnOrder_;
   std::string actionText_;

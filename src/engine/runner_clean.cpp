@@ -141,8 +141,11 @@ void Runner::PerformAction(const PlannedRule& entry, bool reporting, int32_t row
       break;
     case kActReplaceFirst:
     case kActReplaceAll:
-      hits += ReplaceSubstring(newValues[c], read, r.value, actionText_,
-                               r.Action == kActReplaceAll ? 1 : 0);
+      // A NULL holds no text to replace in: it stays NULL.
+      if (!wasNull)
+        hits += ReplaceSubstring(newValues[c], read, r.value, actionText_,
+                                 r.Action == kActReplaceAll ? 1 : 0);
+      KeepReadNull(c);
       break;
     case kActDeleteRow:
       MakeDelete(table);
@@ -179,14 +182,17 @@ void Runner::PerformAction(const PlannedRule& entry, bool reporting, int32_t row
     }
     case kActTrimRight:
       newValues[c].assign(TrimRight(read));
+      KeepReadNull(c);
       ++hits;
       break;
     case kActTrimLeft:
       newValues[c].assign(TrimLeft(read));
+      KeepReadNull(c);
       ++hits;
       break;
     case kActTrimBoth:
       newValues[c].assign(TrimLeft(TrimRight(read)));
+      KeepReadNull(c);
       ++hits;
       break;
     case kActWriteLog:
@@ -216,6 +222,13 @@ void Runner::PerformAction(const PlannedRule& entry, bool reporting, int32_t row
   report.AddRecord(static_cast<uint32_t>(row), r.table, r.column,
                    wasNull ? std::string_view("NULL") : read, newValue, appliedRuleText, r.where,
                    MakeKeyValues(r));
+}
+
+void Runner::KeepReadNull(size_t c) {
+  // The value as read decides, not what an earlier rule of the row made of
+  // it (a replace-to gives a NULL a value; a trim after it works on the NULL
+  // again). A "set NULL" of the row stays in force.
+  if (newNull[c] != kSetNullByRule) newNull[c] = rowNull[c] != 0 ? 1 : 0;
 }
 
 void Runner::ReportUndecided(const PlannedRule& entry, int32_t row) {

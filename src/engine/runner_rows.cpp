@@ -64,7 +64,7 @@ void Runner::MakeTableList(int32_t kind) {
 int32_t Runner::PrepareTable(int32_t index) {
   primaryKeys.clear();
   pkColumns.clear();
-  ruleKeyColumns.clear();
+  ClearKeyChoices();
   allColumnNames.clear();
   plan.clear();
   hasPrimaryKey = 1;
@@ -210,40 +210,76 @@ void Runner::ReadRow(int32_t verification) {
   }
 }
 
-const std::vector<uint16_t>& Runner::RuleKeyColumns(const Rule& rule) {
-  // The first rule of the table that needs the list decides it; later rules
-  // with other key lists reuse it. A list that matched nothing stays empty
-  // and is worked out again next time.
-  if (!ruleKeyColumns.empty()) return ruleKeyColumns;
+void Runner::ClearKeyChoices() {
+  primaryChoiceReady_ = false;
+  keyChoices_.clear();
+  lastKeyChoice_ = 0;
+}
+
+const Runner::KeyChoice& Runner::KeyChoiceFor(const Rule& rule) {
+  if (!primaryChoiceReady_) {
+    // Named in the order of the values (result order), so that a header and
+    // its values line up also when the key's own order differs.
+    primaryChoiceReady_ = true;
+    primaryChoice_.columns = pkColumns;
+    primaryChoice_.names.clear();
+    for (uint16_t c : pkColumns) {
+      if (c >= columns.size()) continue;
+      if (!primaryChoice_.names.empty()) primaryChoice_.names += ',';
+      primaryChoice_.names += columns[c].Name();
+    }
+  }
+  if (rule.Key.empty()) return primaryChoice_;
+  // Report records of one rule come in runs: the last list asked for is
+  // the likely one.
+  if (lastKeyChoice_ < keyChoices_.size() && keyChoices_[lastKeyChoice_].key == rule.Key)
+    return keyChoices_[lastKeyChoice_];
+  for (size_t i = 0; i < keyChoices_.size(); ++i)
+    if (keyChoices_[i].key == rule.Key) {
+      lastKeyChoice_ = i;
+      return keyChoices_[i];
+    }
+  KeyChoice& k = keyChoices_.emplace_back();
+  lastKeyChoice_ = keyChoices_.size() - 1;
+  k.key = rule.Key;
   for (int32_t c = 0; c < columnCount && static_cast<size_t>(c) < columns.size(); ++c) {
     for (const std::string& entry : rule.Key)
       if (StripKeyName(entry) == columns[c].Name()) {
-        ruleKeyColumns.push_back(static_cast<uint16_t>(c));
+        k.columns.push_back(static_cast<uint16_t>(c));
+        if (!k.names.empty()) k.names += ',';
+        k.names += columns[c].Name();
         break;
       }
   }
-  return ruleKeyColumns;
+  if (k.columns.empty()) {
+    // A list that names nothing of this table would identify no row.
+    k.fallback = true;
+    k.columns = primaryChoice_.columns;
+    k.names = primaryChoice_.names;
+  }
+  return k;
 }
 
-const std::string& Runner::KeyColumnNames(const Rule& rule) {
-  keyNames_.clear();
-  if (rule.Key.empty()) {
-    for (const PK_DESC& pk : primaryKeys) {
-      if (!keyNames_.empty()) keyNames_ += ',';
-      keyNames_ += pk.Name();
-    }
-  } else {
-    for (uint16_t c : RuleKeyColumns(rule)) {
-      if (c >= columns.size()) continue;
-      if (!keyNames_.empty()) keyNames_ += ',';
-      keyNames_ += columns[c].Name();
-    }
+void Runner::LogKeyFallbacks() {
+  for (const PlannedRule& entry : plan) {
+    const Rule& r = *entry.rule;
+    if (r.Key.empty() || !KeyChoiceFor(r).fallback) continue;
+    const std::string text =
+        Format("Rule %d (table %s, column %s): its key list names no column of the table; ",
+               entry.number + 1, r.table.c_str(), r.column.c_str()) +
+        (pkColumns.empty() ? "the table has no primary key either"
+                           : "its report records show the primary key");
+    theLog.Bug(text.c_str(), "Runner::PrepareTable", nullptr, 0);
   }
-  return keyNames_;
 }
+
+const std::vector<uint16_t>& Runner::RuleKeyColumns(const Rule& rule) {
+  return KeyChoiceFor(rule).columns;
+}
+
+const std::string& Runner::KeyColumnNames(const Rule& rule) { return KeyChoiceFor(rule).names; }
 
 std::string Runner::MakeKeyValues(const Rule& rule) {
-  const std::vector<uint16_t>& keys = rule.Key.empty() ? pkColumns : RuleKeyColumns(rule);
-  JoinKeyValues(rowValues, keys, keyText_);
+  JoinKeyValues(rowValues, KeyChoiceFor(rule).columns, keyText_);
   return keyText_;
 }

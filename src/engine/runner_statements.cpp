@@ -47,7 +47,16 @@ SqlDialectInfo Runner::Dialect() const {
 
 DbValueClass Runner::ReadClass(int32_t c) const {
   if (static_cast<size_t>(c) < rowNull.size() && rowNull[c]) return DbValueClass::kNull;
-  return static_cast<size_t>(c) < rowClasses.size() ? rowClasses[c] : DbValueClass::kText;
+  const DbValueClass cls =
+      static_cast<size_t>(c) < rowClasses.size() ? rowClasses[c] : DbValueClass::kText;
+  // An ODBC driver hands binary data out as hex digits, which the server
+  // would read back as the text of those digits (PostgreSQL's bytea takes
+  // '00ff' as four bytes): such a value goes back as its bytes. SQLite says
+  // itself which values are blobs.
+  if (cls == DbValueClass::kText && main_ && main_->DsType() != DS_SQLITE &&
+      sqltype::IsBinary(columns[c].sqlType))
+    return DbValueClass::kBlob;
+  return cls;
 }
 
 void Runner::AppendClassLiteral(std::string& out, int32_t c, std::string_view text,
@@ -65,10 +74,15 @@ void Runner::AppendClassLiteral(std::string& out, int32_t c, std::string_view te
       }
       break;
     case DbValueClass::kBlob:
-      out += "X'";
-      out.append(text);
-      out += '\'';
-      return;
+      // SQLite's blob literal; through ODBC the hex digits as the driver
+      // gave them (the statement that runs binds the bytes).
+      if (main_ && main_->DsType() == DS_SQLITE) {
+        out += "X'";
+        out.append(text);
+        out += '\'';
+        return;
+      }
+      break;
     case DbValueClass::kText:
       if (UntypedSqliteColumn(c)) {
         AppendQuotedLiteral(out, text);

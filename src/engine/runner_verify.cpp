@@ -39,7 +39,8 @@ bool Runner::Stopped() const {
 bool Runner::BeginRunTable(size_t i) {
   lastTableRead_ = PrepareTable(static_cast<int32_t>(i)) != 0;
   if (!lastTableRead_) return false;
-  keyClass_ = -1;
+  reportKeysSet_ = false;
+  LogKeyFallbacks();
   PrepareRuleTexts();
   return true;
 }
@@ -53,13 +54,11 @@ void Runner::PrepareRuleTexts() {
 }
 
 void Runner::SetReportKeys(const Rule& rule) {
-  // Within a table the names depend only on whether the rule has a key list
-  // (the first list that matches decides for the table), so they are built
-  // again only when that changes, or while no list has matched.
-  const int32_t cls = rule.Key.empty() ? 0 : 1;
-  if (cls == keyClass_ && (cls == 0 || !ruleKeyColumns.empty())) return;
-  report.SetKeyColumns(KeyColumnNames(rule));
-  keyClass_ = cls;
+  const std::string& names = KeyColumnNames(rule);
+  if (reportKeysSet_ && names == reportKeys_) return;
+  report.SetKeyColumns(names);
+  reportKeys_ = names;
+  reportKeysSet_ = true;
 }
 
 void Runner::LogUndecidedRules() {
@@ -154,22 +153,10 @@ void Runner::FinishRun(ExecutionPage* run_page, int32_t kind, const std::string&
   const bool console = ConsoleMode();
   if (!Stopped()) {
     if (!report_file.empty()) {
-      // The key columns of the last table prepared.
-      std::string keys;
-      if (ruleKeyColumns.empty()) {
-        for (const PK_DESC& pk : primaryKeys) {
-          if (!keys.empty()) keys += ',';
-          keys += pk.Name();
-        }
-      } else {
-        for (uint16_t c : ruleKeyColumns) {
-          if (c >= columns.size()) continue;
-          if (!keys.empty()) keys += ',';
-          keys += columns[c].Name();
-        }
-      }
+      // Every record carries the key names of its rule (SetReportKeys), so
+      // the writer's text for records without any is not used.
       reportName = DateAndTimeMacros(report_file, "", "");
-      report.WriteExecutionReport(reportName, keys, kind);
+      report.WriteExecutionReport(reportName, "", kind);
     }
     if (kind == 1) ExecuteRunStatements(run_page);
   }

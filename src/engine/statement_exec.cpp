@@ -30,9 +30,12 @@ int32_t ToRun(size_t count, const std::vector<bool>* checked, size_t from) {
   return n;
 }
 
-// The database stayed locked: one report for the `n` statements left out.
-void ReportLocked(CDB& db, int32_t n, UiServices& ui, const char* source, int line) {
-  Report(db, "Nothing was executed: " + std::to_string(n) + (n == 1 ? " statement" : " statements") + " left out.",
+// The database stayed locked: one report for the `n` statements left out,
+// which are all of them when `all`.
+void ReportLocked(CDB& db, int32_t n, bool all, UiServices& ui, const char* source, int line) {
+  Report(db,
+         std::string(all ? "Nothing was executed: " : "The rest was not executed: ") + std::to_string(n) +
+             (n == 1 ? " statement" : " statements") + " left out.",
          ui, source, line);
 }
 
@@ -57,7 +60,7 @@ ExecCounts ExecuteStatements(CDB& db, const std::vector<BoundStatement>& stateme
     // Another connection is writing: nothing runs, and every statement
     // counts as rejected.
     counts.rejected = ToRun(statements.size(), checked, 0);
-    ReportLocked(db, counts.rejected, ui, source, __LINE__);
+    ReportLocked(db, counts.rejected, true, ui, source, __LINE__);
     return counts;
   }
   bool grouped = begun == DbStatus::kOk;
@@ -107,7 +110,7 @@ ExecCounts ExecuteStatements(CDB& db, const std::vector<BoundStatement>& stateme
         // Another connection took the lock in between: the rest is left out.
         const int32_t left = ToRun(statements.size(), checked, i);
         counts.rejected += left;
-        ReportLocked(db, left, ui, source, __LINE__);
+        ReportLocked(db, left, false, ui, source, __LINE__);
         return counts;
       }
       grouped = again == DbStatus::kOk;
@@ -160,10 +163,15 @@ ExecCounts ExecuteStatements(CDB& db, const std::vector<BoundStatement>& stateme
     // Refused. Keep its own text before the rollback can overwrite it.
     const std::string error = db.LastError;
     groupOpen = false;
-    if (db.InTransaction()) {
+    // The group savepoint is gone when the transaction went with the
+    // refusal where the session could not see it (a text of the user's that
+    // rolled back before it failed, a server that undoes a deadlocked
+    // transaction): end whatever is left of it.
+    const bool undone = db.InTransaction() && CDB::isOK(db.RollbackToSavepoint(kGroupSavepoint));
+    if (!undone && db.InTransaction()) db.Rollback();
+    if (undone) {
       // Undo the group, run its good statements again one by one, and report
       // the refused one.
-      db.RollbackToSavepoint(kGroupSavepoint);
       db.ReleaseSavepoint(kGroupSavepoint);
       for (size_t g : group)
         if (!runAlone(g)) {

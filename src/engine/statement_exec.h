@@ -10,7 +10,9 @@
 // others, and a process killed during the execution leaves the database as
 // it was before. One transaction is also what makes thousands of one-row
 // statements fast. A session that cannot open a transaction runs each
-// statement on its own instead.
+// statement on its own instead. On SQLite the transaction takes the
+// database's write lock before the first statement: while another
+// connection keeps it beyond the session's lock wait, nothing is executed.
 //
 // Each statement runs as a prepared statement with its values bound
 // (engine/bound_statement.h); messages and the log show its review text.
@@ -48,8 +50,10 @@ using ExecProgress = std::function<void(int32_t index, const ExecCounts& before)
 // start because another connection keeps the database's write lock
 // (CDB::BeginTransaction gives kLocked), nothing is executed: one report,
 // `LastError` with "Nothing was executed: N statements left out.", and
-// every statement that was to run counts as rejected. `progress` may be
-// empty.
+// every statement that was to run counts as rejected. (When a statement of
+// the user's ended the transaction and another connection takes the lock
+// before the next one begins, the rest is left out the same way: "The rest
+// was not executed: ...".) `progress` may be empty.
 ExecCounts ExecuteStatements(CDB& db, const std::vector<BoundStatement>& statements,
                              const std::vector<bool>* checked, UiServices& ui, const char* source,
                              const ExecProgress& progress = {});

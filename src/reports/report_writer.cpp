@@ -1,5 +1,6 @@
 #include "reports/report_writer.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <exception>
@@ -188,6 +189,28 @@ void ReportWriter::WriteRecordRow(const std::string& row, const std::string& key
   html_.TableRow(0, 0, nullptr);
 }
 
+void ReportWriter::GroupOrder() {
+  order_.clear();
+  order_.reserve(records_.size());
+  size_t first = 0;
+  while (first < records_.size()) {
+    // Consecutive records of one table and row filter come from one scan.
+    size_t end = first + 1;
+    while (end < records_.size() && records_[end].table == records_[first].table &&
+           records_[end].where == records_[first].where)
+      ++end;
+    // Their key column sets, in the order they first appear.
+    keySets_.clear();
+    for (size_t i = first; i < end; ++i)
+      if (std::find(keySets_.begin(), keySets_.end(), records_[i].keys) == keySets_.end())
+        keySets_.push_back(records_[i].keys);
+    for (uint32_t keys : keySets_)
+      for (size_t i = first; i < end; ++i)
+        if (records_[i].keys == keys) order_.push_back(static_cast<uint32_t>(i));
+    first = end;
+  }
+}
+
 ReportStatus ReportWriter::WriteExecutionReport(const std::string& path,
                                                 const std::string& keyColumns, int32_t isCleaning) {
   if (CreateReportFile(path) != 0) return ReportStatus::kNotCreated;
@@ -207,22 +230,25 @@ ReportStatus ReportWriter::WriteExecutionReport(const std::string& path,
   }
 
   const char* oldCaption = isCleaning != 0 ? "Old Value" : "Wrong Value";
-  // A group starts at the first record and wherever the table or the row
-  // filter changes. A
-  // flag, not an empty current name, marks "no group yet", so that records
-  // of a table named "" still get their heading and their table.
+  GroupOrder();
+  // A group starts at the first record and wherever the table, the row
+  // filter or the key columns change. A flag, not an empty current name,
+  // marks "no group yet", so that records of a table named "" still get
+  // their heading and their table.
   bool inGroup = false;
   uint32_t currentTable = 0;
   uint32_t currentWhere = 0;
+  uint32_t currentKeys = kNoKeys;
   char rowText[16];
-  for (size_t i = 0; i < records_.size(); ++i) {
-    const Packed& p = records_[i];
-    // Each scan (a table under one row filter) is a group of its own.
-    if (!inGroup || pool_[p.table] != pool_[currentTable] || pool_[p.where] != pool_[currentWhere]) {
+  for (size_t i = 0; i < order_.size(); ++i) {
+    const Packed& p = records_[order_[i]];
+    // Texts are pooled once each, so equal indexes mean equal texts.
+    if (!inGroup || p.table != currentTable || p.where != currentWhere || p.keys != currentKeys) {
       if (html && inGroup) html_.Table(0, 1, nullptr);
       inGroup = true;
       currentTable = p.table;
       currentWhere = p.where;
+      currentKeys = p.keys;
       if (html) {
         std::string heading = "Table '" + HTML::Escape(pool_[p.table]) + "'";
         if (!pool_[p.where].empty()) heading += " for rows where " + HTML::Escape(pool_[p.where]);

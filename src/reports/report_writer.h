@@ -5,10 +5,16 @@
 // The engine owns one writer for the program's life: a run calls Reset() when
 // it starts, AddRecord() for each reported cell and WriteExecutionReport()
 // when it ends. An HTML report holds a title, a properties table and, per
-// group of consecutive records of one table, a bold heading and a results
-// table. A tab-separated report ("Excel" and "Text", byte-identical) holds
-// per group one header line and one line per record, CR LF ended, and
-// nothing else.
+// group of records, a bold heading and a results table. A tab-separated
+// report ("Excel" and "Text", byte-identical) holds per group one header
+// line and one line per record, CR LF ended, and nothing else.
+//
+// Groups: consecutive records of one table and row filter come from one
+// scan of the run. Within a scan, the records of each set of key columns
+// (SetKeyColumns) form a group of their own, the sets in the order they
+// first appear and each group's records in the order added; so every group
+// has one key header that fits all of its key values. Records of tables A,
+// B, A make three groups.
 //
 // Both reports show the current connection: the description (without
 // password) of the connection MainSession last connected with, read when
@@ -72,10 +78,10 @@ class ReportWriter {
                  std::string_view where, std::string_view keyValues);
 
   // The names of the key columns ("ID,SUB"; "" for none) of the records
-  // added from now on. A run sets them for each scan, so that every table's
-  // header row names its own key; a group's header shows those of its first
-  // record. Records added before any call (and after Reset) show the key
-  // columns given to WriteExecutionReport.
+  // added from now on. A run sets them for each rule's records, so that
+  // every header row names the key of the values under it. Records added
+  // before any call (and after Reset) show the key columns given to
+  // WriteExecutionReport.
   void SetKeyColumns(std::string_view keys);
 
   // The records in the order added. REQUIRES: i < RecordCount().
@@ -135,6 +141,8 @@ class ReportWriter {
   void OpenHtmlDocument(const std::string& title);
   void CellHtml(const std::string& html, bool bold);
   ReportStatus Finish();
+  // Fills order_ with the record indexes in the order of their groups.
+  void GroupOrder();
   void RuleTable(const RuleCollection& rules, int32_t kind);
 
   int32_t format_ = FormatHtml;
@@ -147,4 +155,6 @@ class ReportWriter {
   std::unique_ptr<ReportFile> file_;  // only while a write is under way
   // Reused for every record of a write.
   std::string line_, keyValues_, value_, newValue_;
+  std::vector<uint32_t> order_;
+  std::vector<uint32_t> keySets_;
 };

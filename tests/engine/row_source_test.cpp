@@ -145,7 +145,9 @@ TEST_F(RowSourceTest, RuleKeyListsMatchNamesWrittenInBracketsOrQuotes) {
       {{"[Customer Id]"}, "12"},
       {{"\"Customer Id\""}, "12"},
       {{"'Part'", "[Line]", "Customer Id"}, "12,,A"},  // result order, NULL as an empty place
-      {{"CUSTOMER ID"}, ""},
+      // Names are compared exactly: a list that names no column of the
+      // table gives the primary key.
+      {{"CUSTOMER ID"}, "12"},
   };
   for (const Case& c : cases) {
     bench_->rules.RemoveAll();
@@ -161,20 +163,47 @@ TEST_F(RowSourceTest, RuleKeyListsMatchNamesWrittenInBracketsOrQuotes) {
   }
 }
 
-TEST_F(RowSourceTest, TheFirstRuleKeyListOfATableStands) {
+// Each rule's records carry the key its own list names; an empty list, or
+// one that names no column of the table, gives the primary key. The names
+// come in the order of the values.
+TEST_F(RowSourceTest, EachRuleShowsTheKeyItsOwnListNames) {
   Rule first = MakeRule("Order Lines", "Part", kCheckIsNull);
   first.Key = {"Part"};
   Rule second = MakeRule("Order Lines", "Line", kCheckIsNull);
   second.Key = {"Customer Id"};
   Rule none = MakeRule("Order Lines", "Line", kCheckIsNull);
+  Rule nothing = MakeRule("Order Lines", "Line", kCheckIsNull);
+  nothing.Key = {"Customer", "Id"};
   bench_->rules.Append(first);
   bench_->Start();
   ASSERT_EQ(bench_->Prepare("Order Lines"), 1);
   ASSERT_TRUE(bench_->NextRow());
   Runner& run = *bench_->runner;
-  EXPECT_EQ(run.MakeKeyValues(first), "A");
-  EXPECT_EQ(run.MakeKeyValues(second), "A");
-  EXPECT_EQ(run.MakeKeyValues(none), "12");  // no key list: the primary key
+  struct Case {
+    const Rule* rule;
+    const char* values;
+    const char* names;
+  } cases[] = {
+      {&first, "A", "Part"},
+      {&second, "12", "Customer Id"},
+      {&none, "12", "Customer Id"},
+      {&nothing, "12", "Customer Id"},
+      {&first, "A", "Part"},  // asked again after the others
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(run.MakeKeyValues(*c.rule), c.values) << c.rule->column << " " << c.names;
+    EXPECT_EQ(run.KeyColumnNames(*c.rule), c.names);
+  }
+  bench_->main->CloseCursor(0);
+
+  // K's key is (ID, CODE); the result has CODE first.
+  bench_->rules.RemoveAll();
+  bench_->rules.Append(MakeRule("K", "NAME", kCheckIsNull));
+  bench_->Start();
+  ASSERT_EQ(bench_->Prepare("K"), 1);
+  ASSERT_TRUE(bench_->NextRow());
+  EXPECT_EQ(run.MakeKeyValues(bench_->rules.At(0)), "A,12");
+  EXPECT_EQ(run.KeyColumnNames(bench_->rules.At(0)), "CODE,ID");
 }
 
 TEST_F(RowSourceTest, CleaningRowsStartAsCopies) {

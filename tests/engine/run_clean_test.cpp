@@ -135,6 +135,53 @@ TEST_F(RunCleanTest, EachActionMakesItsStatements) {
                                       "update \"T\" set \"NAME\"=NULL where \"ID\"=7"}));
 }
 
+// Two rules on one NULL value: each action starts from the value as read,
+// so only a replace-to gives the NULL a value, a custom statement's update
+// carries what the rules before it left, and a set NULL stays in force for
+// the row. Checked in the database after a console run, with and without
+// NullIsNull (which shows a NULL to the conditions as the text NULL).
+TEST_F(RunCleanTest, ActionsOnANullStartFromTheNullAsRead) {
+  SqliteExec(db_, "create table Z (ID integer primary key, V text, W text);"
+                  "insert into Z values (1, null, null);");
+  const Rule actions[] = {
+      CleanRule("Z", "V", kCheckUnconditional, "", kActReplaceValue, "X"),
+      CleanRule("Z", "V", kCheckUnconditional, "", kActSetNull),
+      CleanRule("Z", "V", kCheckUnconditional, "U", kActReplaceFirst, "u"),
+      CleanRule("Z", "V", kCheckUnconditional, "U", kActReplaceAll, "u"),
+      CleanRule("Z", "V", kCheckUnconditional, "", kActTrimRight),
+      CleanRule("Z", "V", kCheckUnconditional, "", kActTrimLeft),
+      CleanRule("Z", "V", kCheckUnconditional, "", kActTrimBoth),
+      CleanRule("Z", "V", kCheckUnconditional, "", kActCustomSql,
+                "update Z set W='seen' %WHERE%"),
+  };
+  // want[first][second]: the value V ends with, X for 'X', N for NULL; the
+  // columns in the order of `actions`.
+  const char* want[] = {
+      "XNNNNNNX",  // replace to X, then ...
+      "NNNNNNNN",  // set NULL
+      "XNNNNNNN",  // replace first
+      "XNNNNNNN",  // replace all
+      "XNNNNNNN",  // trim right
+      "XNNNNNNN",  // trim left
+      "XNNNNNNN",  // trim both
+      "XNNNNNNN",  // custom statement
+  };
+  for (const int32_t null_is_null : {0, 1}) {
+    bench_->settings.setInt("NullIsNull", null_is_null);
+    for (size_t a = 0; a < std::size(actions); ++a) {
+      for (size_t b = 0; b < std::size(actions); ++b) {
+        SqliteExec(db_, "update Z set V=null, W=null");
+        bench_->SetRules({actions[a], actions[b]});
+        bench_->Clean();
+        EXPECT_EQ(Value("select coalesce(typeof(V) || ':' || V, 'NULL') from Z"),
+                  want[a][b] == 'X' ? "text:X" : "NULL")
+            << "NullIsNull " << null_is_null << ": " << actions[a].Describe() << " / action "
+            << actions[a].Action << ", then action " << actions[b].Action;
+      }
+    }
+  }
+}
+
 TEST_F(RunCleanTest, DatesGoThroughDateConversion) {
   const Rule r = CleanRule("K", "D", kCheckCompareValue, "2024-03-15", kActReplaceValue,
                            "2024-03-16");

@@ -196,6 +196,18 @@ TEST_F(RunPgTest, BoundValuesReachExactlyTheirRows) {
                   "it's \\' or 1=1 --")},
        "select string_agg(k || '=' || v, ',' order by k) from run_pg_bind_u",
        "\\' or 1=1 -- =pad,victim=it's \\' or 1=1 --"},
+      {"new values are the texts the actions made",
+       "create table run_pg_bind_s (id integer primary key, t text, n numeric);"
+       "insert into run_pg_bind_s values (1, 'a', 1);",
+       {CleanRule("run_pg_bind_s", "t", kCheckCompareValue, "a", kActReplaceValue, "007"),
+        CleanRule("run_pg_bind_s", "n", kCheckCompareValue, "1", kActReplaceValue, "1e3")},
+       "select t || '|' || n || '|' || pg_typeof(t) from run_pg_bind_s", "007|1000|text"},
+      {"a bytea key",
+       "create table run_pg_bind_b (k bytea primary key, v text);"
+       "insert into run_pg_bind_b values ('\\x00ff', 'x'), ('00ff', 'y');",
+       {CleanRule("run_pg_bind_b", "v", kCheckCompareValue, "x", kActReplaceValue, "new")},
+       "select string_agg(encode(k, 'hex') || '=' || v, ',' order by k) from run_pg_bind_b",
+       "00ff=new,30306666=y"},
       {"a real key matches its exact value",
        "create table run_pg_bind_r (k float8 primary key, v text);"
        "insert into run_pg_bind_r values (0.1::float8 + 0.2::float8, 'x'), (0.3, 'other');",

@@ -127,6 +127,57 @@ TEST_F(RunVerifyTest, RowsAPatternCannotDecideAreReportedAsUndecided) {
   EXPECT_EQ(log.Count("Undecided rows"), 2u) << "once per run";
 }
 
+// Every header names the key of the values under it: a rule whose key list
+// names no column of its table shows the primary key (and the log says so
+// once per rule and run), and the records of one scan that carry another key
+// form a group of their own.
+TEST_F(RunVerifyTest, ReportHeadersNameTheKeyOfTheirRecords) {
+  Rule a = MakeRule("orders", "id", kCheckIsNull);
+  a.Key = {"no_such_column"};
+  a.note = "A";
+  Rule b = MakeRule("orders", "qty", kCheckIsNull);
+  b.Key = {"qty"};
+  b.note = "B";
+  Rule c = MakeRule("orders", "maxqty", kCheckIsNull);
+  c.note = "C";
+  bench_->SetRules({a, b, c});
+  LogCapture log;
+  const std::string tsv = bench_->dir.File("keys.txt");
+  bench_->Verify(tsv);
+  EXPECT_EQ(RunBench::ReportLines(tsv), (std::vector<std::string>{
+                                            "Row\tKey: id\tWrong Value\tApplied Rule",
+                                            "1\t1\t1\tA",
+                                            "1\t1\t10\tC",
+                                            "2\t2\t2\tA",
+                                            "2\t2\t10\tC",
+                                            "3\t3\t3\tA",
+                                            "3\t3\t4\tC",
+                                            "Row\tKey: qty\tWrong Value\tApplied Rule",
+                                            "1\t3\t3\tB",
+                                            "2\t12\t12\tB",
+                                            "3\t5\t5\tB",
+                                        }));
+  const std::string fallback =
+      "Rule 1 (table orders, column id): its key list names no column of the table; its "
+      "report records show the primary key";
+  EXPECT_EQ(log.Count(fallback), 1u) << log.Text();
+  EXPECT_EQ(log.Count("its key list names no column"), 1u);
+
+  const std::string html_file = bench_->dir.File("keys.html");
+  bench_->Verify(html_file, 0);
+  const std::string html = ReadFile(html_file);
+  const auto count = [&](const std::string& what) {
+    size_t n = 0;
+    for (size_t at = html.find(what); at != std::string::npos; at = html.find(what, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(count("<td><b>Key: id</b></td>"), 1u) << html;
+  EXPECT_EQ(count("<td><b>Key: qty</b></td>"), 1u);
+  EXPECT_EQ(count("No Primary Key"), 0u);
+  EXPECT_EQ(count("<b>Table 'orders'</b>"), 2u);
+  EXPECT_EQ(log.Count(fallback), 2u) << "once per run";
+}
+
 TEST_F(RunVerifyTest, HtmlReportShowsDatabaseValuesAsText) {
   Rule r = MakeRule("items", "code", kCheckInValueList, "A1,B2");
   r.note = "Code <known>";

@@ -122,4 +122,27 @@ TEST(StatementExecPgTest, AStatementThatEndsTheTransactionDoesNotLoseTheRest) {
   }
 }
 
+// A text of the user's that rolls the transaction back and then fails: the
+// statements before it are lost and counted so, and the ones after commit.
+TEST(StatementExecPgTest, ARefusalThatTookTheTransactionWithItIsCountedAndTheRestCommits) {
+  ASSERT_EQ(testpg::Psql("drop table if exists exec_pg_lost;"
+                         "create table exec_pg_lost (id integer primary key, v text);"
+                         "insert into exec_pg_lost values (1, 'a'), (2, 'b'), (3, 'c');"),
+            0);
+  std::unique_ptr<CDB> db = Connect(1, testpg::ConnectionString());
+  ScriptedUi ui;
+  const ExecCounts counts = ExecuteStatements(
+      *db,
+      TextStatements({"update exec_pg_lost set v='A' where id=1",
+                      "rollback; update exec_pg_lost set id='abc' where id=2",
+                      "update exec_pg_lost set v='C' where id=3"}),
+      nullptr, ui, "Runner");
+  EXPECT_EQ(counts.ok, 1);
+  EXPECT_EQ(counts.rejected, 2);
+  ASSERT_EQ(ui.messages.size(), 1u) << (ui.messages.empty() ? "" : ui.messages.back().text);
+  EXPECT_NE(ui.messages[0].text.find("22P02"), std::string::npos) << ui.messages[0].text;
+  EXPECT_FALSE(db->InTransaction());
+  EXPECT_EQ(Value("select string_agg(v, ',' order by id) from exec_pg_lost"), "a,b,C");
+}
+
 }  // namespace

@@ -165,6 +165,26 @@ TEST_F(StatementExecTest, ALockedDatabaseExecutesNothing) {
   }
 }
 
+TEST_F(StatementExecTest, ALockTakenAfterAStatementEndedTheTransactionLeavesTheRestOut) {
+  std::unique_ptr<CDB> db = ConnectWaiting(path_, 20);
+  std::unique_ptr<LockHolder> holder;
+  const ExecCounts counts = ExecuteStatements(
+      *db, TextStatements({"update t set v='A' where id=1", "commit", "update t set v='C' where id=3"}), nullptr,
+      ui_, "Runner", [&](int32_t index, const ExecCounts&) {
+        // Another writer comes in between the user's commit and the rest.
+        if (index == 2) holder = std::make_unique<LockHolder>(path_, "begin immediate");
+      });
+  holder.reset();
+  EXPECT_EQ(counts.ok, 2);
+  EXPECT_EQ(counts.rejected, 1);
+  ASSERT_EQ(ui_.messages.size(), 1u);
+  EXPECT_NE(ui_.messages[0].text.find("The database is locked"), std::string::npos) << ui_.messages[0].text;
+  EXPECT_NE(ui_.messages[0].text.find("The rest was not executed: 1 statement left out."), std::string::npos)
+      << ui_.messages[0].text;
+  EXPECT_FALSE(db->InTransaction());
+  EXPECT_EQ(Values(), "A,b,c");
+}
+
 TEST_F(StatementExecTest, ALockReleasedWithinTheWaitLetsEverythingRun) {
   // The session waits far longer than the holder keeps the lock.
   std::unique_ptr<CDB> db = ConnectWaiting(path_, 60000);

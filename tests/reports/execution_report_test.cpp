@@ -354,3 +354,47 @@ TEST(ExecutionReportTest, EachGroupNamesTheKeyOfItsOwnTable) {
             "Row\tNo Primary Key\tWrong Value\tApplied Rule\r\n3\t\tbad\trule\r\n"
             "Row\tKey: order_id,line\tWrong Value\tApplied Rule\r\n4\t9,1\t-1\trule\r\n");
 }
+
+// Within one scan (consecutive records of a table and row filter) each set
+// of key columns gets a group and a header of its own, in the order the sets
+// first appear; each group keeps its records in the order added. Another
+// scan starts new groups.
+TEST(ExecutionReportTest, RecordsOfOneScanAreGroupedByTheirKeyColumns) {
+  TempDir dir;
+  ReportWriter w;
+  w.Reset(FormatText);
+  for (uint32_t row = 1; row <= 2; ++row) {
+    w.SetKeyColumns("id");
+    w.AddRecord(row, "orders", "qty", "q", "", "by id", "", std::to_string(row));
+    w.SetKeyColumns("code");
+    w.AddRecord(row, "orders", "qty", "q", "", "by code", "", "c" + std::to_string(row));
+  }
+  w.SetKeyColumns("id");
+  w.AddRecord(1, "orders", "qty", "q", "", "filtered", "qty > 1", "1");
+  w.AddRecord(1, "items", "qty", "q", "", "items", "", "1");
+  w.AddRecord(3, "orders", "qty", "q", "", "again", "", "3");
+  ASSERT_EQ(w.WriteExecutionReport(dir.File("r.txt"), "", 0), ReportStatus::kWritten);
+  EXPECT_EQ(ReadFile(dir.File("r.txt")),
+            "Row\tKey: id\tWrong Value\tApplied Rule\r\n1\t1\tq\tby id\r\n2\t2\tq\tby id\r\n"
+            "Row\tKey: code\tWrong Value\tApplied Rule\r\n1\tc1\tq\tby code\r\n2\tc2\tq\tby code\r\n"
+            "Row\tKey: id\tWrong Value\tApplied Rule\r\n1\t1\tq\tfiltered\r\n"
+            "Row\tKey: id\tWrong Value\tApplied Rule\r\n1\t1\tq\titems\r\n"
+            "Row\tKey: id\tWrong Value\tApplied Rule\r\n3\t3\tq\tagain\r\n");
+
+  w.Reset(FormatHtml);
+  w.SetKeyColumns("id");
+  w.AddRecord(1, "orders", "qty", "q", "", "by id", "", "1");
+  w.SetKeyColumns("code");
+  w.AddRecord(1, "orders", "qty", "q", "", "by code", "", "c1");
+  w.SetKeyColumns("id");
+  w.AddRecord(2, "orders", "qty", "q", "", "by id", "", "2");
+  ASSERT_EQ(w.WriteExecutionReport(dir.File("r.html"), "", 0), ReportStatus::kWritten);
+  const std::string html = ReadFile(dir.File("r.html"));
+  EXPECT_EQ(Count(html, "<b>Table 'orders'</b>"), 2u) << html;
+  const size_t id = html.find("<b>Key: id</b>"), code = html.find("<b>Key: code</b>");
+  ASSERT_NE(id, std::string::npos);
+  ASSERT_NE(code, std::string::npos);
+  EXPECT_LT(id, code);
+  EXPECT_LT(html.find("<td>2</td>"), code) << "row 2 of the id group comes before the code group";
+}
+
