@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include "common/db_object.h"
@@ -93,6 +94,24 @@ struct TableInfo {
   std::vector<FLD_DESC> columns;
 };
 
+// Runs one probe that reads no row on `db`; on an ODBC session inside a
+// transaction that is rolled back, so that even a function with side
+// effects in the user's SQL leaves nothing behind. SQLite's SQL cannot
+// change data from inside a query, and its BEGIN would take the write lock
+// (and fail on a read-only connection) for nothing. Returns "" when it ran,
+// else the session's error.
+std::string Probe(CDB& db, const std::string& sql,
+                  const std::vector<std::optional<std::string>>* params = nullptr) {
+  const bool transaction = db.DsType() != DS_SQLITE && CDB::isOK(db.BeginTransaction());
+  const DbStatus status = params && !params->empty() ? db.ExecuteParams(sql, *params, 0)
+                                                     : db.ExecuteOne(sql, 0);
+  std::string error = CDB::isOK(status) ? std::string() : db.LastError;
+  if (!CDB::isOK(status) && error.empty()) error = "the statement failed";
+  db.CloseCursor(0);
+  if (transaction) db.Rollback();
+  return error;
+}
+
 class Checker {
  public:
   explicit Checker(const ProjectCheckSources& s) : s_(s), db_(*s.db) {
@@ -132,6 +151,8 @@ class Checker {
     std::string owner, name;
     db_.PrepareOwner(owner, name, db_.Owner(), table, 1);
     info.fullName = DBobj(&db_, owner, name).NameFullQ(0, 0);
+    // The columns are read from the open result, so this probe keeps it
+    // open; a table name holds no user SQL beyond the quoted name.
     if (!CDB::isOK(db_.ExecuteOne("select * from " + info.fullName + " where 1=0", 0))) {
       info.error = db_.LastError;
       db_.CloseCursor(0);
@@ -230,9 +251,8 @@ class Checker {
               "and comments: " + where);
       return;
     }
-    if (!CDB::isOK(db_.ExecuteOne(WrapFilter(t.fullName, where), 0)))
-      Problem("the row filter failed: " + db_.LastError);
-    db_.CloseCursor(0);
+    const std::string error = Probe(db_, WrapFilter(t.fullName, where));
+    if (!error.empty()) Problem("the row filter failed: " + error);
   }
 
   // An operand of "Compare with value" or a range bound. `by_class`: a
@@ -339,16 +359,9 @@ class Checker {
     } else {
       built.sql = r.value;
     }
-    // A subquery in FROM can only read; on ODBC the transaction that is
-    // rolled back stands behind that. SQLite's BEGIN would take the write
-    // lock (and fail on a read-only connection) for nothing.
-    const bool transaction = db->DsType() != DS_SQLITE && CDB::isOK(db->BeginTransaction());
-    const std::string sql = WrapQuery(built.sql);
-    const DbStatus status =
-        built.params.empty() ? db->ExecuteOne(sql, 0) : db->ExecuteParams(sql, built.params, 0);
-    if (!CDB::isOK(status)) Problem("the lookup query failed: " + db->LastError);
-    db->CloseCursor(0);
-    if (transaction) db->Rollback();
+    // A subquery in FROM can only read, and Probe rolls back behind that.
+    const std::string error = Probe(*db, WrapQuery(built.sql), &built.params);
+    if (!error.empty()) Problem("the lookup query failed: " + error);
   }
 
   void CheckLibrary(int32_t code) {

@@ -7,7 +7,8 @@
 //   - the table can be read ("select * from T where 1=0") and has the column;
 //   - the row filter is one expression (no statement separator, as the
 //     session's dialect reads it) and runs: "select * from T where (F) and
-//     1=0", which reads no row;
+//     1=0", which reads no row (on an ODBC session inside a transaction
+//     that is rolled back);
 //   - a lookup query ("Compare with query result", "In query result set")
 //     is one statement, its column references name columns of the table, and
 //     it runs as "select * from (Q) sub where 1=0" with every reference

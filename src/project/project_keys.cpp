@@ -108,9 +108,9 @@ std::vector<UnknownProjectKey> FindUnknownProjectKeys(const std::string& path) {
   for (const std::string& name : store.SectionNames()) {
     const int32_t number = NumberAfter(name, kRulePrefix);
     std::vector<std::string> known;
+    int32_t count = 0;
     if (number >= 0) {
       store.Section(name);
-      int32_t count = 0;
       store.Read("nKeys", count, 0);
       // The same bound the loader applies to a damaged count.
       const int32_t highest =
@@ -138,8 +138,11 @@ std::vector<UnknownProjectKey> FindUnknownProjectKeys(const std::string& path) {
       UnknownProjectKey k;
       k.section = name;
       k.key = key;
-      k.nearest = NearestName(key, known);
       k.ruleNumber = number > 0 ? number : 0;
+      if (number >= 0 && NumberAfter(key, "Key") >= 0)
+        k.note = "nKeys is " + std::to_string(count) + ", so it is not read";
+      else
+        k.nearest = NearestName(key, known);
       unknown.push_back(std::move(k));
     }
   }
@@ -155,6 +158,9 @@ std::string DescribeUnknownKey(const UnknownProjectKey& k) {
     text += k.section.empty() ? std::string(" before the first section")
                               : " in section [" + k.section + "]";
   }
-  if (!k.nearest.empty()) text += " (did you mean '" + k.nearest + "'?)";
+  if (!k.nearest.empty())
+    text += " (did you mean '" + k.nearest + "'?)";
+  else if (!k.note.empty())
+    text += " (" + k.note + ")";
   return text;
 }

@@ -21,6 +21,9 @@ struct UnknownProjectKey {
   std::string key;      // "" when the whole section is unknown
   std::string nearest;  // the closest known key (or section); "" when none is close
   int32_t ruleNumber = 0;  // n of a "Rule<n>" section, else 0
+  // Why a well-formed key is not read ("nKeys is 1": a key entry beyond the
+  // rule's stored count); "" when it is simply not a key.
+  std::string note;
 };
 
 // The unknown entries of the project file at `path`, in file order. A file
