@@ -13,6 +13,7 @@
 #include "app/console_output.h"
 #include "app/global_sessions.h"
 #include "app/program_settings.h"
+#include "app/project_check_run.h"
 #include "common/console_mode.h"
 #include "common/console_ui.h"
 #include "common/log.h"
@@ -60,12 +61,17 @@ int RunApplication(const std::vector<std::string>& args, WindowHost* window,
   settings->LoadData();
   theLog.Begin(kProductCode, nullptr, settings.get(), program);
 
+  int status = 0;
   try {
     ConsoleOutput console;
     const CommandLine cmd = ReadCommandLine(args, console, host.Ui());
     consoleMode = cmd.consoleMode;
     if (cmd.help || cmd.version) {
       console.Write(cmd.help ? UsageText() : VersionText());
+    } else if (cmd.check) {
+      const std::string& project =
+          cmd.missingProject.empty() ? cmd.startProject : cmd.missingProject;
+      status = RunProjectCheck(project, FindLibraryFile(ProgramFolder()), stdout, stderr);
     } else {
       GlobalSessions sessions;
       ConsoleUi console_ui;
@@ -73,7 +79,7 @@ int RunApplication(const std::vector<std::string>& args, WindowHost* window,
       AppModel model(*settings, ui, sessions, cmd.consoleMode != 0);
       model.libraryPath = FindLibraryFile(ProgramFolder());
       if (cmd.consoleMode != 0) {
-        ConsoleRun(model, cmd, console, runs);
+        status = ConsoleRun(model, cmd, console, runs);
       } else {
         host.Run(model, cmd);
       }
@@ -94,5 +100,5 @@ int RunApplication(const std::vector<std::string>& args, WindowHost* window,
   DisconnectSessions();
   MainSession.reset();
   LookupSession.reset();
-  return 0;
+  return status;
 }

@@ -27,6 +27,11 @@ class Reader {
   Reader(ConsoleOutput& console, UiServices& ui) : console_(console), ui_(ui) {}
 
   void Token(const std::string& token) {
+    if (wantReportFile_) {
+      wantReportFile_ = false;
+      cmd.projectReport = StripQuotes(token);
+      return;
+    }
     if (token.size() == 2 && (token[0] == '-' || token[0] == '/')) {
       switch (token[1]) {
         case 'c': cmd.consoleMode = 1; break;
@@ -43,6 +48,13 @@ class Reader {
         cmd.help = true;
       } else if (path == "--version") {
         cmd.version = true;
+      } else if (path == "--check") {
+        // A check is a console job: what follows is reported on the console.
+        cmd.check = true;
+        cmd.consoleMode = 1;
+      } else if (path == "--project-report") {
+        wantReportFile_ = true;
+        reportToken_ = token;
       } else {
         Unrecognized(token);
       }
@@ -54,6 +66,13 @@ class Reader {
       cmd.missingProject = path;
       Unrecognized(token);
     }
+  }
+
+  // The end of the line: an option still waiting for its value.
+  void Finish() {
+    if (!wantReportFile_) return;
+    wantReportFile_ = false;
+    Unrecognized(reportToken_);
   }
 
   CommandLine cmd;
@@ -70,6 +89,8 @@ class Reader {
 
   ConsoleOutput& console_;
   UiServices& ui_;
+  bool wantReportFile_ = false;
+  std::string reportToken_;
 };
 
 }  // namespace
@@ -106,6 +127,7 @@ CommandLine ReadCommandLine(const std::string& line, ConsoleOutput& console, UiS
     collecting = true;
   }
   if (collecting) reader.Token(token);
+  reader.Finish();
   return reader.cmd;
 }
 
@@ -120,11 +142,13 @@ CommandLine ReadCommandLine(const std::vector<std::string>& args, ConsoleOutput&
   }
   for (const std::string& arg : args)
     if (!arg.empty()) reader.Token(arg);
+  reader.Finish();
   return reader.cmd;
 }
 
 std::string UsageText() {
-  return "Usage: veldra [-c] [-q] [-r] [-v] [PROJECT.vdp]\n"
+  return "Usage: veldra [-c] [-q] [-r] [-v] [--project-report FILE] [PROJECT.vdp]\n"
+         "       veldra --check PROJECT.vdp\n"
          "       veldra --help | --version\n"
          "\n"
          "Checks and cleans the data in database tables with the rules of a project.\n"
@@ -134,6 +158,13 @@ std::string UsageText() {
          "  -r   run the cleaning rules of the project (in the window: once it is up)\n"
          "  -v   run the verification rules of the project (after the cleaning rules)\n"
          "  -q   close the window after a run started by -r or -v\n"
+         "\n"
+         "Options:\n"
+         "  --check PROJECT.vdp      check the project against its database without\n"
+         "                           running it: one line per problem; exit status 0\n"
+         "                           when there is none, else 2\n"
+         "  --project-report FILE    with -c: write the project report (the rules) to\n"
+         "                           FILE (HTML)\n"
          "\n"
          "PROJECT.vdp   the project file to open; without one, the last project\n"
          "              (when the setting LoadLastFile is on). A path with blanks\n"

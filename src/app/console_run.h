@@ -7,6 +7,13 @@
 // is loaded (not the last project either) and nothing runs: a message naming
 // the file goes to standard error and the log, and the result line follows
 // with the code 0.
+//
+// Entries of the loaded project file that are not project keys are named on
+// standard error and in the log, each with the nearest known key
+// (project/project_keys.h). With "--project-report FILE" the project report
+// of the loaded rules is written before any run; a report that cannot be
+// written is named on standard error and in the log, and the result code is
+// 2 (the runs still take place).
 
 #include <functional>
 
@@ -22,6 +29,7 @@ struct ConsoleRuns {
   std::function<int(AppModel&)> verification;
 };
 
-// Returns the result code (0 after any finished run).
+// Returns the result code (0 after any finished run, 2 when the project
+// report was asked for and not written).
 int ConsoleRun(AppModel& model, const CommandLine& cmd, ConsoleOutput& console,
                const ConsoleRuns& runs);
