@@ -10,6 +10,8 @@
 
 #include "regex/known_data.h"
 #include "regex/regexp.h"
+#include "support/temp_dir.h"
+#include "support/test_env.h"
 
 namespace {
 
@@ -103,6 +105,20 @@ TEST(KnownData, OlderFormsRejectWhatTheCurrentFormsTake) {
   for (const auto& c : cases) {
     EXPECT_EQ(MatchesPattern(c.value, KnownDataPattern(c.older)), 0) << c.value;
     EXPECT_EQ(MatchesPattern(c.value, KnownDataPattern(c.current)), 1) << c.value;
+  }
+}
+
+// The README prints every built-in pattern, each on its own line after the
+// kind's number and name, so that rule writers see the forms as they are.
+TEST(KnownData, ReadmePrintsEveryPattern) {
+  const std::string readme = ReadFile(testenv::SourceDir() + "/README.md");
+  ASSERT_FALSE(readme.empty());
+  for (int32_t kind = 0; kind < kKnownDataKinds; ++kind) {
+    const std::string pattern = KnownDataPattern(kind);
+    const size_t at = readme.find("  " + pattern + "\n");
+    ASSERT_NE(at, std::string::npos) << kind << ": " << pattern;
+    const size_t line = readme.rfind('\n', at) + 1;
+    EXPECT_EQ(readme.compare(line, 2, std::to_string(kind) + " "), 0) << kind;
   }
 }
 
