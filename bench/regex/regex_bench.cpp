@@ -1,4 +1,4 @@
-// Matches per second of the seven built-in patterns on 1,000,000 realistic
+// Matches per second of the built-in patterns on 1,000,000 realistic
 // values each, for:
 //   Veldra/MatchesPattern  the rule checks' call (cache lookup included)
 //   Veldra/RegExp          a compiled RegExp with a reused MatchState
@@ -38,7 +38,7 @@
 namespace {
 
 const char* const kNames[kKnownDataKinds] = {"URL",       "e-mail", "IP address", "Phone 3+7", "Intl Phone",
-                                             "ZIP (USA)", "ZIP (Canada)"};
+                                             "ZIP (USA)", "ZIP (Canada)", "e-mail now", "URL now"};
 
 // std::regex has no conditional group: the IP pattern's (?(?=X)\.) is
 // written as (?:(?=X)\.|(?!X)), which means the same.

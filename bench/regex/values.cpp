@@ -139,7 +139,9 @@ std::vector<std::string> MakeValues(int32_t kind, size_t count) {
       case 3: out.push_back(Phone(r, false)); break;
       case 4: out.push_back(Phone(r, true)); break;
       case 5: out.push_back(ZipUsa(r)); break;
-      default: out.push_back(ZipCanada(r)); break;
+      case 6: out.push_back(ZipCanada(r)); break;
+      case 7: out.push_back(Email(r)); break;
+      default: out.push_back(Url(r)); break;
     }
   }
   return out;

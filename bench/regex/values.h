@@ -6,5 +6,5 @@
 #include <string>
 #include <vector>
 
-// `count` values for KnownData kind `kind` (0..6), the same on every run.
+// `count` values for KnownData kind `kind` (0..8), the same on every run.
 std::vector<std::string> MakeValues(int32_t kind, size_t count);

@@ -13,6 +13,7 @@
 #include "app/console_output.h"
 #include "app/global_sessions.h"
 #include "app/program_settings.h"
+#include "app/project_check_run.h"
 #include "common/console_mode.h"
 #include "common/console_ui.h"
 #include "common/log.h"
@@ -69,6 +70,10 @@ int RunApplication(const std::vector<std::string>& args, WindowHost* window,
     consoleMode = cmd.consoleMode;
     if (cmd.help || cmd.version) {
       console.Write(cmd.help ? UsageText() : VersionText());
+    } else if (cmd.check) {
+      const std::string& project =
+          cmd.missingProject.empty() ? cmd.startProject : cmd.missingProject;
+      status = RunProjectCheck(project, FindLibraryFile(ProgramFolder()), stdout, stderr);
     } else {
       GlobalSessions sessions;
       ConsoleUi console_ui;

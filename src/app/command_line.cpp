@@ -27,6 +27,11 @@ class Reader {
   Reader(ConsoleOutput& console, UiServices& ui) : console_(console), ui_(ui) {}
 
   void Token(const std::string& token) {
+    if (wantReportFile_) {
+      wantReportFile_ = false;
+      cmd.projectReport = StripQuotes(token);
+      return;
+    }
     if (token.size() == 2 && (token[0] == '-' || token[0] == '/')) {
       switch (token[1]) {
         case 'c': cmd.consoleMode = 1; break;
@@ -47,6 +52,13 @@ class Reader {
         cmd.failOnHits = true;
       } else if (path == "--all-or-nothing") {
         cmd.allOrNothing = true;
+      } else if (path == "--check") {
+        // A check is a console job: what follows is reported on the console.
+        cmd.check = true;
+        cmd.consoleMode = 1;
+      } else if (path == "--project-report") {
+        wantReportFile_ = true;
+        reportToken_ = token;
       } else {
         Unrecognized(token);
       }
@@ -58,6 +70,13 @@ class Reader {
       cmd.missingProject = path;
       Unrecognized(token);
     }
+  }
+
+  // The end of the line: an option still waiting for its value.
+  void Finish() {
+    if (!wantReportFile_) return;
+    wantReportFile_ = false;
+    Unrecognized(reportToken_);
   }
 
   CommandLine cmd;
@@ -74,6 +93,8 @@ class Reader {
 
   ConsoleOutput& console_;
   UiServices& ui_;
+  bool wantReportFile_ = false;
+  std::string reportToken_;
 };
 
 }  // namespace
@@ -110,6 +131,7 @@ CommandLine ReadCommandLine(const std::string& line, ConsoleOutput& console, UiS
     collecting = true;
   }
   if (collecting) reader.Token(token);
+  reader.Finish();
   return reader.cmd;
 }
 
@@ -124,11 +146,14 @@ CommandLine ReadCommandLine(const std::vector<std::string>& args, ConsoleOutput&
   }
   for (const std::string& arg : args)
     if (!arg.empty()) reader.Token(arg);
+  reader.Finish();
   return reader.cmd;
 }
 
 std::string UsageText() {
-  return "Usage: veldra [-c] [-q] [-r] [-v] [--fail-on-hits] [--all-or-nothing] [PROJECT.vdp]\n"
+  return "Usage: veldra [-c] [-q] [-r] [-v] [--fail-on-hits] [--all-or-nothing]\n"
+         "                     [--project-report FILE] [PROJECT.vdp]\n"
+         "       veldra --check PROJECT.vdp\n"
          "       veldra --help | --version\n"
          "\n"
          "Checks and cleans the data in database tables with the rules of a project.\n"
@@ -139,9 +164,16 @@ std::string UsageText() {
          "  -v   run the verification rules of the project (after the cleaning rules)\n"
          "  -q   close the window after a run started by -r or -v\n"
          "\n"
-         "Options of a console run:\n"
-         "  --fail-on-hits     wrong rows found by the verification give exit status 1\n"
-         "  --all-or-nothing   a refused statement rolls back the whole cleaning\n"
+         "Options:\n"
+         "  --fail-on-hits           with -c: wrong rows found by the verification give\n"
+         "                           exit status 1\n"
+         "  --all-or-nothing         with -c: a refused statement rolls back the whole\n"
+         "                           cleaning\n"
+         "  --check PROJECT.vdp      check the project against its database without\n"
+         "                           running it: one line per problem; exit status 0\n"
+         "                           when there is none, else 2\n"
+         "  --project-report FILE    with -c: write the project report (the rules) to\n"
+         "                           FILE (HTML)\n"
          "\n"
          "Exit status of a console run: 0 done, nothing failed; 1 wrong rows found\n"
          "(--fail-on-hits); 2 something could not be done (the message says what);\n"

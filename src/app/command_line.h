@@ -3,6 +3,8 @@
 //
 //   veldra [-c] [-q] [-r] [-v] [PROJECT.vdp]   ("/" may stand for "-")
 //   veldra --help | --version
+//   veldra --check PROJECT.vdp
+//   veldra -c --project-report FILE PROJECT.vdp
 //
 // The command line is the arguments joined by single blanks. When that whole
 // line names an existing file it is the start project (so an unquoted path
@@ -14,7 +16,10 @@
 //     ignored without a message;
 //   - starting with "--" once its surrounding quotes are removed: a long
 //     option, never a path: "--help", "--version", "--fail-on-hits",
-//     "--all-or-nothing"; any other gets the message below;
+//     "--all-or-nothing", "--check" (which also sets console mode), and
+//     "--project-report", which takes the next token as its FILE (quotes
+//     removed; it need not exist); any other gets the message below, as
+//     does "--project-report" at the end of the line;
 //   - anything else: a project path, once every leading and trailing double
 //     quote is removed. An existing file becomes the start project (a later
 //     one replaces an earlier one); otherwise "Unrecognized parameter or
@@ -41,6 +46,8 @@ struct CommandLine {
   std::string missingProject;
   bool help = false;         // "--help"
   bool version = false;      // "--version"
+  bool check = false;        // "--check": check the project, run nothing
+  std::string projectReport; // "--project-report FILE"; "" when not given
   // "--fail-on-hits": a verification run that finds wrong rows gives the
   // result code 1.
   bool failOnHits = false;

@@ -11,8 +11,36 @@
 #include "app/console_output.h"
 #include "common/log.h"
 #include "common/stop_request.h"
+#include "project/project_keys.h"
+#include "reports/report_writer.h"
 
 namespace {
+
+void ToStderrAndLog(const std::string& text) {
+  std::fprintf(stderr, "%s\n", text.c_str());
+  theLog.Bug(text.c_str(), nullptr, nullptr, 0);
+}
+
+// A key the loader does not read leaves its setting at the default without
+// a sign: said once per load, so that "colChek=5" is not a silent "colCheck=0".
+void ReportUnknownKeys(const std::string& path) {
+  std::error_code ec;
+  if (path.empty() || !std::filesystem::is_regular_file(path, ec)) return;
+  for (const UnknownProjectKey& k : FindUnknownProjectKeys(path))
+    ToStderrAndLog("veldra: " + path + ": " + DescribeUnknownKey(k));
+}
+
+// "--project-report FILE": the project report of the rules as loaded. False
+// (with the cause on standard error and in the log) when it was not written.
+bool WriteProjectReportFile(AppModel& model, const std::string& file) {
+  ReportWriter writer;
+  const ReportStatus status = writer.WriteProjectReport(file, model.rules, model.properties);
+  if (status == ReportStatus::kWritten) return true;
+  ToStderrAndLog("veldra: the project report could not be " +
+                 std::string(status == ReportStatus::kNotCreated ? "created" : "written") + ": " +
+                 file);
+  return false;
+}
 
 constexpr int kResultOk = 0;
 constexpr int kResultHits = 1;
@@ -46,7 +74,13 @@ int RunAll(AppModel& model, const CommandLine& cmd, const ConsoleRuns& runs) {
     return kResultFailed;
   }
   model.OpenStartProject(cmd.startProject);
-  if (cmd.clearing == 0 && cmd.verification == 0) return kResultOk;
+  ReportUnknownKeys(model.CurrentPath());
+  // A report that was asked for and is missing is a failure of the job,
+  // whatever the runs give; the runs still take place.
+  const int reportCode = !cmd.projectReport.empty() && !WriteProjectReportFile(model, cmd.projectReport)
+                             ? kResultFailed
+                             : kResultOk;
+  if (cmd.clearing == 0 && cmd.verification == 0) return reportCode;
   std::error_code ec;
   if (model.CurrentPath().empty()) {
     Fail("no project to run: name a project file (see --help)");
@@ -62,7 +96,7 @@ int RunAll(AppModel& model, const CommandLine& cmd, const ConsoleRuns& runs) {
   }
   ConsoleRunOptions options;
   options.allOrNothing = cmd.allOrNothing;
-  int code = kResultOk;
+  int code = reportCode;
   struct Step {
     int32_t asked;
     const std::function<RunOutcome(AppModel&, const ConsoleRunOptions&)>* run;

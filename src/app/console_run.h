@@ -19,6 +19,13 @@
 // messages of FailureMessages in engine/run_outcome.h) and to the log.
 // When the command line named a project file that does not exist, nothing
 // is loaded (not the last project either) and nothing runs.
+//
+// Entries of the loaded project file that are not project keys are named on
+// standard error and in the log, each with the nearest known key
+// (project/project_keys.h). With "--project-report FILE" the project report
+// of the loaded rules is written before any run; a report that cannot be
+// written is named on standard error and in the log, and the result code is
+// 2 (the runs still take place).
 
 #include <functional>
 

@@ -90,6 +90,10 @@ class CSysReg {
 
   const std::string& Path() const { return path_; }
 
+  // Forgets the unsaved changes' claim on the file: the destructor then
+  // writes nothing. For a store used only to see what a writer writes.
+  void DiscardChanges() { dirty_ = false; }
+
   // Marks the file as private settings: written with mode 0600, its folder
   // created when missing. The default constructor's store is private.
   void SetPrivate(bool on) { private_file_ = on; }

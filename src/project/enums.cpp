@@ -18,7 +18,7 @@ const char* const kCompareOpTexts[kCompareOpCount] = {"=", ">", "<", "!=", ">=",
 
 const char* const kKnownDataNames[kKnownDataCount] = {
     "URL", "e-mail", "IP address", "Phone 3+7", "International Phone", "ZIP code (USA)",
-    "ZIP code (Canada)",
+    "ZIP code (Canada)", "e-mail address (current form)", "URL (http or https)",
 };
 
 const char* const kKnownDataPhrases[kKnownDataCount] = {
@@ -29,6 +29,8 @@ const char* const kKnownDataPhrases[kKnownDataCount] = {
     "is international phone +N (NNN) NNN-NNNN",
     "is ZIP code (USA)",
     "is ZIP code (Canada)",
+    "is e-mail address (current form)",
+    "is URL (http or https)",
 };
 
 const char* const kLibraryNames[kLibraryListCount] = {

@@ -45,8 +45,10 @@ enum KnownData : int32_t {
   kKnownIntlPhone = 4,
   kKnownZipUsa = 5,
   kKnownZipCanada = 6,
+  kKnownEmailCurrent = 7,  // the e-mail address of the HTML standard
+  kKnownUrlHttp = 8,       // http or https, any top-level domain
 };
-constexpr int32_t kKnownDataCount = 7;
+constexpr int32_t kKnownDataCount = 9;
 
 // Field `KnownData` under check type 11: one column of the value library.
 enum LibraryList : int32_t {

@@ -35,10 +35,7 @@ void MakeBackup(const std::string& path) {
 
 }  // namespace
 
-bool SaveProjectFile(const std::string& path, const ProjectToSave& project, bool backup,
-                     std::string* error) {
-  if (backup) MakeBackup(path);
-  CSysReg store(path);
+void WriteProjectEntries(CSysReg& store, const ProjectToSave& project) {
   // The file holds exactly this project: sections of an earlier, longer
   // version are not kept.
   store.Clear();
@@ -53,6 +50,13 @@ bool SaveProjectFile(const std::string& path, const ProjectToSave& project, bool
     store.Section(kRulePrefix + std::to_string(n));
     project.rules->At(i).Save(store, n);
   }
+}
+
+bool SaveProjectFile(const std::string& path, const ProjectToSave& project, bool backup,
+                     std::string* error) {
+  if (backup) MakeBackup(path);
+  CSysReg store(path);
+  WriteProjectEntries(store, project);
   return store.Flush(error);
 }
 

@@ -23,6 +23,8 @@
 #include "project/project_properties.h"
 #include "project/rule_collection.h"
 
+class CSysReg;
+
 // What to write. `connection` is null when no connection is open (then no
 // "Connection" entries are written).
 struct ProjectToSave {
@@ -30,6 +32,11 @@ struct ProjectToSave {
   const ProjectProperties* properties = nullptr;
   const RuleCollection* rules = nullptr;
 };
+
+// Writes the project's entries into `store` (replacing all it held), in the
+// layout above. The store is not flushed. SaveProjectFile writes through
+// this; the list of known keys (project_keys.h) is read from it.
+void WriteProjectEntries(CSysReg& store, const ProjectToSave& project);
 
 // Writes the project to `path`. The file is replaced atomically: until the
 // new content is complete on disk the old file stays as it was, and after a

@@ -12,7 +12,7 @@
 //   RegExp re; re.CompilePattern(p, n, 0);  a compiled pattern of your own;
 //   MatchOutcome m = re.Search(s, 0);       the first match and its groups.
 //   PatternCache (regex/pattern_cache.h)    the cache behind MatchesPattern.
-//   KnownDataPattern (regex/known_data.h)   the seven built-in patterns.
+//   KnownDataPattern (regex/known_data.h)   the nine built-in patterns.
 //
 // The first match is the one reported: the earliest start position wins,
 // alternatives are tried left to right, greedy repeats take as many

@@ -10,6 +10,7 @@
 #include "common/ui_services.h"
 #include "reports/report_file.h"
 #include "reports/report_html.h"
+#include "reports/tab_field.h"
 
 namespace {
 
@@ -190,18 +191,20 @@ void ReportWriter::WriteRecordRow(const std::string& row, const std::string& key
                                   int32_t isCleaning, int isHeader) {
   if (file_ == nullptr) return;
   if (format_ != FormatHtml) {
+    // Every field is escaped (reports/tab_field.h): a value's own tab or
+    // line break never splits its line.
     line_.clear();
-    line_ += row;
+    AppendTabField(line_, row);
     line_ += '\t';
-    line_ += key;
+    AppendTabField(line_, key);
     line_ += '\t';
-    line_ += value;
+    AppendTabField(line_, value);
     line_ += '\t';
     if (isCleaning != 0) {
-      line_ += newValue;
+      AppendTabField(line_, newValue);
       line_ += '\t';
     }
-    line_ += appliedRule;
+    AppendTabField(line_, appliedRule);
     line_ += "\r\n";
     file_->Stream().write(line_.data(), static_cast<std::streamsize>(line_.size()));
     return;

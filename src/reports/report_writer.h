@@ -22,8 +22,9 @@
 //
 // Inside HTML every data text (values, key values, table and column names,
 // filters, rule texts, the connection) is escaped, so a value "<script>"
-// shows as text. The tab-separated form writes data unchanged: it has no
-// quoting, and a value holding a tab or a line break splits its line.
+// shows as text. In the tab-separated form every field is escaped the COPY
+// text way (reports/tab_field.h): a tab, CR, LF or backslash of a value, a
+// key, a key column name or a rule text is written as \t, \r, \n or \\.
 //
 // A report is written to a temporary file and renamed over the target when
 // complete (reports/report_file.h): a write that fails half-way leaves no

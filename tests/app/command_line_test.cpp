@@ -142,11 +142,42 @@ TEST(CommandLineTest, Cases) {
   EXPECT_TRUE(Read("-c --version").cmd.version);
 }
 
+TEST(CommandLineTest, CheckAndProjectReportOptions) {
+  TempDir tmp;
+  const std::string project = tmp.File("p.vdp");
+  ASSERT_TRUE(WriteFile(project, "[General]\n"));
+  struct Case {
+    std::string line;
+    bool check;
+    bool console;
+    std::string report, start, console_text;
+  };
+  const Case cases[] = {
+      {"--check " + project, true, true, "", project, ""},
+      // --check makes the run a console job: a missing file is said there.
+      {"--check " + tmp.File("gone.vdp"), true, true, "", "", Msg(tmp.File("gone.vdp")) + "\n"},
+      {"-c --project-report out.html " + project, false, true, "out.html", project, ""},
+      // Its value is never the project, even when it names an existing file.
+      {"-c --project-report " + project, false, true, project, "", ""},
+      {"-c --project-report \"my report.html\" " + project, false, true, "my report.html", project, ""},
+      // Without its value at the end of the line.
+      {"-c " + project + " --project-report", false, true, "", project, Msg("--project-report") + "\n"},
+  };
+  for (const Case& c : cases) {
+    const Result r = Read(c.line);
+    EXPECT_EQ(r.cmd.check, c.check) << c.line;
+    EXPECT_EQ(r.cmd.consoleMode != 0, c.console) << c.line;
+    EXPECT_EQ(r.cmd.projectReport, c.report) << c.line;
+    EXPECT_EQ(r.cmd.startProject, c.start) << c.line;
+    EXPECT_EQ(r.console, c.console_text) << c.line;
+  }
+}
+
 TEST(CommandLineTest, JoinAndTexts) {
   EXPECT_EQ(JoinArguments({}), "");
   EXPECT_EQ(JoinArguments({"-c", "my", "project.vdp"}), "-c my project.vdp");
   const std::string usage = UsageText();
-  for (const char* part : {"-c", "-q", "-r", "-v", "PROJECT.vdp", "--help", "--version", "veldra.ini", "veldra.log"})
+  for (const char* part : {"-c", "-q", "-r", "-v", "PROJECT.vdp", "--help", "--version", "--check", "--project-report", "veldra.ini", "veldra.log"})
     EXPECT_NE(usage.find(part), std::string::npos) << part;
   EXPECT_EQ(VersionText().rfind("veldra ", 0), 0u);
 }

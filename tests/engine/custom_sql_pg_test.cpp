@@ -2,7 +2,8 @@
 // PostgreSQL server: custom statements whose templates and row values try to
 // break out of comments, dollar quotes and escape strings, on a database
 // with standard strings and on one that reads backslash escapes in plain
-// literals; and row filters that try to run a second statement.
+// literals; lookup queries on such a database; and row filters that try to
+// run a second statement.
 
 #include <gtest/gtest.h>
 
@@ -145,6 +146,23 @@ TEST(CustomSqlPgTest, BackslashEscapesInPlainLiteralsWhenTheServerReadsThem) {
                             "update lex_pg_esc_keys set w='changed' %WHERE%")});
   bench.Clean();
   EXPECT_EQ(Value(conn, "select string_agg(w, ',' order by k) from lex_pg_esc_keys"), "changed,-");
+}
+
+TEST(CustomSqlPgTest, LookupQueriesFollowTheBackslashEscapesOfTheirSession) {
+  const std::string conn = testpg::EscapesConnectionString();
+  ASSERT_FALSE(conn.empty());
+  Make(conn, "drop table if exists lex_pg_look; create table lex_pg_look (id integer primary key, "
+             "s text); insert into lex_pg_look values (1, E'a\\\\'' or true --'), (2, 'plain'), "
+             "(3, E'x\\\\');");
+  // Each holds when the query finds exactly the row's own value: the value
+  // stays data inside part of a literal, where the session reads backslashes.
+  enginetest::Bench bench(1, conn);
+  const Rule inside = MakeRule("lex_pg_look", "id", kCheckCompareQuery,
+                               "select count(*)*@'id' from lex_pg_look where s || '!' = '@'s'!'", kOpEqual);
+  const Rule whole = MakeRule("lex_pg_look", "id", kCheckCompareQuery,
+                              "select count(*)*@'id' from lex_pg_look where s = '@'s''", kOpEqual);
+  EXPECT_EQ(bench.HeldRows({inside, whole}, "lex_pg_look"),
+            (std::vector<std::string>{"1,2,3", "1,2,3"}));
 }
 
 TEST(CustomSqlPgTest, ARowFilterIsOneExpression) {

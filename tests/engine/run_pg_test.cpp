@@ -311,4 +311,39 @@ TEST_F(RunPgTest, HostileValuesReachOnlyTheirRow) {
   EXPECT_EQ(Value("select string_agg(v, ',' order by d) from run_pg_nokey"), "same,new");
 }
 
+// The row rules of a cleaning run on a server: a NULL read through the
+// driver stays NULL after a replace-to and a replace substring of the same
+// row, a row whose pattern search stopped at its limit is left alone, and a
+// terminate in one filtered scan skips the later scan of the table.
+TEST_F(RunPgTest, NullsUndecidedRowsAndTerminate) {
+  const std::string hostile = std::string(40, 'x') + "a";
+  Make("drop table if exists run_pg_rows;"
+       "create table run_pg_rows (id integer primary key, v text, s text);"
+       "insert into run_pg_rows values (1, null, '" + hostile + "'), (2, null, 'b'),"
+       " (3, 'keep', 'a');");
+  bench_->console = 1;
+  Rule no_a = CleanRule("run_pg_rows", "s", kCheckMatchRegex, "(x+x+)+y|a", kActDeleteRow);
+  no_a.not_ = 1;
+  bench_->SetRules({CleanRule("run_pg_rows", "v", kCheckIsNull, "", kActReplaceValue, "X"),
+                    CleanRule("run_pg_rows", "v", kCheckIsNull, "U", kActReplaceAll, "u"), no_a});
+  LogCapture log;
+  bench_->Clean();
+  EXPECT_EQ(Value("select string_agg(id || ':' || coalesce(v, 'NULL'), ',' order by id) "
+                  "from run_pg_rows"),
+            "1:NULL,3:keep");
+  EXPECT_EQ(log.Count("Undecided rows: 1 "), 1u) << log.Text();
+
+  Rule first = CleanRule("run_pg_rows", "s", kCheckUnconditional, "", kActReplaceValue, "Z");
+  first.where = "id > 0";
+  first.terminate = 1;
+  bench_->SetRules(
+      {first, CleanRule("run_pg_rows", "v", kCheckUnconditional, "", kActReplaceValue, "W")});
+  bench_->Clean();
+  // The server's scan order is its own: the first row read gets the Z.
+  EXPECT_EQ(Value("select count(*) from run_pg_rows where s = 'Z'"), "1");
+  EXPECT_EQ(Value("select string_agg(id || ':' || coalesce(v, 'NULL'), ',' order by id) "
+                  "from run_pg_rows"),
+            "1:NULL,3:keep");
+}
+
 }  // namespace

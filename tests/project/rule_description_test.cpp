@@ -79,7 +79,11 @@ TEST(RuleDescriptionTest, EveryCheckActionAndSuffix) {
        "T.C value is e-mail address"},
       {"known data intl phone", With(Base(kCheckKnownData), [](Rule& r) { r.KnownData = kKnownIntlPhone; }),
        "T.C value is international phone +N (NNN) NNN-NNNN"},
-      {"known data out of table", With(Base(kCheckKnownData), [](Rule& r) { r.KnownData = 7; }), "T.C value "},
+      {"known data current e-mail", With(Base(kCheckKnownData), [](Rule& r) { r.KnownData = kKnownEmailCurrent; }),
+       "T.C value is e-mail address (current form)"},
+      {"known data http or https URL", With(Base(kCheckKnownData), [](Rule& r) { r.KnownData = kKnownUrlHttp; }),
+       "T.C value is URL (http or https)"},
+      {"known data out of table", With(Base(kCheckKnownData), [](Rule& r) { r.KnownData = 9; }), "T.C value "},
       {"library", With(Base(kCheckInLibrary), [](Rule& r) { r.KnownData = kLibUsStateCode2; }),
        "T.C in value library 'US State Code 2'"},
       {"check type out of table", Base(12), ""},
@@ -128,13 +132,13 @@ TEST(RuleDescriptionTest, EveryCheckActionAndSuffix) {
 TEST(RuleDescriptionTest, KnownDataTextAndLevelText) {
   const char* phrases[] = {"is URL", "is e-mail address", "is IP address", "is phone (NNN) NNN-NNNN",
                            "is international phone +N (NNN) NNN-NNNN", "is ZIP code (USA)",
-                           "is ZIP code (Canada)"};
+                           "is ZIP code (Canada)", "is e-mail address (current form)", "is URL (http or https)"};
   Rule r;
-  for (int32_t code = 0; code < 7; ++code) {
+  for (int32_t code = 0; code < 9; ++code) {
     r.KnownData = code;
     EXPECT_EQ(r.KnownDataText(), phrases[code]);
   }
-  for (int32_t code : {-1, 7, 1000}) {
+  for (int32_t code : {-1, 9, 1000}) {
     r.KnownData = code;
     EXPECT_EQ(r.KnownDataText(), "");
   }

@@ -264,6 +264,9 @@ TEST(EnumsTest, DisplayNames) {
   EXPECT_STREQ(CompareOpText(6), "like");
   EXPECT_STREQ(CompareOpText(7), "");
   EXPECT_STREQ(KnownDataName(3), "Phone 3+7");
+  EXPECT_STREQ(KnownDataName(7), "e-mail address (current form)");
+  EXPECT_STREQ(KnownDataName(8), "URL (http or https)");
+  EXPECT_STREQ(KnownDataName(9), "");
   EXPECT_STREQ(LibraryListName(4), "Currency Code 3");
   EXPECT_STREQ(LibraryListTable(9), "US_States");
   EXPECT_STREQ(LibraryListColumn(7), "ShortName");

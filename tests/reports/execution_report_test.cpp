@@ -154,14 +154,14 @@ TEST(ExecutionReportTest, TabSeparatedLines) {
        "Row\tKey: ID,SUB\tWrong Value\tApplied Rule\r\n"
        "1\t7,1\t<b>\tT.C is NULL\r\n"
        "2\t\t\tnote\r\n"
-       "3\t8,2\tline\nbreak\ttab\there\r\n"
+       "3\t8,2\tline\\nbreak\ttab\\there\r\n"
        "Row\tKey: ID,SUB\tWrong Value\tApplied Rule\r\n"
        "10\t9,3\tx\tU rule\r\n"},
       {1, "",
        "Row\tNo Primary Key\tOld Value\tNew Value\tApplied Rule\r\n"
        "1\t7,1\t<b>\tnew\tT.C is NULL\r\n"
        "2\t\t\t\tnote\r\n"
-       "3\t8,2\tline\nbreak\t\ttab\there\r\n"
+       "3\t8,2\tline\\nbreak\t\ttab\\there\r\n"
        "Row\tNo Primary Key\tOld Value\tNew Value\tApplied Rule\r\n"
        "10\t9,3\tx\t\tU rule\r\n"},
   };
@@ -181,6 +181,40 @@ TEST(ExecutionReportTest, TabSeparatedLines) {
       if (first.empty()) first = ReadFile(path);
       EXPECT_EQ(ReadFile(path), first);  // "Excel" and "Text" are the same bytes
     }
+  }
+}
+
+// Each field of a tab-separated line escapes its own tab, CR, LF and
+// backslash, so every record stays one line of five (or six) fields; other
+// bytes pass as they are.
+TEST(ExecutionReportTest, TabSeparatedFieldsEscapeTabsLineBreaksAndBackslashes) {
+  TempDir dir;
+  struct Case {
+    std::string raw, written;
+  };
+  const std::vector<Case> cases = {
+      {"plain", "plain"},
+      {"a\tb", "a\\tb"},
+      {"a\rb\nc", "a\\rb\\nc"},
+      {"\r\n", "\\r\\n"},
+      {"C:\\dir\\", "C:\\\\dir\\\\"},
+      {"\\t", "\\\\t"},  // a backslash and a t, not a tab: the backslash doubles
+      {std::string("nul\0byte\xff", 9), std::string("nul\0byte\xff", 9)},
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.written);
+    // The text in every field at once: key columns, key values, value, new
+    // value and the rule text (which names the table, column and filter).
+    ReportWriter w;
+    w.Reset(FormatText);
+    w.SetKeyColumns("k" + c.raw);
+    w.AddRecord(4, "T", "C", "v" + c.raw, "n" + c.raw, "r" + c.raw, "", "key" + c.raw);
+    const std::string path = dir.File("escaped.txt");
+    ASSERT_EQ(w.WriteExecutionReport(path, "", 1), ReportStatus::kWritten);
+    EXPECT_EQ(ReadFile(path), "Row\tKey: k" + c.written + "\tOld Value\tNew Value\tApplied Rule\r\n" +
+                                  "4\tkey" + c.written + "\tv" + c.written + "\tn" + c.written + "\tr" +
+                                  c.written + "\r\n");
   }
 }
 

@@ -1,0 +1,100 @@
+// "veldra --check" on PostgreSQL through the program itself: the problems
+// are found with the server's own messages, and nothing the rules hold
+// changes a row, not even SQL that would.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/program_support.h"
+#include "common/db.h"
+#include "support/pg.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+// The first column of the first row of `sql` on the fixture's database.
+std::string Scalar(const std::string& sql) {
+  std::unique_ptr<CDB> db = CDB::newDB(DS_ODBC);
+  CONN_INFO info;
+  info.dsType = DS_ODBC;
+  info.connectionString = testpg::ConnectionString();
+  if (!CDB::isOK(db->Connect(info))) return "(no connection: " + db->LastError + ")";
+  if (!CDB::isOK(db->Execute(sql, 0)) || !CDB::isOK(db->Fetch(0))) return "(failed: " + db->LastError + ")";
+  std::string out;
+  int32_t len = 0;
+  db->GetData(1, out, len, 0, 0);
+  return out;
+}
+
+TEST(ProjectCheckPgTest, ProblemsAreFoundAndNoRowChanges) {
+  ASSERT_EQ(testpg::Psql("drop table if exists chk_cars; drop table if exists chk_calls;"
+                         "create table chk_cars (id integer primary key, name varchar(20),"
+                         " mpg numeric(5,1), cyl integer, built date);"
+                         "insert into chk_cars values (1, 'Ann', 20.5, 4, '2021-01-01'),"
+                         " (2, 'Bob', 31.0, 6, '2022-06-30');"
+                         "create table chk_calls (n integer);"
+                         "create or replace function chk_bump() returns integer language sql as"
+                         " 'insert into chk_calls values (1) returning n';"),
+            0);
+  struct Case {
+    const char* what;
+    std::string rule;
+    std::string line;  // "" for a clean rule
+  };
+  const std::vector<Case> cases = {
+      {"clean", "table=chk_cars\ncolumn=built\ncolCheck=5\nfrom=2021-01-01\nto=2022-12-31\nwhere=cyl > 2\n", ""},
+      {"clean lookup", "table=chk_cars\ncolumn=cyl\ncolCheck=2\nvalue=select max(cyl) from chk_cars where id = @'id'\n", ""},
+      {"a lookup whose function would write", "table=chk_cars\ncolumn=cyl\ncolCheck=9\nvalue=select chk_bump()\n", ""},
+      {"a filter whose function would write", "table=chk_cars\ncolumn=cyl\ncolCheck=3\nwhere=chk_bump() > 0\n", ""},
+      {"misspelt table", "table=chk_carz\ncolumn=cyl\ncolCheck=3\n",
+       "rule 1 (chk_carz.cyl): table 'chk_carz' cannot be read: "},
+      {"misspelt column", "table=chk_cars\ncolumn=cly\ncolCheck=3\n",
+       "rule 1 (chk_cars.cly): column 'cly' not found in table 'chk_cars' (did you mean 'cyl'?)"},
+      {"broken filter", "table=chk_cars\ncolumn=cyl\ncolCheck=3\nwhere=cyl >>> 2\n",
+       "rule 1 (chk_cars.cyl): the row filter failed: "},
+      {"date not in the database's format", "table=chk_cars\ncolumn=built\nopCode=1\nvalue=01.01.2021\n",
+       "the value '01.01.2021' is not a date in the format YYYY-MM-DD"},
+      {"text in a numeric column", "table=chk_cars\ncolumn=mpg\ncolCheck=5\nfrom=low\nto=40\n",
+       "the lower bound 'low' is not a number, but column 'mpg' holds numbers"},
+      {"a data-changing lookup", "table=chk_cars\ncolumn=cyl\ncolCheck=9\n"
+       "value=with d as (delete from chk_cars returning id) select id from d\n",
+       "rule 1 (chk_cars.cyl): the lookup query failed: "},
+      {"a lookup of a missing table", "table=chk_cars\ncolumn=cyl\ncolCheck=2\nvalue=select 1 from nowhere\n",
+       "the lookup query failed: "},
+  };
+  TempDir home;
+  TempDir dir;
+  const std::string path = dir.File("p.vdp");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(WriteFile(path, "Connection.dsType=1\nConnection.mode=1\nConnection.connectionString=" +
+                                    testpg::ConnectionString() +
+                                    "\nConnection.owner=\n[General]\nItems=1\n[Rule1]\n" + c.rule));
+    const Outcome run = Veldra({"--check", path}, home);
+    if (c.line.empty()) {
+      EXPECT_EQ(run.status, 0) << run.out << run.err;
+    } else {
+      EXPECT_EQ(run.status, 2) << run.out << run.err;
+      EXPECT_NE(run.out.find(c.line), std::string::npos) << run.out << run.err;
+    }
+  }
+  EXPECT_EQ(Scalar("select count(*) from chk_cars"), "2");
+  EXPECT_EQ(Scalar("select count(*) from chk_calls"), "0");
+}
+
+TEST(ProjectCheckPgTest, AConnectionThatFailsIsExitTwoWithTheDriverMessage) {
+  TempDir home;
+  TempDir dir;
+  const std::string path = dir.File("p.vdp");
+  ASSERT_TRUE(WriteFile(path, "Connection.dsType=1\nConnection.mode=1\nConnection.connectionString="
+                              "DSN=no_such_dsn_for_veldra\nConnection.owner=\n[General]\nItems=0\n"));
+  const Outcome run = Veldra({"--check", path}, home);
+  EXPECT_EQ(run.status, 2);
+  EXPECT_NE(run.err.find("cannot connect to the database (ODBC: DSN=no_such_dsn_for_veldra): "),
+            std::string::npos)
+      << run.err;
+}
+
+}  // namespace
