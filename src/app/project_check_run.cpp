@@ -18,7 +18,12 @@
 
 namespace {
 
-void Line(std::FILE* to, const std::string& text) {
+// Writes `text` as one line: a driver's message of several records has a
+// line break between them, which becomes a blank.
+void Line(std::FILE* to, std::string text) {
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+  for (char& c : text)
+    if (c == '\n' || c == '\r') c = ' ';
   std::fwrite(text.data(), 1, text.size(), to);
   std::fputc('\n', to);
   std::fflush(to);
