@@ -101,7 +101,6 @@ int RunProjectCheck(const std::string& project_path, const std::string& library_
   sources.rules = &rules;
   sources.db = db.get();
   sources.library = library_open ? &library : nullptr;
-  sources.baseFolder = folder;
   for (RuleProblem& p : CheckProjectRules(sources)) problems.push_back(std::move(p));
   // Rule by rule, verification rules first, as the project file holds them.
   std::stable_sort(problems.begin(), problems.end(), [](const RuleProblem& a, const RuleProblem& b) {
