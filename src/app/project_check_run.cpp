@@ -18,7 +18,12 @@
 
 namespace {
 
-void Line(std::FILE* to, const std::string& text) {
+// Writes `text` as one line: a driver's message of several records has a
+// line break between them, which becomes a blank.
+void Line(std::FILE* to, std::string text) {
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+  for (char& c : text)
+    if (c == '\n' || c == '\r') c = ' ';
   std::fwrite(text.data(), 1, text.size(), to);
   std::fputc('\n', to);
   std::fflush(to);
@@ -96,7 +101,6 @@ int RunProjectCheck(const std::string& project_path, const std::string& library_
   sources.rules = &rules;
   sources.db = db.get();
   sources.library = library_open ? &library : nullptr;
-  sources.baseFolder = folder;
   for (RuleProblem& p : CheckProjectRules(sources)) problems.push_back(std::move(p));
   // Rule by rule, verification rules first, as the project file holds them.
   std::stable_sort(problems.begin(), problems.end(), [](const RuleProblem& a, const RuleProblem& b) {

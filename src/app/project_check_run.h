@@ -7,7 +7,8 @@
 // written and the program settings are not changed.
 //
 // Output: one line per problem on `out`, "rule N (table.column): problem"
-// (an unknown key outside a rule section: "project: problem"); when there is
+// (an unknown key outside a rule section: "project: problem"; line breaks of
+// a driver's message become blanks); when there is
 // none, "No problems found in PROJECT". A project that cannot be checked at
 // all (no such file, not a project, no connection) is one line on `err`
 // naming the cause, and every problem is also written to the log.

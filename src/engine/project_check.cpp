@@ -327,7 +327,9 @@ class Checker {
     CDB* db = &db_;
     std::unique_ptr<CDB> own;
     if (r.CustomConn == 1) {
-      const CONN_INFO info = r.CustomConnInfo.ResolvedAgainst(s_.baseFolder);
+      // As the run opens it (Runner::LookupSessionFor): the stored description
+      // as it stands.
+      const CONN_INFO& info = r.CustomConnInfo;
       own = CDB::newDB(info.dsType);
       if (!own || !CDB::isOK(own->Connect(info))) {
         Problem("the rule's own connection cannot be opened: " +

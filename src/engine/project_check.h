@@ -62,8 +62,6 @@ struct ProjectCheckSources {
   CDB* db = nullptr;
   // The value library, opened; null: library lists are not read.
   VLibrary* library = nullptr;
-  // The folder a rule's own SQLite connection is taken relative to.
-  std::string baseFolder;
   RegExpLimits patternLimits;
 };
 

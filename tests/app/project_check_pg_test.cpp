@@ -84,6 +84,34 @@ TEST(ProjectCheckPgTest, ProblemsAreFoundAndNoRowChanges) {
   EXPECT_EQ(Scalar("select count(*) from chk_calls"), "0");
 }
 
+TEST(ProjectCheckPgTest, AFailedProbeDoesNotSpoilTheChecksAfterIt) {
+  ASSERT_EQ(testpg::Psql("drop table if exists chk_seq;"
+                         "create table chk_seq (id integer primary key, n integer);"
+                         "insert into chk_seq values (1, 5);"),
+            0);
+  TempDir home;
+  TempDir dir;
+  const std::string path = dir.File("p.vdp");
+  ASSERT_TRUE(WriteFile(path, "Connection.dsType=1\nConnection.mode=1\nConnection.connectionString=" +
+                                  testpg::ConnectionString() +
+                                  "\nConnection.owner=\n[General]\nItems=4\n"
+                                  "[Rule1]\ntable=chk_nope\ncolumn=n\ncolCheck=3\n"
+                                  "[Rule2]\ntable=chk_seq\ncolumn=n\ncolCheck=3\nwhere=n = 'x'\n"
+                                  "[Rule3]\ntable=chk_seq\ncolumn=n\ncolCheck=9\nvalue=select nope\n"
+                                  "[Rule4]\ntable=chk_seq\ncolumn=n\ncolCheck=2\n"
+                                  "value=select n from chk_seq where id = @'id'\nwhere=n > 1\n"));
+  const Outcome run = Veldra({"--check", path}, home);
+  EXPECT_EQ(run.status, 2);
+  // One line for each of the first three rules, none for the fourth.
+  EXPECT_NE(run.out.find("rule 1 (chk_nope.n): table 'chk_nope' cannot be read: "), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("rule 2 (chk_seq.n): the row filter failed: "), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("rule 3 (chk_seq.n): the lookup query failed: "), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.find("rule 4"), std::string::npos) << run.out;
+  size_t lines = 0;
+  for (char c : run.out) lines += c == '\n';
+  EXPECT_EQ(lines, 3u) << run.out;
+}
+
 TEST(ProjectCheckPgTest, AConnectionThatFailsIsExitTwoWithTheDriverMessage) {
   TempDir home;
   TempDir dir;

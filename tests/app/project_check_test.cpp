@@ -74,6 +74,10 @@ TEST_F(ProjectCheckTest, EachMisconfigurationIsNamedOnItsRuleLine) {
       {"a clean date range", "table=cars\ncolumn=built\ncolCheck=5\nfrom=2021-01-01\nto=2022-12-31\n", ""},
       {"a clean lookup", "table=cars\ncolumn=cyl\ncolCheck=2\nvalue=select max(cyl) from cars where id = @'id'\n", ""},
       {"a clean formula", "table=cars\ncolumn=cyl\nvalue=$$(@'id' + 3)\n", ""},
+      {"a value library list that reads", "table=cars\ncolumn=name\ncolCheck=11\nKnownData=3\n", ""},
+      {"a lookup on the rule's own connection",
+       "table=cars\ncolumn=cyl\ncolCheck=9\nvalue=select cyl from cars\nCustomConn=1\nCustomConn1.dsType=0\n"
+       "CustomConn1.connectionString=Database=$DB\n", ""},
       {"an untyped column takes any value", "table=cars\ncolumn=plain\nvalue=abc\n", ""},
       {"misspelt table", "table=carz\ncolumn=mpg\ncolCheck=3\n",
        "rule 1 (carz.mpg): table 'carz' cannot be read: no such table: carz"},
@@ -108,6 +112,10 @@ TEST_F(ProjectCheckTest, EachMisconfigurationIsNamedOnItsRuleLine) {
        "rule 1 (cars.cyl): the lookup query failed: "},
       {"lookup query of two statements", "table=cars\ncolumn=cyl\ncolCheck=9\nvalue=select 1; delete from cars\n",
        "the lookup query is refused: it holds a statement separator"},
+      {"a rule's own connection that does not open",
+       "table=cars\ncolumn=cyl\ncolCheck=9\nvalue=select 1\nCustomConn=1\nCustomConn1.dsType=0\n"
+       "CustomConn1.connectionString=Database=/nonexistent/other.db\n",
+       "rule 1 (cars.cyl): the rule's own connection cannot be opened: "},
       {"unknown well-known data", "table=cars\ncolumn=name\ncolCheck=10\nKnownData=99\n",
        "well-known data code 99 does not exist"},
       {"unknown library list", "table=cars\ncolumn=name\ncolCheck=11\nKnownData=12\n",
@@ -119,7 +127,9 @@ TEST_F(ProjectCheckTest, EachMisconfigurationIsNamedOnItsRuleLine) {
   ASSERT_FALSE(before.empty());
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const Outcome run = Check(c.rule);
+    std::string rule = c.rule;
+    if (rule.find("$DB") != std::string::npos) rule.replace(rule.find("$DB"), 3, db_);
+    const Outcome run = Check(rule);
     if (c.line.empty()) {
       EXPECT_EQ(run.status, 0) << run.out << run.err;
       EXPECT_EQ(run.out, "No problems found in " + dir_.File("p.vdp") + "\n") << run.err;
