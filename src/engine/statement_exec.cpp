@@ -226,6 +226,12 @@ ExecCounts ExecuteStatements(CDB& db, const std::vector<BoundStatement>& stateme
     Report(db, sql, ui, source, __LINE__);
     ++counts.rejected;
   }
+  // A stop request during the last statement still undoes the execution.
+  if (options.stop != nullptr && *options.stop != 0) {
+    counts.stopped = true;
+    rollBackAll();
+    return counts;
+  }
   if (grouped && db.InTransaction()) {
     if (groupOpen) db.ReleaseSavepoint(kGroupSavepoint);
     if (!CDB::isOK(db.Commit())) {

@@ -53,9 +53,9 @@ struct ExecOptions {
   // the rest does not run. Without a transaction (a session that cannot
   // open one) the rest does not run, and what ran stands.
   bool allOrNothing = false;
-  // Read before each statement: once it is not 0, the open transaction is
-  // rolled back (nothing of the execution stands) and the rest does not
-  // run. Null: never stopped.
+  // Read before each statement and before the commit: once it is not 0,
+  // the open transaction is rolled back (nothing of the execution stands)
+  // and the rest does not run. Null: never stopped.
   const volatile int32_t* stop = nullptr;
 };
 
