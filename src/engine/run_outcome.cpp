@@ -61,7 +61,9 @@ std::string RuleList(const std::vector<int32_t>& numbers) {
 }  // namespace
 
 std::string FailureReason(const RuleFailure& f) {
-  if (f.cause == RuleFailureCause::kFormula) return WithReason("formula error", f.reason);
+  // "formula error 80: TEXT": the reason starts with the evaluator's code.
+  if (f.cause == RuleFailureCause::kFormula)
+    return f.reason.empty() ? std::string("formula error") : "formula error " + f.reason;
   return WithReason(Subject(f), f.reason);
 }
 

@@ -192,6 +192,12 @@ void Runner::RecordCurrentFailure(RuleFailureCause cause, const std::string& rea
   RecordFailure(number, *evaluating_, cause, reason);
 }
 
+bool Runner::CurrentFailureRecorded() {
+  if (!evaluating_) return true;
+  const PlannedRule::Memo& memo = MemoFor(*evaluating_);
+  return &memo != &fallbackMemo_ && memo.failureRecorded;
+}
+
 Runner::PlannedRule::Memo& Runner::MemoFor(const Rule& rule) {
   if (current_ && current_->rule == &rule) return current_->memo;
   return fallbackMemo_;

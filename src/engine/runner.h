@@ -485,6 +485,9 @@ class Runner {
   // The same for the rule being decided (evaluating_), once per rule: its
   // memo remembers it, so a failure repeated on every row costs a test.
   void RecordCurrentFailure(RuleFailureCause cause, const std::string& reason);
+  // True when the failure of the rule being decided is recorded already
+  // (so that its reason need not be built again on every row).
+  bool CurrentFailureRecorded();
   // Records `cause` for every rule of the run on table `index` with its row
   // filter.
   void RecordTableFailure(int32_t index, RuleFailureCause cause, const std::string& reason);

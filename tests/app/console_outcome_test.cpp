@@ -86,7 +86,7 @@ TEST(ConsoleOutcomeTest, EachMisconfigurationFailsWithAMessageNamingItsCause) {
        "veldra: verification: rule 1: the row filter was refused"},
       {"formula error",
        Project("[Rule1]\ntable=cars\ncolumn=mpg\nlevel=2\ncolCheck=0\nopCode=4\nvalue=$$((1+2)\n", 1),
-       "veldra: verification: rule 1: formula error: 80: "},
+       "veldra: verification: rule 1: formula error 80: "},
       {"lookup query failed",
        Project("[Rule1]\ntable=cars\ncolumn=mpg\nlevel=2\ncolCheck=2\nopCode=0\n"
                "value=select max(mpg) from trucks\n", 1),
