@@ -237,6 +237,10 @@ class Runner {
     } memo;
     // Rows of this scan the rule found wrong (verification) or acted on.
     int64_t hits = 0;
+    // Rows of this scan the rule was decided on.
+    int64_t checked = 0;
+    // The rule's entry in outcome.ruleResults.
+    size_t result = 0;
   };
   // The rules of the run on the current table in RuleCollection order, each
   // with its result column; filled by PrepareTable.
@@ -499,6 +503,10 @@ class Runner {
   void CheckDateOperands();
   // Adds the current scan's figures to `outcome`.
   void AddScanTotals();
+  // Notes in the rule's outcome entry the value of a row that `entry` found
+  // wrong or acted on, while fewer than RuleResult::kFirstWrongValues are
+  // noted (later rows cost a comparison, nothing more).
+  void NoteWrongValue(const PlannedRule& entry);
 
   // The connection a lookup query of `rule` runs on, as the memories name
   // it, and whether `key` names that connection (without building the key).

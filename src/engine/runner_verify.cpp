@@ -126,9 +126,11 @@ int32_t Runner::RunVerification(ExecutionPage* run_page, int32_t run_one, int32_
         // A wrong row is counted in `hits`; an undecided one is not wrong
         // (its count is logged per rule), but it is reported, its applied
         // rule saying that nothing was decided.
+        ++entry.checked;
         if (held == 0) {
           ++hits;
           ++entry.hits;
+          NoteWrongValue(entry);
         }
         if (reporting && (held == 0 || held == kUndecided)) {
           const Rule& r = *entry.rule;
@@ -156,8 +158,21 @@ int32_t Runner::RunVerification(ExecutionPage* run_page, int32_t run_one, int32_
 void Runner::AddScanTotals() {
   outcome.rowsRead += rowsRead;
   outcome.wrongRows += hits;
-  for (const PlannedRule& entry : plan)
+  for (const PlannedRule& entry : plan) {
     if (entry.hits > 0) ++outcome.rulesWithHits;
+    if (entry.result >= outcome.ruleResults.size()) continue;
+    RuleResult& result = outcome.ruleResults[entry.result];
+    result.rowsChecked += entry.checked;
+    result.wrongRows += entry.hits;
+  }
+}
+
+void Runner::NoteWrongValue(const PlannedRule& entry) {
+  if (entry.result >= outcome.ruleResults.size() || entry.column < 0) return;
+  std::vector<std::string>& values = outcome.ruleResults[entry.result].firstWrongValues;
+  if (values.size() >= RuleResult::kFirstWrongValues) return;
+  const size_t c = static_cast<size_t>(entry.column);
+  values.emplace_back(rowNull[c] ? std::string_view("NULL") : std::string_view(rowValues[c]));
 }
 
 void Runner::FinishRun(ExecutionPage* run_page, int32_t kind, const std::string& report_file) {
