@@ -115,6 +115,7 @@ void AppModel::LoadProject(const std::string& path) {
   path_ = path;
   AddToRecentFiles(path);
   const LoadedProject file = LoadProjectFile(path, console_mode_, properties, rules);
+  loaded_no_project_ = file.unreadable || (!file.hasConnection && file.items == 0);
   if (file.unreadable)
     theLog.Bug("Project file cannot be read; loaded as empty", path, "app_model", __LINE__);
   else if (file.damagedLines > 0)
@@ -139,6 +140,8 @@ void AppModel::LoadProject(const std::string& path) {
     UpdateTitle();
   }
 }
+
+bool AppModel::Connected() const { return sessions_.Connected(); }
 
 void AppModel::AddToRecentFiles(const std::string& path) {
   for (int i = 0; i < setting::kRecentFileCount; ++i)

@@ -95,6 +95,11 @@ class AppModel {
   // the setting LoadLastFile is on, the setting LastFile. It becomes the
   // current path; it is loaded only when it exists.
   void OpenStartProject(const std::string& named);
+  // True when the last project loaded is no project: the file could not be
+  // read, or it holds neither a connection nor a rule entry.
+  bool LoadedNoProject() const { return loaded_no_project_; }
+  // True while the main session is connected.
+  bool Connected() const;
 
   // The save prompt: 1 at once when not modified; else asks Yes / No /
   // Cancel. Yes saves (and answers 0 when that save fails or is cancelled,
@@ -116,6 +121,7 @@ class AppModel {
   UiServices& ui_;
   SessionPort& sessions_;
   bool console_mode_;
+  bool loaded_no_project_ = false;
   std::string path_;
   int32_t modified_ = 0;
   // The connection as the loaded file wrote it and as it was applied (with a

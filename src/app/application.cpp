@@ -61,6 +61,8 @@ int RunApplication(const std::vector<std::string>& args, WindowHost* window,
   settings->LoadData();
   theLog.Begin(kProductCode, nullptr, settings.get(), program);
 
+  // The console run's result code; an exception that escapes it is a
+  // failure too (2). The window ends with 0.
   int status = 0;
   try {
     ConsoleOutput console;
@@ -86,12 +88,16 @@ int RunApplication(const std::vector<std::string>& args, WindowHost* window,
     }
   } catch (const char* text) {
     theLog.Bug("Mode0", text, kSource, 199);
+    if (consoleMode != 0) status = 2;
   } catch (const std::string& text) {
     theLog.Bug("Mode1", text.c_str(), kSource, 207);
+    if (consoleMode != 0) status = 2;
   } catch (const std::exception& e) {
     theLog.Bug("Mode2", e.what(), kSource, __LINE__);
+    if (consoleMode != 0) status = 2;
   } catch (...) {
     theLog.Bug("Mode3", "an exception of unknown type", kSource, __LINE__);
+    if (consoleMode != 0) status = 2;
   }
 
   settings.reset();

@@ -48,6 +48,10 @@ class Reader {
         cmd.help = true;
       } else if (path == "--version") {
         cmd.version = true;
+      } else if (path == "--fail-on-hits") {
+        cmd.failOnHits = true;
+      } else if (path == "--all-or-nothing") {
+        cmd.allOrNothing = true;
       } else if (path == "--check") {
         // A check is a console job: what follows is reported on the console.
         cmd.check = true;
@@ -147,7 +151,8 @@ CommandLine ReadCommandLine(const std::vector<std::string>& args, ConsoleOutput&
 }
 
 std::string UsageText() {
-  return "Usage: veldra [-c] [-q] [-r] [-v] [--project-report FILE] [PROJECT.vdp]\n"
+  return "Usage: veldra [-c] [-q] [-r] [-v] [--fail-on-hits] [--all-or-nothing]\n"
+         "                     [--project-report FILE] [PROJECT.vdp]\n"
          "       veldra --check PROJECT.vdp\n"
          "       veldra --help | --version\n"
          "\n"
@@ -160,11 +165,19 @@ std::string UsageText() {
          "  -q   close the window after a run started by -r or -v\n"
          "\n"
          "Options:\n"
+         "  --fail-on-hits           with -c: wrong rows found by the verification give\n"
+         "                           exit status 1\n"
+         "  --all-or-nothing         with -c: a refused statement rolls back the whole\n"
+         "                           cleaning\n"
          "  --check PROJECT.vdp      check the project against its database without\n"
          "                           running it: one line per problem; exit status 0\n"
          "                           when there is none, else 2\n"
          "  --project-report FILE    with -c: write the project report (the rules) to\n"
          "                           FILE (HTML)\n"
+         "\n"
+         "Exit status of a console run: 0 done, nothing failed; 1 wrong rows found\n"
+         "(--fail-on-hits); 2 something could not be done (the message says what);\n"
+         "130 / 143 stopped by SIGINT / SIGTERM (an open execution is rolled back).\n"
          "\n"
          "PROJECT.vdp   the project file to open; without one, the last project\n"
          "              (when the setting LoadLastFile is on). A path with blanks\n"

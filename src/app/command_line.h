@@ -15,8 +15,8 @@
 //     "v" run the verification rules; any other letter (upper case too) is
 //     ignored without a message;
 //   - starting with "--" once its surrounding quotes are removed: a long
-//     option, never a path: "--help", "--version", "--check" (which
-//     also sets console mode), and
+//     option, never a path: "--help", "--version", "--fail-on-hits",
+//     "--all-or-nothing", "--check" (which also sets console mode), and
 //     "--project-report", which takes the next token as its FILE (quotes
 //     removed; it need not exist); any other gets the message below, as
 //     does "--project-report" at the end of the line;
@@ -48,6 +48,12 @@ struct CommandLine {
   bool version = false;      // "--version"
   bool check = false;        // "--check": check the project, run nothing
   std::string projectReport; // "--project-report FILE"; "" when not given
+  // "--fail-on-hits": a verification run that finds wrong rows gives the
+  // result code 1.
+  bool failOnHits = false;
+  // "--all-or-nothing": a refused statement rolls back the whole execution
+  // of a cleaning run (as the setting AllOrNothing does).
+  bool allOrNothing = false;
 };
 
 // The arguments after the program name, joined by single blanks.

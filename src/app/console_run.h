@@ -3,10 +3,22 @@
 // start project (which applies the connection stored in it), runs the
 // cleaning rules when "r" was given and then the verification rules when
 // "v" was given, and writes "Result code is N" to the log and the console.
+//
+// The result code is the process's exit status:
+//   0    every run asked for ran to its end and nothing failed (wrong rows
+//        found by a verification run are no failure, unless failOnHits);
+//   1    failOnHits, and a verification run found wrong rows;
+//   2    something could not be done: the named project file is missing or
+//        is no project, the connection cannot be opened, a rule could not
+//        run, a report asked for was not written, a statement was refused,
+//        the execution was rolled back or left out;
+//   128 + the signal (130 SIGINT, 143 TERM): the run was stopped by it. The
+//        stop request is set, an open execution is rolled back, "Run
+//        interrupted" is logged, and no later run starts.
+// Each failure goes once to standard error ("veldra: KIND: MESSAGE", the
+// messages of FailureMessages in engine/run_outcome.h) and to the log.
 // When the command line named a project file that does not exist, nothing
-// is loaded (not the last project either) and nothing runs: a message naming
-// the file goes to standard error and the log, and the result line follows
-// with the code 0.
+// is loaded (not the last project either) and nothing runs.
 //
 // Entries of the loaded project file that are not project keys are named on
 // standard error and in the log, each with the nearest known key
@@ -17,19 +29,26 @@
 
 #include <functional>
 
+#include "engine/run_outcome.h"
+
 class AppModel;
 class ConsoleOutput;
 struct CommandLine;
 
-// The runs a console run can start; each returns its result code. An empty
-// function is a run that is not available in this build: it does nothing
-// and gives 0.
-struct ConsoleRuns {
-  std::function<int(AppModel&)> cleaning;
-  std::function<int(AppModel&)> verification;
+// What the command line asks of the runs.
+struct ConsoleRunOptions {
+  bool allOrNothing = false;  // a refused statement rolls back the execution
 };
 
-// Returns the result code (0 after any finished run, 2 when the project
-// report was asked for and not written).
+// The runs a console run can start; each returns what it ended with. An
+// empty function is a run that is not available in this build: it does
+// nothing, and its outcome is that of a run without rules.
+struct ConsoleRuns {
+  std::function<RunOutcome(AppModel&, const ConsoleRunOptions&)> cleaning;
+  std::function<RunOutcome(AppModel&, const ConsoleRunOptions&)> verification;
+};
+
+// Returns the result code (above). Installs the SIGINT / SIGTERM handlers
+// of the stop request (common/stop_request.h).
 int ConsoleRun(AppModel& model, const CommandLine& cmd, ConsoleOutput& console,
                const ConsoleRuns& runs);

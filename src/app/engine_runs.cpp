@@ -38,18 +38,20 @@ std::string ResolveReportPath(const std::string& project_path, const std::string
 ConsoleRuns MakeEngineRuns() {
   auto state = std::make_shared<EngineState>();
   ConsoleRuns runs;
-  runs.cleaning = [state](AppModel& model) {
+  runs.cleaning = [state](AppModel& model, const ConsoleRunOptions& options) {
     const std::string report = ResolveReportPath(model.CurrentPath(), model.properties.GetClearReport(0));
-    const int code = state->For(model).RunCleaning(nullptr, -1, model.properties.GetClearFormat(), report);
-    if (!report.empty()) model.properties.SetLastClearReport(state->For(model).reportName);
-    return code;
+    Runner& runner = state->For(model);
+    runner.allOrNothing = options.allOrNothing ? 1 : 0;
+    runner.RunCleaning(nullptr, -1, model.properties.GetClearFormat(), report);
+    if (!report.empty()) model.properties.SetLastClearReport(runner.reportName);
+    return runner.outcome;
   };
-  runs.verification = [state](AppModel& model) {
+  runs.verification = [state](AppModel& model, const ConsoleRunOptions&) {
     const std::string report = ResolveReportPath(model.CurrentPath(), model.properties.GetVerifyReport(0));
-    const int code =
-        state->For(model).RunVerification(nullptr, -1, model.properties.GetVerifyFormat(), report);
-    if (!report.empty()) model.properties.SetLastVerifyReport(state->For(model).reportName);
-    return code;
+    Runner& runner = state->For(model);
+    runner.RunVerification(nullptr, -1, model.properties.GetVerifyFormat(), report);
+    if (!report.empty()) model.properties.SetLastVerifyReport(runner.reportName);
+    return runner.outcome;
   };
   return runs;
 }

@@ -35,6 +35,7 @@ constexpr KeyDefault kKeys[] = {
     {setting::kShowViews, _Settings::kInteger, "0"},
     {setting::kNullIsNull, _Settings::kInteger, "0"},
     {setting::kDateConversion, _Settings::kString, ""},
+    {setting::kAllOrNothing, _Settings::kInteger, "0"},
 };
 
 }  // namespace

@@ -35,6 +35,7 @@ inline constexpr char kBackup[] = "Backup";              // keep the previous pr
 inline constexpr char kShowViews[] = "ShowViews";        // rule editors list views too
 inline constexpr char kNullIsNull[] = "NullIsNull";      // NULL equals NULL in comparisons
 inline constexpr char kDateConversion[] = "DateConversion";  // "%s" template for dates
+inline constexpr char kAllOrNothing[] = "AllOrNothing";  // a refused statement rolls back the execution
 // Registered by _Settings.
 inline constexpr char kLogLevel[] = "LogLevel";
 inline constexpr char kLogFilePath[] = "LogFilePath";

@@ -1,3 +1,24 @@
 #include "common/stop_request.h"
 
+#include <signal.h>
+
 volatile int32_t stopRequested = 0;
+volatile std::sig_atomic_t stopSignal = 0;
+
+namespace {
+
+void OnStopSignal(int signo) {
+  stopSignal = signo;
+  stopRequested = 1;
+}
+
+}  // namespace
+
+void InstallStopSignals() {
+  struct sigaction action {};
+  action.sa_handler = OnStopSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
+}

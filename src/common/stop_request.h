@@ -1,10 +1,23 @@
 #pragma once
 // stopRequested: set to 1 by the Stop Execution command and cleared whenever
 // the main window switches its running state. The runs read it before each
-// table, row and rule and end early when it is set. The only way a command
-// reaches a running loop (there is one thread; the window processes its
-// messages through PumpMessage).
+// table, row and rule and end early when it is set; a cleaning run's
+// execution reads it before each statement and rolls back when it is set.
+// The only way a command reaches a running loop (there is one thread; the
+// window processes its messages through PumpMessage).
+//
+// A console run also sets it on SIGINT and SIGTERM (InstallStopSignals):
+// the handler sets stopRequested and stopSignal and nothing else, which is
+// all a signal handler may safely do; the loops do the rest.
 
+#include <csignal>
 #include <cstdint>
 
 extern volatile int32_t stopRequested;
+// The signal that set stopRequested (SIGINT, SIGTERM), or 0.
+extern volatile std::sig_atomic_t stopSignal;
+
+// Installs the handlers of SIGINT and SIGTERM described above (system calls
+// they interrupt are restarted). For the console run only: the window keeps
+// the default behaviour.
+void InstallStopSignals();

@@ -17,6 +17,7 @@
 //
 // A plain value type: copies are independent.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,9 @@ struct BoundStatement {
   std::string text;
   std::string sql;
   std::vector<DbParam> params;
+  // The report record of the change it makes (its position in the run's
+  // report), or -1 when none was reported.
+  int64_t record = -1;
 
   // True when the statement runs as `sql` with `params`.
   bool Bound() const { return !sql.empty(); }

@@ -92,11 +92,22 @@ void Runner::StartRun(ExecutionPage* run_page, int32_t kind) {
   failedConnections_.clear();
   fallbackMemo_ = PlannedRule::Memo();
 
+  outcome = RunOutcome();
+  outcome.kind = kind;
   MakeTableList(kind);
   if (!ConsoleMode() && page) page->Clear();
 
+  // A run without a connection reads no table: that is its one failure, not
+  // one per table.
+  CDB* scan = ScanSession();
+  if (!scan)
+    outcome.connectionError = "no database session";
+  else if (scan->Connected == 0)
+    outcome.connectionError =
+        scan->LastError.empty() ? std::string("no connection was opened") : scan->LastError;
+
   dateFormat.clear();
-  if (CDB* db = ScanSession()) db->GetDateFormatA(dateFormat);
+  if (scan && scan->Connected != 0) scan->GetDateFormatA(dateFormat);
   Evaluator().Attach(dateFormat, evaluatorRow_.get());
 
   // The run's report, statements and stopwatch.
@@ -142,6 +153,49 @@ const std::string& Runner::UndecidedText() {
   undecidedText_ += SearchStatusName(undecidedLimit_);
   undecidedText_ += ')';
   return undecidedText_;
+}
+
+void Runner::RecordFailure(int32_t number, const Rule& rule, RuleFailureCause cause,
+                           std::string reason) {
+  if (outcome.FailureOf(number) != nullptr) return;
+  RuleFailure& f = outcome.failures.emplace_back();
+  f.number = number;
+  f.table = rule.table;
+  f.column = rule.column;
+  f.cause = cause;
+  f.reason = std::move(reason);
+}
+
+void Runner::RecordCurrentFailure(RuleFailureCause cause, const std::string& reason) {
+  if (!evaluating_) return;
+  PlannedRule::Memo& memo = MemoFor(*evaluating_);
+  if (&memo != &fallbackMemo_) {
+    if (memo.failureRecorded) return;
+    memo.failureRecorded = true;
+  }
+  // The rule's number: the planned entry's, or found by its place among the
+  // rules of the run's kind.
+  int32_t number = 0;
+  if (current_ && current_->rule == evaluating_) {
+    number = current_->number + 1;
+  } else if (host_.rules) {
+    int32_t n = 0;
+    for (const Rule& r : host_.rules->Rules()) {
+      if (r.isVeldra != runKind) continue;
+      ++n;
+      if (&r == evaluating_) {
+        number = n;
+        break;
+      }
+    }
+  }
+  RecordFailure(number, *evaluating_, cause, reason);
+}
+
+bool Runner::CurrentFailureRecorded() {
+  if (!evaluating_) return true;
+  const PlannedRule::Memo& memo = MemoFor(*evaluating_);
+  return &memo != &fallbackMemo_ && memo.failureRecorded;
 }
 
 Runner::PlannedRule::Memo& Runner::MemoFor(const Rule& rule) {

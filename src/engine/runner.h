@@ -35,6 +35,11 @@
 //
 // Errors are status codes: nothing here throws, and no bad table, column,
 // query or connection ends a run. A table that cannot be read is skipped.
+// Every rule that cannot run (its table, column or row filter cannot be
+// read, a formula or lookup query fails, a compared date is no date in the
+// session's format) is recorded once in `outcome` (engine/run_outcome.h),
+// with the run's totals, its report and its execution; a rule whose column
+// is missing or whose compared date cannot be read does not run.
 //
 // Single-threaded: a run executes on the window's thread and lets the window
 // work through PumpMessage between steps.
@@ -54,6 +59,7 @@
 #include "engine/like_pattern.h"
 #include "engine/list_index.h"
 #include "engine/lookup_query.h"
+#include "engine/run_outcome.h"
 #include "engine/value_list.h"
 #include "regex/pattern_cache.h"
 #include "regex/regexp.h"
@@ -64,6 +70,7 @@ class Expression;
 class ExecutionPage;
 class RuleCollection;
 class StatementReviewHost;
+struct ExecCounts;
 class UiServices;
 class VLibrary;
 struct Rule;
@@ -226,7 +233,10 @@ class Runner {
       ValueListMemo list;
       LookupQuery query;
       bool lookupFailureLogged = false;
+      bool failureRecorded = false;  // in `outcome`
     } memo;
+    // Rows of this scan the rule found wrong (verification) or acted on.
+    int64_t hits = 0;
   };
   // The rules of the run on the current table in RuleCollection order, each
   // with its result column; filled by PrepareTable.
@@ -307,6 +317,13 @@ class Runner {
                             int32_t ignoreCase);
 
   // ---- Fields (the runs and reports read them) ---------------------------
+
+  // What the last run ended with; reset when a run starts.
+  RunOutcome outcome;
+  // A cleaning run's execution is all or nothing: a refused statement rolls
+  // back every statement of the run. Set by the caller; a run also takes it
+  // from the setting AllOrNothing.
+  int32_t allOrNothing = 0;
 
   // The run.
   int32_t runOne = -1;
@@ -404,6 +421,10 @@ class Runner {
   void ShowProgress(int32_t& interval);
   // The kind-1 step of FinishRun: executes `statements`.
   void ExecuteRunStatements(ExecutionPage* page);
+  // Puts what the execution did into `outcome` and completes the report
+  // written before it: the records of refused statements marked, the
+  // outcome added, the file written again.
+  void RecordExecution(const ExecCounts& counts);
   // Performs the action of a cleaning rule whose condition held on column
   // `c` of the current row, then reports it.
   void PerformAction(const PlannedRule& entry, bool reporting, int32_t row);
@@ -457,6 +478,27 @@ class Runner {
   // rows, how many (one entry per rule: a rule belongs to one scan).
   void LogUndecidedRules();
   void ReportUnresolved(std::string_view name);
+  // Records in `outcome` that rule `rule` (number `number`, 1-based) cannot
+  // run, unless it is recorded already.
+  void RecordFailure(int32_t number, const Rule& rule, RuleFailureCause cause,
+                     std::string reason);
+  // The same for the rule being decided (evaluating_), once per rule: its
+  // memo remembers it, so a failure repeated on every row costs a test.
+  void RecordCurrentFailure(RuleFailureCause cause, const std::string& reason);
+  // True when the failure of the rule being decided is recorded already
+  // (so that its reason need not be built again on every row).
+  bool CurrentFailureRecorded();
+  // Records `cause` for every rule of the run on table `index` with its row
+  // filter.
+  void RecordTableFailure(int32_t index, RuleFailureCause cause, const std::string& reason);
+  // The count or the select of table `index` failed: records the failure
+  // of its rules (the row filter's, when the table reads without it).
+  void ReadFailed(int32_t index, const std::string& filter);
+  // Marks the planned rules whose compared dates are no dates in the
+  // session's date format as failed (they do not run).
+  void CheckDateOperands();
+  // Adds the current scan's figures to `outcome`.
+  void AddScanTotals();
 
   // The connection a lookup query of `rule` runs on, as the memories name
   // it, and whether `key` names that connection (without building the key).

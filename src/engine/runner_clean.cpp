@@ -91,6 +91,7 @@ int32_t Runner::RunCleaning(ExecutionPage* run_page, int32_t run_one, int32_t fo
           continue;
         }
         PerformAction(entry, reporting, row);
+        ++entry.hits;
         if (entry.rule->terminate == 1) {
           // The table's cleaning ends with this rule: the rest of this row
           // and of this scan, and every later scan of the table.
@@ -105,6 +106,7 @@ int32_t Runner::RunCleaning(ExecutionPage* run_page, int32_t run_one, int32_t fo
     if (!console && run_page) run_page->SetText(progressItem, 2, std::to_string(rowsRead));
     db.CloseCursor(0);
     LogUndecidedRules();
+    AddScanTotals();
   }
   FinishRun(run_page, 1, report_file);
   return 0;
@@ -117,6 +119,7 @@ void Runner::PerformAction(const PlannedRule& entry, bool reporting, int32_t row
   const bool wasNull = rowNull[c] != 0;
   const std::string_view valueText = wasNull ? std::string_view("NULL") : read;
   const std::string& table = tableFullName;
+  const size_t firstStatement = statements.size();
 
   // The action text: the parameter with "%VALUE%" replaced by the value as
   // read. A custom statement places the value as SQL data instead (below).
@@ -222,6 +225,9 @@ void Runner::PerformAction(const PlannedRule& entry, bool reporting, int32_t row
   report.AddRecord(static_cast<uint32_t>(row), r.table, r.column,
                    wasNull ? std::string_view("NULL") : read, newValue, appliedRuleText, r.where,
                    MakeKeyValues(r));
+  // The statements of this action belong to its record: a refusal marks it.
+  for (size_t s = firstStatement; s < statements.size(); ++s)
+    statements[s].record = static_cast<int64_t>(report.RecordCount() - 1);
 }
 
 void Runner::KeepReadNull(size_t c) {

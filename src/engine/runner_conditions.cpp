@@ -140,6 +140,9 @@ int32_t Runner::CompareValues(std::string_view value, int32_t operation,
     }
     if (operand[0] == '$' && operand[1] == '$') {
       operand_ = Evaluator().Evaluate(operand.substr(3, operand.size() - 4));
+      if (Evaluator().ErrorCode() != 0 && !CurrentFailureRecorded())
+        RecordCurrentFailure(RuleFailureCause::kFormula,
+                             std::to_string(Evaluator().ErrorCode()) + ": " + Evaluator().ErrorText());
       comparisonValue = operand_;
       compared = 1;
       return CompareResolved(value, operation, operand_, typeCode, ignoreCase);

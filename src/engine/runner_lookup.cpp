@@ -78,6 +78,12 @@ CDB* Runner::LookupSessionFor(const Rule& rule) {
     std::string text = "Lookup connection failed: " + info.ConInfo(1, 1);
     if (db) text += ": " + db->LastError;
     theLog.Bug(text.c_str(), "Runner::LookupSession", nullptr, 0);
+    const Rule* outer = evaluating_;
+    evaluating_ = &rule;
+    RecordCurrentFailure(RuleFailureCause::kLookup,
+                         "its connection cannot be opened" +
+                             (db ? ": " + db->LastError : std::string()));
+    evaluating_ = outer;
     failedConnections_.push_back(info);
     return nullptr;
   }
@@ -99,6 +105,16 @@ void Runner::LogLookupFailure(const Rule& rule, const std::string& sql,
   // The values only in the debug log: the default log keeps data out.
   text += built != nullptr && logLevel == 1 ? LoggedSql(*built) : sql;
   if (db && !db->LastError.empty()) text += ": " + db->LastError;
+  // The outcome names the query as the rule holds it, never a row's values.
+  std::string reason = rule.value;
+  if (built != nullptr && !built->runnable)
+    reason += ": a value cannot be placed safely";
+  else if (db && !db->LastError.empty())
+    reason += ": " + db->LastError;
+  const Rule* outer = evaluating_;
+  evaluating_ = &rule;
+  RecordCurrentFailure(RuleFailureCause::kLookup, reason);
+  evaluating_ = outer;
   theLog.Bug(text.c_str(), "Runner::CheckCondition", nullptr, 0);
 }
 

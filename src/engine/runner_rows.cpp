@@ -9,6 +9,9 @@
 #include "engine/exec_page.h"
 #include "engine/key_names.h"
 #include "engine/runner.h"
+#include "engine/value_compare.h"
+#include "project/rule.h"
+#include "values/date_mask.h"
 #include "project/rule_collection.h"
 
 namespace {
@@ -45,6 +48,7 @@ void Runner::MakeTableList(int32_t kind) {
     if (r.isVeldra != kind) continue;
     const int32_t this_number = number++;
     if (!TakesPart(r, kind, this_number, runOne)) continue;
+    ++outcome.rules;
     // One scan per table and row filter: rules that name the same table with
     // the same `where` share it, and a rule with a filter of its own sees
     // only its rows (a shared scan under the first rule's filter would check
@@ -76,6 +80,12 @@ int32_t Runner::PrepareTable(int32_t index) {
   }
   CDB& db = *main_;
   const std::string& table = tables[index];
+  // Without a connection no table can be read: the run's outcome says so
+  // once (StartRun), not once per table.
+  if (db.Connected == 0) {
+    hasPrimaryKey = 0;
+    return 0;
+  }
 
   if (!CDB::isOK(db.GetPrimaryKeys(primaryKeys, table, db.Connection.owner)) ||
       primaryKeys.empty())
@@ -108,7 +118,10 @@ int32_t Runner::PrepareTable(int32_t index) {
   // ExecuteOne: should the lexer and the database ever disagree, a text of
   // two statements still fails instead of running the second.
   PumpMessage();
-  if (!CDB::isOK(db.ExecuteOne("select count(*) from " + tableFullName + filter, 0))) return 0;
+  if (!CDB::isOK(db.ExecuteOne("select count(*) from " + tableFullName + filter, 0))) {
+    ReadFailed(index, filter);
+    return 0;
+  }
   if (CDB::isOK(db.Fetch(0))) db.GetDataInt(1, rowCount, 0, 0);
   db.CloseCursor(0);
 
@@ -116,7 +129,10 @@ int32_t Runner::PrepareTable(int32_t index) {
   if (show)
     page->SetText(progressItem, 1,
                   Format("Table '%s', selecting rows...", tableFullName.c_str()));
-  if (!CDB::isOK(db.ExecuteOne("select * from " + tableFullName + filter, 0))) return 0;
+  if (!CDB::isOK(db.ExecuteOne("select * from " + tableFullName + filter, 0))) {
+    ReadFailed(index, filter);
+    return 0;
+  }
 
   columnCount = 0;
   db.NumResultColumns(columnCount, 0);
@@ -159,15 +175,74 @@ int32_t Runner::PrepareTable(int32_t index) {
           entry.column = c;
           break;
         }
+      if (entry.column < 0)
+        RecordFailure(this_number + 1, r, RuleFailureCause::kColumnNotFound, "");
       plan.push_back(std::move(entry));
     }
   }
+  CheckDateOperands();
 
   if (show)
     page->SetText(progressItem, 1,
                   Format("Table '%s', %d rows", tableFullName.c_str(), rowCount));
   PumpMessage();
   return 1;
+}
+
+void Runner::ReadFailed(int32_t index, const std::string& filter) {
+  CDB& db = *main_;
+  const std::string error = db.LastError;
+  db.CloseCursor(0);
+  // With a row filter, the table alone tells whose fault it is: a table that
+  // reads without the filter has a filter that fails.
+  bool tableReads = false;
+  if (!filter.empty()) {
+    tableReads = CDB::isOK(db.ExecuteOne("select * from " + tableFullName + " where 1=0", 0));
+    db.CloseCursor(0);
+  }
+  RecordTableFailure(index,
+                     tableReads ? RuleFailureCause::kRowFilter : RuleFailureCause::kTableNotFound,
+                     error);
+}
+
+void Runner::RecordTableFailure(int32_t index, RuleFailureCause cause, const std::string& reason) {
+  if (!host_.rules) return;
+  const std::string& table = tables[index];
+  const std::string& where = tableWheres[index];
+  int32_t number = 0;
+  for (const Rule& r : host_.rules->Rules()) {
+    if (r.isVeldra != runKind) continue;
+    const int32_t this_number = number++;
+    if (!TakesPart(r, runKind, this_number, runOne) || r.table != table || r.where != where)
+      continue;
+    RecordFailure(this_number + 1, r, cause, reason);
+  }
+}
+
+void Runner::CheckDateOperands() {
+  for (PlannedRule& entry : plan) {
+    if (entry.column < 0) continue;
+    const Rule& r = *entry.rule;
+    const int32_t type = columns[static_cast<size_t>(entry.column)].sqlType;
+    if (TypeClassOf(type) != TypeClass::kDate) continue;
+    const std::string* operands[2] = {nullptr, nullptr};
+    if (r.colCheck == kCheckCompareValue) {
+      operands[0] = &r.value;
+    } else if (r.colCheck == kCheckInRange) {
+      operands[0] = &r.from;
+      operands[1] = &r.to;
+    }
+    for (const std::string* operand : operands) {
+      // Column references and formulas give their values row by row.
+      if (!operand || operand->compare(0, 2, "@'") == 0 || operand->compare(0, 2, "$$") == 0)
+        continue;
+      if (IsDateInFormat(*operand, dateFormat)) continue;
+      RecordFailure(entry.number + 1, r, RuleFailureCause::kDateValue,
+                    "'" + *operand + "' (the date format is '" + dateFormat + "')");
+      entry.column = -1;
+      break;
+    }
+  }
 }
 
 void Runner::RefuseFilter(int32_t index) {
@@ -186,7 +261,9 @@ void Runner::RefuseFilter(int32_t index) {
       theLog.Bug(text.c_str(), "Runner::PrepareTable", nullptr, 0);
     }
   }
-  if (host_.ui)
+  RecordTableFailure(index, RuleFailureCause::kFilterRefused, "");
+  // A console run tells its outcome itself (once, on standard error).
+  if (host_.ui && !ConsoleMode())
     host_.ui->Message("The rules on table " + table + " do not run: " + kFilterRefused + where,
                       "Row filter refused", MsgIcon::kError, MsgButtons::kOk);
 }

@@ -126,7 +126,10 @@ int32_t Runner::RunVerification(ExecutionPage* run_page, int32_t run_one, int32_
         // A wrong row is counted in `hits`; an undecided one is not wrong
         // (its count is logged per rule), but it is reported, its applied
         // rule saying that nothing was decided.
-        if (held == 0) ++hits;
+        if (held == 0) {
+          ++hits;
+          ++entry.hits;
+        }
         if (reporting && (held == 0 || held == kUndecided)) {
           const Rule& r = *entry.rule;
           const size_t c = static_cast<size_t>(entry.column);
@@ -144,21 +147,51 @@ int32_t Runner::RunVerification(ExecutionPage* run_page, int32_t run_one, int32_
     }
     db.CloseCursor(0);
     LogUndecidedRules();
+    AddScanTotals();
   }
   FinishRun(run_page, 0, report_file);
   return 0;
 }
 
+void Runner::AddScanTotals() {
+  outcome.rowsRead += rowsRead;
+  outcome.wrongRows += hits;
+  for (const PlannedRule& entry : plan)
+    if (entry.hits > 0) ++outcome.rulesWithHits;
+}
+
 void Runner::FinishRun(ExecutionPage* run_page, int32_t kind, const std::string& report_file) {
   const bool console = ConsoleMode();
+  outcome.stopped = Stopped();
+  if (kind == 1) outcome.statementsMade = static_cast<int64_t>(statements.size());
   if (!Stopped()) {
+    bool written = true;
     if (!report_file.empty()) {
       // Every record carries the key names of its rule (SetReportKeys), so
       // the writer's text for records without any is not used.
       reportName = DateAndTimeMacros(report_file, "", "");
-      report.WriteExecutionReport(reportName, "", kind);
+      outcome.reportAsked = true;
+      outcome.reportPath = reportName;
+      std::vector<std::string> failed;
+      for (const RuleFailure& f : outcome.failures)
+        failed.push_back("rule " + std::to_string(f.number) + " on " + f.table + "." + f.column +
+                         ": " + FailureReason(f));
+      report.SetFailedRules(std::move(failed));
+      written = report.WriteExecutionReport(reportName, "", kind) == ReportStatus::kWritten;
+      outcome.reportWritten = written;
+      if (!written) outcome.reportError = report.LastError();
     }
-    if (kind == 1) ExecuteRunStatements(run_page);
+    if (kind == 1) {
+      if (written) {
+        ExecuteRunStatements(run_page);
+      } else if (!statements.empty()) {
+        // The report is the only record of the old values: without it no
+        // statement runs.
+        outcome.executionSkipped = true;
+        theLog.Bug("The statements were not executed: the cleaning report was not written",
+                   reportName.c_str(), "Runner", __LINE__);
+      }
+    }
   }
 
   timer.Stop();
@@ -195,9 +228,15 @@ void Runner::ExecuteRunStatements(ExecutionPage* run_page) {
     return;
   }
   SilentUi silent;
-  UiServices& ui = host_.ui ? *host_.ui : static_cast<UiServices&>(silent);
   if (ConsoleMode()) {
-    ExecuteStatements(*db, statements, nullptr, ui, "Runner");
+    ExecOptions options;
+    options.allOrNothing =
+        allOrNothing != 0 || (host_.settings && host_.settings->getInt("AllOrNothing") != 0);
+    options.stop = host_.stopRequested ? host_.stopRequested : &stopRequested;
+    // Each refusal is logged; the console run tells the outcome once.
+    const ExecCounts counts =
+        ExecuteStatements(*db, statements, nullptr, silent, "Runner", {}, options);
+    RecordExecution(counts);
     return;
   }
   if (!host_.reviewer) {
@@ -208,4 +247,39 @@ void Runner::ExecuteRunStatements(ExecutionPage* run_page) {
   }
   StatementReview review(statements);
   host_.reviewer->ReviewStatements(review, *db, run_page);
+}
+
+void Runner::RecordExecution(const ExecCounts& counts) {
+  outcome.executed = counts.ok;
+  outcome.refused = static_cast<int64_t>(counts.refused.size());
+  outcome.firstRefusal = counts.firstRefusal;
+  outcome.rolledBack = counts.rolledBack;
+  if (counts.stopped) outcome.stopped = true;
+  if (counts.rolledBack) {
+    theLog.Bug("The execution was rolled back: nothing was changed", nullptr, "Runner", __LINE__);
+  }
+  if (reportName.empty() || !outcome.reportWritten) return;
+  // The report, written before the execution, is completed with what the
+  // execution did: it must not claim changes that did not happen.
+  for (size_t k = 0; k < counts.refused.size(); ++k) {
+    const int64_t record = statements[counts.refused[k]].record;
+    if (record >= 0 && static_cast<size_t>(record) < report.RecordCount())
+      report.MarkRecord(static_cast<size_t>(record),
+                        "Not changed, the statement was refused (" + counts.refusals[k] + ")");
+  }
+  std::string text;
+  if (counts.rolledBack) {
+    text = "Rolled back: nothing was changed";
+    if (counts.stopped) text += " (the run was interrupted)";
+  } else {
+    text = "Statements: " + std::to_string(counts.ok) + " executed, " +
+           std::to_string(counts.refused.size()) + " refused";
+    if (counts.stopped) text += "; the run was interrupted before the rest";
+  }
+  report.SetOutcome(text, counts.rolledBack);
+  const bool written = report.WriteExecutionReport(reportName, "", 1) == ReportStatus::kWritten;
+  if (!written) {
+    outcome.reportWritten = false;
+    outcome.reportError = report.LastError();
+  }
 }

@@ -53,7 +53,7 @@ constexpr char kGroupSavepoint[] = "veldra_group";
 
 ExecCounts ExecuteStatements(CDB& db, const std::vector<BoundStatement>& statements,
                              const std::vector<bool>* checked, UiServices& ui, const char* source,
-                             const ExecProgress& progress) {
+                             const ExecProgress& progress, const ExecOptions& options) {
   ExecCounts counts;
   const DbStatus begun = db.Connected != 0 ? db.BeginTransaction() : DbStatus::kError;
   if (begun == DbStatus::kLocked) {
@@ -94,7 +94,31 @@ ExecCounts ExecuteStatements(CDB& db, const std::vector<BoundStatement>& stateme
     return false;
   };
 
+  // Ends the execution: the open transaction is rolled back, so that nothing
+  // that ran in it stands (statements committed by a text of the user's
+  // before it stay).
+  auto rollBackAll = [&]() {
+    if (grouped && db.InTransaction()) {
+      db.Rollback();
+      counts.ok -= pending;
+      pending = 0;
+      counts.rolledBack = counts.ok == 0;
+    }
+    groupOpen = false;
+    group.clear();
+  };
+  auto refusedAt = [&](size_t i, const std::string& error) {
+    if (counts.refused.empty()) counts.firstRefusal = error;
+    counts.refused.push_back(i);
+    counts.refusals.push_back(error);
+  };
+
   for (size_t i = 0; i < statements.size(); ++i) {
+    if (options.stop != nullptr && *options.stop != 0) {
+      counts.stopped = true;
+      rollBackAll();
+      return counts;
+    }
     if (progress) progress(static_cast<int32_t>(i), counts);
     if (checked != nullptr && (i >= checked->size() || !(*checked)[i])) continue;
     const std::string& sql = statements[i].text;
@@ -121,8 +145,10 @@ ExecCounts ExecuteStatements(CDB& db, const std::vector<BoundStatement>& stateme
         db.CloseCursor(0);
         ++counts.ok;
       } else {
+        refusedAt(i, db.LastError);
         Report(db, sql, ui, source, __LINE__);
         ++counts.rejected;
+        if (options.allOrNothing) return counts;
       }
       continue;
     }
@@ -162,6 +188,14 @@ ExecCounts ExecuteStatements(CDB& db, const std::vector<BoundStatement>& stateme
     }
     // Refused. Keep its own text before the rollback can overwrite it.
     const std::string error = db.LastError;
+    refusedAt(i, error);
+    if (options.allOrNothing) {
+      rollBackAll();
+      db.LastError = error;
+      Report(db, sql, ui, source, __LINE__);
+      ++counts.rejected;
+      return counts;
+    }
     groupOpen = false;
     // The group savepoint is gone when the transaction went with the
     // refusal where the session could not see it (a text of the user's that
@@ -175,6 +209,7 @@ ExecCounts ExecuteStatements(CDB& db, const std::vector<BoundStatement>& stateme
       db.ReleaseSavepoint(kGroupSavepoint);
       for (size_t g : group)
         if (!runAlone(g)) {
+          refusedAt(g, db.LastError);
           --counts.ok;
           --pending;
           ++counts.rejected;
@@ -191,6 +226,12 @@ ExecCounts ExecuteStatements(CDB& db, const std::vector<BoundStatement>& stateme
     Report(db, sql, ui, source, __LINE__);
     ++counts.rejected;
   }
+  // A stop request during the last statement still undoes the execution.
+  if (options.stop != nullptr && *options.stop != 0) {
+    counts.stopped = true;
+    rollBackAll();
+    return counts;
+  }
   if (grouped && db.InTransaction()) {
     if (groupOpen) db.ReleaseSavepoint(kGroupSavepoint);
     if (!CDB::isOK(db.Commit())) {
@@ -198,6 +239,7 @@ ExecCounts ExecuteStatements(CDB& db, const std::vector<BoundStatement>& stateme
       db.Rollback();
       counts.rejected += pending;
       counts.ok -= pending;
+      counts.rolledBack = counts.ok == 0 && pending > 0;
     }
   }
   return counts;

@@ -34,6 +34,29 @@ class UiServices;
 struct ExecCounts {
   int32_t ok = 0;        // statements that ran and were committed
   int32_t rejected = 0;  // statements the database refused (or lost at commit)
+  // The indexes of the statements the database refused, in the order
+  // refused (not those lost with a rollback or left out), and the
+  // database's message for each.
+  std::vector<size_t> refused;
+  std::vector<std::string> refusals;
+  std::string firstRefusal;  // the message of the first of them
+  // The transaction was rolled back as a whole: nothing of the execution
+  // stands (ok is 0).
+  bool rolledBack = false;
+  // The stop request ended the execution before its end.
+  bool stopped = false;
+};
+
+// How an execution treats refusals and the stop request.
+struct ExecOptions {
+  // A refused statement rolls back every statement of the execution, and
+  // the rest does not run. Without a transaction (a session that cannot
+  // open one) the rest does not run, and what ran stands.
+  bool allOrNothing = false;
+  // Read before each statement and before the commit: once it is not 0,
+  // the open transaction is rolled back (nothing of the execution stands)
+  // and the rest does not run. Null: never stopped.
+  const volatile int32_t* stop = nullptr;
 };
 
 // Progress of an execution: called before each statement with its 0-based
@@ -56,7 +79,7 @@ using ExecProgress = std::function<void(int32_t index, const ExecCounts& before)
 // was not executed: ...".) `progress` may be empty.
 ExecCounts ExecuteStatements(CDB& db, const std::vector<BoundStatement>& statements,
                              const std::vector<bool>* checked, UiServices& ui, const char* source,
-                             const ExecProgress& progress = {});
+                             const ExecProgress& progress = {}, const ExecOptions& options = {});
 
 class StatementReview {
  public:

@@ -46,6 +46,30 @@ void ReportWriter::Reset(int32_t format) {
   poolIndex_.clear();
   pool_.clear();
   currentKeys_ = kNoKeys;
+  marks_.clear();
+  failedRules_.clear();
+  outcome_.clear();
+  undone_ = false;
+}
+
+void ReportWriter::MarkRecord(size_t i, std::string_view note) {
+  const auto at = std::lower_bound(
+      marks_.begin(), marks_.end(), static_cast<uint32_t>(i),
+      [](const std::pair<uint32_t, std::string>& m, uint32_t n) { return m.first < n; });
+  if (at != marks_.end() && at->first == i) {
+    at->second.assign(note);
+  } else {
+    marks_.emplace(at, static_cast<uint32_t>(i), std::string(note));
+  }
+}
+
+void ReportWriter::SetFailedRules(std::vector<std::string> lines) {
+  failedRules_ = std::move(lines);
+}
+
+void ReportWriter::SetOutcome(std::string text, bool undone) {
+  outcome_ = std::move(text);
+  undone_ = undone;
 }
 
 uint32_t ReportWriter::Intern(std::string_view text) {
@@ -99,14 +123,17 @@ int ReportWriter::CreateReportFile(const std::string& path) {
   try {
     auto file = std::make_unique<ReportFile>();
     if (!file->Create(path)) {
+      lastError_ = file->Error();
       theLog.Bug("Report file not created: " + file->Error(), path, "ReportWriter", __LINE__);
       return 1;
     }
     file_ = std::move(file);
     return 0;
   } catch (const std::exception& e) {
+    lastError_ = e.what();
     theLog.Bug(std::string("Report file not created: ") + e.what(), path, "ReportWriter", __LINE__);
   } catch (...) {
+    lastError_ = "unknown exception";
     theLog.Bug("Report file not created: unknown exception", path, "ReportWriter", __LINE__);
   }
   file_.reset();
@@ -116,6 +143,7 @@ int ReportWriter::CreateReportFile(const std::string& path) {
 ReportStatus ReportWriter::Finish() {
   const bool ok = file_->Commit();
   if (!ok) {
+    lastError_ = file_->Error();
     // The temporary file is gone and an older report of the same name
     // still stands: say so in the log, where background errors go.
     theLog.Bug("Report file not written: " + file_->Error(), "", "ReportWriter", __LINE__);
@@ -228,8 +256,17 @@ ReportStatus ReportWriter::WriteExecutionReport(const std::string& path,
     WritePropertyRow("QOR Data Veldra", CLog::Version(0), 0);
     WritePropertyRow("Report Created", created, 0);
     WritePropertyRow("Connection", report_html::CurrentConnection(), 0);
+    if (!outcome_.empty()) WritePropertyRow("Outcome", outcome_, 0);
     html_.Table(0, 1, nullptr);
     html_.Text("<p>");
+    if (!failedRules_.empty()) {
+      html_.BoldOn();
+      html_.Text("Rules that could not run");
+      html_.BoldOff();
+      html_.Text("<ul>");
+      for (const std::string& line : failedRules_) html_.Text("<li>" + HTML::Escape(line) + "</li>");
+      html_.Text("</ul><p>");
+    }
   }
 
   const char* oldCaption = isCleaning != 0 ? "Old Value" : "Wrong Value";
@@ -262,12 +299,20 @@ ReportStatus ReportWriter::WriteExecutionReport(const std::string& path,
       }
       const std::string* keys = p.keys == kNoKeys ? &keyColumns : &pool_[p.keys];
       WriteRecordRow("Row", keys->empty() ? "No Primary Key" : "Key: " + *keys, "Column Name",
-                     oldCaption, "New Value", "Applied Rule", isCleaning, 1);
+                     oldCaption, undone_ ? "New Value (not written)" : "New Value",
+                     "Applied Rule", isCleaning, 1);
     }
     std::snprintf(rowText, sizeof rowText, "%u", p.row);
     keyValues_.assign(arena_, p.text, p.keyLen);
     value_.assign(arena_, p.text + p.keyLen, p.valueLen);
     newValue_.assign(arena_, p.text + p.keyLen + p.valueLen, p.newLen);
+    if (!marks_.empty()) {
+      const uint32_t index = order_[i];
+      const auto m = std::lower_bound(
+          marks_.begin(), marks_.end(), index,
+          [](const std::pair<uint32_t, std::string>& e, uint32_t n) { return e.first < n; });
+      if (m != marks_.end() && m->first == index) newValue_.insert(0, m->second + ": ");
+    }
     WriteRecordRow(rowText, keyValues_, pool_[p.column], value_, newValue_, pool_[p.rule],
                    isCleaning, 0);
     if (i % kPumpInterval == 0) PumpMessage();

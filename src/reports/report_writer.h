@@ -43,6 +43,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "common/html.h"
@@ -84,6 +85,28 @@ class ReportWriter {
   // before any call (and after Reset) show the key columns given to
   // WriteExecutionReport.
   void SetKeyColumns(std::string_view keys);
+
+  // Marks record `i` (its position in the order added): `note` goes in
+  // front of its new value, as "NOTE: NEW VALUE" (a cleaning run marks the
+  // records whose statement was refused). REQUIRES: i < RecordCount().
+  void MarkRecord(size_t i, std::string_view note);
+
+  // The rules of the run that could not run, one text each ("rule 5 on
+  // cars.mgp: column 'mgp' not found in table 'cars'"): an HTML report lists
+  // them under "Rules that could not run" after its properties; the
+  // tab-separated form leaves them out. Dropped by Reset.
+  void SetFailedRules(std::vector<std::string> lines);
+
+  // What became of a cleaning run's statements ("Statements: 5 executed, 1
+  // refused"; "Rolled back: nothing was changed"): an HTML report shows it
+  // as the property "Outcome"; the tab-separated form keeps its lines as
+  // they are and leaves it out. With `undone` the new values were not
+  // written: in both forms their column is headed "New Value (not
+  // written)". Dropped by Reset.
+  void SetOutcome(std::string text, bool undone);
+
+  // The reason of the last write that did not end in kWritten.
+  const std::string& LastError() const { return lastError_; }
 
   // The records in the order added. REQUIRES: i < RecordCount().
   size_t RecordCount() const { return records_.size(); }
@@ -147,6 +170,11 @@ class ReportWriter {
   void RuleTable(const RuleCollection& rules, int32_t kind);
 
   int32_t format_ = FormatHtml;
+  std::vector<std::pair<uint32_t, std::string>> marks_;  // sorted by record
+  std::vector<std::string> failedRules_;
+  std::string outcome_;
+  bool undone_ = false;
+  std::string lastError_;
   std::vector<Packed> records_;
   std::string arena_;
   std::deque<std::string> pool_;  // stable addresses for the index's keys

@@ -181,3 +181,13 @@ int32_t DateScanLowLevel(std::string_view text, int32_t& day, int32_t& month, in
   const DateRead read = ReadDate(text, mask, first_year, day, month, year);
   return read.day_read && read.month_read && read.year_read ? 1 : 0;
 }
+
+bool IsDateInFormat(std::string_view text, std::string_view mask) {
+  if (!IsDateMask(mask)) return true;
+  int32_t day = 0, month = 0, year = 0;
+  if (DateScanLowLevel(text, day, month, year, 0, mask, 1934, 2033) == 0) return false;
+  if (day < 1 || day > 31 || month < 1 || month > 12) return false;
+  std::string written;
+  WriteDateByMask(mask, day, month, year, mask.find("YYYY") != std::string_view::npos, written);
+  return text.substr(0, written.size()) == written;
+}

@@ -45,6 +45,14 @@ int32_t DaysInMonth(int32_t month);
 // True when `mask` is a date mask (it contains "YY").
 bool IsDateMask(std::string_view mask);
 
+// True when `text` starts with a date written through the date mask `mask`:
+// its day, month and year, read as DateScanLowLevel reads them, are a day
+// 1..31 and a month 1..12, and written back through the mask they give the
+// start of `text` (what follows, a time for one, is not looked at). So
+// "01.01.2021" is no date in "YYYY-MM-DD". An empty mask or one that is no
+// date mask accepts every text.
+bool IsDateInFormat(std::string_view text, std::string_view mask);
+
 // Reads day, month and year out of `text` through the date mask `mask`.
 // Returns 1 when the mask contains "YYYY", else 0.
 // Year rules: with YYYY the four characters are the year, and a year read

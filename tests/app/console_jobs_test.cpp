@@ -80,14 +80,17 @@ TEST(ConsoleJobTest, CleaningThenVerificationChangesTheDatabaseAndWritesBothRepo
   EXPECT_EQ(verify.find("ann@example.com"), std::string::npos) << verify;
 }
 
-TEST(ConsoleJobTest, UnreachableDatabaseEndsNormallyWithoutReport) {
+TEST(ConsoleJobTest, UnreachableDatabaseFailsWithoutReport) {
   TempDir home;
   TempDir dir;
   ASSERT_TRUE(WriteFile(dir.File("p.vdp"),
                         Project("[Rule1]\ntable=customers\ncolumn=email\nlevel=2\ncolCheck=3\n", 1)));
   const Outcome run = Veldra({"-c", "-v", dir.File("p.vdp")}, home);
-  EXPECT_EQ(run.status, 0);
-  EXPECT_NE(run.out.find("Result code is 0"), std::string::npos);
+  EXPECT_EQ(run.status, 2);
+  EXPECT_NE(run.out.find("Result code is 2"), std::string::npos);
+  EXPECT_NE(run.err.find("cannot connect to the database: Database file not found: "),
+            std::string::npos)
+      << run.err;
   // The report of a run over no table holds no record, and nothing waited.
   EXPECT_EQ(ReadFile(dir.File("out/verify.txt")).find("customers"), std::string::npos);
 }
@@ -119,9 +122,9 @@ TEST(ConsoleJobTest, AMissingProjectFileNeverRunsTheLastProject) {
     for (const std::string& a : args) line += " " + a;
     SCOPED_TRACE(line);
     const Outcome run = Veldra(args, home);
-    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.status, 2);
     EXPECT_NE(run.err.find("veldra: project file not found: " + typo), std::string::npos) << run.err;
-    EXPECT_NE(run.out.find("Result code is 0"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("Result code is 2"), std::string::npos) << run.out;
     EXPECT_EQ(Sql(db, "select name from customers where id = 2"), "Bob  ");
     EXPECT_FALSE(std::filesystem::exists(dir.File("out/clean.txt")));
   }

@@ -1,6 +1,8 @@
 #include "app/program_support.h"
 
+#include <fcntl.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 
@@ -26,3 +28,38 @@ Outcome Veldra(const std::vector<std::string>& args, const TempDir& home) {
   return r;
 }
 
+
+int StartVeldra(const std::vector<std::string>& args, const TempDir& home) {
+  const std::string program = testenv::BinaryDir() + "/bin/veldra";
+  const std::string config = home.File("config"), state = home.File("state");
+  const std::string out = home.File("out"), err = home.File("err");
+  std::vector<std::string> argv_text = {program};
+  argv_text.insert(argv_text.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& a : argv_text) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  const pid_t pid = fork();
+  if (pid != 0) return pid;
+  // The child: only async-signal-safe calls until exec.
+  setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+  setenv("XDG_STATE_HOME", state.c_str(), 1);
+  const int in = open("/dev/null", O_RDONLY);
+  const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (in < 0 || o < 0 || e < 0) _exit(127);
+  dup2(in, 0);
+  dup2(o, 1);
+  dup2(e, 2);
+  execv(program.c_str(), argv.data());
+  _exit(127);
+}
+
+Outcome FinishVeldra(int pid, const TempDir& home) {
+  Outcome r;
+  int raw = 0;
+  if (pid > 0 && waitpid(pid, &raw, 0) == pid)
+    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  r.out = ReadFile(home.File("out"));
+  r.err = ReadFile(home.File("err"));
+  return r;
+}

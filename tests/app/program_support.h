@@ -18,3 +18,9 @@ std::string ShellQuote(const std::string& s);
 // Runs bin/veldra with `args`, with the settings and the log in `home`
 // (home/config, home/state), standard output and error captured.
 Outcome Veldra(const std::vector<std::string>& args, const TempDir& home);
+
+// Starts bin/veldra as Veldra does, without waiting: its process id (-1 when
+// it could not start). FinishVeldra waits for it and gives what it ended with
+// (status -1 when it did not exit by itself: a signal ended it).
+int StartVeldra(const std::vector<std::string>& args, const TempDir& home);
+Outcome FinishVeldra(int pid, const TempDir& home);

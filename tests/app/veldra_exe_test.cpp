@@ -31,20 +31,24 @@ TEST(VeldraProgramTest, LongOptions) {
 TEST(VeldraProgramTest, ConsoleRunPrintsItsResult) {
   TempDir home;
   const std::string project = home.File("my project.vdp");
+  // A project without a connection: its runs cannot read anything, which
+  // the result code and standard error say.
   ASSERT_TRUE(WriteFile(project, "[General]\nItems=1\n[Rule1]\ntable=t\ncolumn=c\nlevel=2\n"));
   const Outcome run = Veldra({"-c", "-r", "-v", "\"" + project + "\""}, home);
-  EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.out, std::string(kBanner) + "Result code is 0\n");
-  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.out, std::string(kBanner) + "Result code is 2\n");
+  // Once, although two runs were asked for.
+  EXPECT_EQ(run.err, "veldra: cleaning: cannot connect to the database: no connection was opened\n");
   // The result line is logged too, and the project became a recent file.
-  EXPECT_NE(ReadFile(home.File("state/veldra/veldra.log")).find("Result code is 0"), std::string::npos);
+  EXPECT_NE(ReadFile(home.File("state/veldra/veldra.log")).find("Result code is 2"), std::string::npos);
   EXPECT_NE(ReadFile(home.File("config/veldra/veldra.ini")).find("Profile0=" + project), std::string::npos);
 
   // A missing project named after the console switch: the message on the
-  // console, then the run on an empty project.
+  // console, then nothing runs and the result says it failed.
   const Outcome missing = Veldra({"-c", home.File("gone.vdp")}, home);
+  EXPECT_EQ(missing.status, 2);
   EXPECT_EQ(missing.out, "Unrecognized parameter or project file not found [" + home.File("gone.vdp") +
-                             "]\n" + kBanner + "Result code is 0\n");
+                             "]\n" + kBanner + "Result code is 2\n");
 }
 
 TEST(VeldraProgramTest, WithoutConsoleTheMessageIsABox) {
@@ -54,7 +58,8 @@ TEST(VeldraProgramTest, WithoutConsoleTheMessageIsABox) {
   EXPECT_NE(run.err.find("Warning!"), std::string::npos) << run.err;
   EXPECT_NE(run.err.find("Unrecognized parameter or project file not found [" + home.File("gone.vdp") + "]"),
             std::string::npos);
-  EXPECT_EQ(run.out, std::string(kBanner) + "Result code is 0\n");
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.out, std::string(kBanner) + "Result code is 2\n");
 }
 
 }  // namespace

@@ -322,13 +322,15 @@ TEST_F(RunCleanTest, ARefusedStatementLeavesTheOthersCommitted) {
   EXPECT_EQ(log.Count("ShowAndExec"), 1u);
   EXPECT_EQ(Value("select group_concat(NAME, ',') from T"), "first,abcab,third");
 
-  // In console mode the refusal is shown (without waiting) and logged under
-  // "Runner".
+  // In console mode the refusal is logged under "Runner" and kept in the
+  // run's outcome, which the console run tells once; no message box.
   bench_->console = 1;
   SqliteExec(db_, "update T set NAME='Bob' where ID=7");
   bench_->Clean();
-  ASSERT_EQ(bench_->ui.messages.size(), 1u);
-  EXPECT_EQ(bench_->ui.messages[0].caption, "Error");
+  EXPECT_TRUE(bench_->ui.messages.empty());
+  EXPECT_EQ(bench_->runner->outcome.refused, 1);
+  EXPECT_NE(bench_->runner->outcome.firstRefusal.find("no_such_table"), std::string::npos)
+      << bench_->runner->outcome.firstRefusal;
   EXPECT_EQ(log.Count("Runner"), 1u);
   EXPECT_EQ(Value("select NAME from T where ID=7"), "first");
 }

@@ -332,9 +332,14 @@ TEST_F(RunVerifyTest, ARowFilterIsOneExpression) {
         EXPECT_EQ(log.Count("does not run"), 0u) << label;
         continue;
       }
-      ASSERT_EQ(bench_->ui.messages.size(), 1u) << label;
-      EXPECT_NE(bench_->ui.messages[0].text.find(c.where), std::string::npos) << label;
+      // A console run tells it once, from the run's outcome: no message box.
+      EXPECT_TRUE(bench_->ui.messages.empty()) << label;
+      const RunOutcome& outcome = bench_->runner->outcome;
+      ASSERT_EQ(outcome.failures.size(), 1u) << label;
+      EXPECT_EQ(outcome.failures[0].number, 1) << label;
+      EXPECT_EQ(outcome.failures[0].cause, RuleFailureCause::kFilterRefused) << label;
       EXPECT_EQ(log.Count("Rule 1 (table orders, column qty) does not run"), 1u) << label;
+      EXPECT_NE(log.Count(c.where), 0u) << label;
       EXPECT_EQ(bench_->runner->rowsRead, 0) << label;
     }
   }

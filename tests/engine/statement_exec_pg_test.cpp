@@ -89,9 +89,12 @@ TEST(StatementExecPgTest, AConsoleRunWhoseFirstStatementIsRefusedCommitsTheOther
   ASSERT_FALSE(bench.runner->statements.empty());
   EXPECT_NE(bench.runner->statements[0].text.find("'abc'"), std::string::npos)
       << bench.runner->statements[0].text;
-  ASSERT_EQ(bench.ui.messages.size(), 1u)
-      << (bench.ui.messages.empty() ? "" : bench.ui.messages.back().text);
-  EXPECT_NE(bench.ui.messages[0].text.find("22P02"), std::string::npos) << bench.ui.messages[0].text;
+  // Told once by the console run, from the outcome.
+  EXPECT_TRUE(bench.ui.messages.empty());
+  EXPECT_EQ(bench.runner->outcome.refused, 1);
+  EXPECT_EQ(bench.runner->outcome.executed, 3);  // with the update of row 1 beside it
+  EXPECT_NE(bench.runner->outcome.firstRefusal.find("22P02"), std::string::npos)
+      << bench.runner->outcome.firstRefusal;
   EXPECT_EQ(Value("select string_agg(id || v, ',' order by id) from exec_pg_console"), "1a,2B,3C");
 }
 

@@ -40,6 +40,51 @@ class StatementExecTest : public ::testing::Test {
   ScriptedUi ui_;
 };
 
+TEST_F(StatementExecTest, AllOrNothingAndTheStopRequestUndoTheWholeExecution) {
+  SqliteExec(path_, "create table u (id integer primary key);");
+  const std::vector<std::string> sql = {
+      "update t set v='A' where id=1",
+      "insert into u values (1); insert into u values (1)",
+      "update t set v='C' where id=3",
+  };
+  struct Case {
+    const char* name;
+    bool allOrNothing;
+    int32_t stop;
+    int32_t ok, rejected;
+    size_t refused;
+    bool rolledBack, stopped;
+    const char* values;
+  };
+  const Case cases[] = {
+      {"each refusal alone", false, 0, 2, 1, 1, false, false, "A,b,C"},
+      {"all or nothing", true, 0, 0, 1, 1, true, false, "a,b,c"},
+      {"stop requested", false, 1, 0, 0, 0, true, true, "a,b,c"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SqliteExec(path_, "update t set v = case id when 1 then 'a' when 2 then 'b' else 'c' end;");
+    ExecOptions options;
+    options.allOrNothing = c.allOrNothing;
+    const volatile int32_t stop = c.stop;
+    options.stop = &stop;
+    const ExecCounts counts =
+        ExecuteStatements(*db_, TextStatements(sql), nullptr, ui_, "Runner", {}, options);
+    EXPECT_EQ(counts.ok, c.ok);
+    EXPECT_EQ(counts.rejected, c.rejected);
+    EXPECT_EQ(counts.refused.size(), c.refused);
+    if (c.refused > 0) {
+      EXPECT_EQ(counts.refused[0], 1u);
+      EXPECT_NE(counts.firstRefusal.find("UNIQUE"), std::string::npos) << counts.firstRefusal;
+    }
+    EXPECT_EQ(counts.rolledBack, c.rolledBack);
+    EXPECT_EQ(counts.stopped, c.stopped);
+    EXPECT_EQ(Values(), c.values);
+    EXPECT_EQ(SqliteValue(path_, "select count(*) from u"), "0");
+    EXPECT_FALSE(db_->InTransaction());
+  }
+}
+
 TEST_F(StatementExecTest, ARefusedStatementIsUndoneAlone) {
   LogCapture log;
   // The refused statement changes a row before it fails: that change is

@@ -171,3 +171,24 @@ TEST(DateMaskTest, LongMasksAndTextsStayInBounds) {
 }
 
 }  // namespace
+
+TEST(DateMaskTest, IsDateInFormat) {
+  struct Case {
+    const char* text;
+    const char* mask;
+    bool date;
+  };
+  const Case cases[] = {
+      {"2021-01-01", "YYYY-MM-DD", true},
+      {"2021-01-01 12:30:00", "YYYY-MM-DD", true},  // a time after it is not looked at
+      {"01.01.2021", "YYYY-MM-DD", false},           // another format
+      {"2021-13-01", "YYYY-MM-DD", false},           // no month 13
+      {"2021-01-00", "YYYY-MM-DD", false},
+      {"2021-1-1", "YYYY-MM-DD", false},
+      {"", "YYYY-MM-DD", false},
+      {"01.01.2021", "DD.MM.YYYY", true},
+      {"anything", "", true},  // no mask: nothing to hold it to
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(IsDateInFormat(c.text, c.mask), c.date) << c.text << " in " << c.mask;
+}

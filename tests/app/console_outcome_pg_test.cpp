@@ -1,0 +1,115 @@
+// The console run's result code on PostgreSQL through bin/veldra: a
+// connection that cannot be opened names its cause, and SIGINT during the
+// execution rolls it back.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <memory>
+#include <string>
+
+#include "app/program_support.h"
+#include "common/conn_string.h"
+#include "common/db.h"
+#include "support/pg.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+std::string Project(const std::string& connection, const std::string& rules) {
+  return "Connection.dsType=1\nConnection.mode=1\nConnection.connectionString=" + connection +
+         "\nConnection.owner=\n[General]\nFormat1=0\nFormat2=0\nVerifyReport=verify.html\n"
+         "ClearReport=clean.html\nItems=1\n" + rules;
+}
+
+std::unique_ptr<CDB> Connect() {
+  std::unique_ptr<CDB> db = CDB::newDB(DS_ODBC);
+  CONN_INFO info;
+  info.dsType = DS_ODBC;
+  info.connectionString = testpg::ConnectionString();
+  EXPECT_EQ(db->Connect(info), DbStatus::kOk) << db->LastError;
+  return db;
+}
+
+std::string Value(CDB& db, const std::string& sql) {
+  std::string out;
+  if (db.Execute(sql, 0) != DbStatus::kOk || db.Fetch(0) != DbStatus::kOk) return "(" + db.LastError + ")";
+  int32_t len = 0;
+  db.GetData(1, out, len, 0, 0);
+  db.CloseCursor(0);
+  return out;
+}
+
+const char kRule[] = "[Rule1]\ntable=pg_cars\ncolumn=mpg\nlevel=2\ncolCheck=3\n";
+
+TEST(ConsoleOutcomePgTest, AConnectionThatCannotOpenNamesItsCause) {
+  const std::string conn = testpg::ConnectionString();
+  const std::string password = connstr::Passwords(conn).at(0);
+  struct Case {
+    const char* name;
+    std::string connection;
+    const char* cause;  // in the driver's message
+  };
+  const Case cases[] = {
+      {"unknown DSN", "DSN=veldra_no_such_source", "Data source name not found"},
+      {"wrong password", connstr::StripPasswords(conn) + ";PWD=not-" + password, "password"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir home, dir;
+    ASSERT_TRUE(WriteFile(dir.File("p.vdp"), Project(c.connection, kRule)));
+    const Outcome run = Veldra({"-c", "-v", dir.File("p.vdp")}, home);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.out.find("Result code is 2"), std::string::npos) << run.out;
+    const std::string lead = "veldra: verification: cannot connect to the database: ";
+    EXPECT_EQ(run.err.rfind(lead, 0), 0u) << run.err;
+    EXPECT_NE(run.err.find(c.cause, lead.size()), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("not-" + password), std::string::npos) << run.err;
+  }
+}
+
+TEST(ConsoleOutcomePgTest, SigintDuringTheExecutionRollsItBack) {
+  ASSERT_EQ(testpg::Psql("drop table if exists pg_sig_names;"
+                         "create table pg_sig_names (id integer primary key, name text);"
+                         "insert into pg_sig_names select g, 'n' || g from generate_series(1, 40) g;"),
+            0);
+  // Another session holds row 20: the run's update of it waits until that
+  // session lets go, and the interrupt arrives while it waits.
+  std::unique_ptr<CDB> holder = Connect();
+  ASSERT_EQ(holder->BeginTransaction(), DbStatus::kOk) << holder->LastError;
+  ASSERT_EQ(holder->Execute("update pg_sig_names set name = name where id = 20", 0), DbStatus::kOk)
+      << holder->LastError;
+  holder->CloseCursor(0);
+
+  TempDir home, dir;
+  ASSERT_TRUE(WriteFile(dir.File("p.vdp"),
+                        Project(testpg::ConnectionString(),
+                                "[Rule1]\nisVeldra=1\ntable=pg_sig_names\ncolumn=name\nlevel=2\n"
+                                "colCheck=7\nAction=0\nActParams=changed\n")));
+  const int pid = StartVeldra({"-c", "-r", dir.File("p.vdp")}, home);
+  ASSERT_GT(pid, 0);
+
+  // Waits (polling the server, bounded) until the run's update is blocked.
+  std::unique_ptr<CDB> watcher = Connect();
+  bool waiting = false;
+  for (int i = 0; i < 1200 && !waiting; ++i) {
+    waiting = Value(*watcher, "select count(*) from pg_locks where not granted") != "0";
+    if (!waiting) usleep(25000);
+  }
+  EXPECT_TRUE(waiting) << "the run never reached the held row";
+  kill(pid, SIGINT);
+  // Let the update go: the run sees the stop request before its next step.
+  holder->Rollback();
+
+  const Outcome run = FinishVeldra(pid, home);
+  EXPECT_EQ(run.status, 130) << run.err;
+  EXPECT_NE(run.out.find("Result code is 130"), std::string::npos) << run.out;
+  EXPECT_EQ(Value(*watcher, "select count(*) from pg_sig_names where name = 'changed'"), "0");
+  const std::string report = ReadFile(dir.File("clean.html"));
+  EXPECT_NE(report.find("Rolled back: nothing was changed (the run was interrupted)"), std::string::npos)
+      << report;
+  EXPECT_NE(ReadFile(home.File("state/veldra/veldra.log")).find("Run interrupted"), std::string::npos);
+}
+
+}  // namespace
