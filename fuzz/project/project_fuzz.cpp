@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to the project file reader as a file, then writes
 // what it read and reads that again: it must never crash, and a second
-// round trip must give the same project.
+// round trip must give the same project. The search for unknown keys reads
+// the same bytes.
 #include <unistd.h>
 
 #include <cstdint>
@@ -9,6 +10,7 @@
 #include <string>
 
 #include "project/project_file.h"
+#include "project/project_keys.h"
 
 namespace {
 
@@ -52,6 +54,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   RuleCollection rules;
   const LoadedProject loaded = LoadProjectFile(in, false, props, rules);
   for (size_t i = 0; i < rules.Count(); ++i) rules.At(i).Describe();
+  // The keys the loader did not read, as a console run names them.
+  for (const UnknownProjectKey& k : FindUnknownProjectKeys(in)) DescribeUnknownKey(k);
 
   const std::string out = TempPath("out.vdp");
   Check(SaveProjectFile(out, {loaded.hasConnection ? &loaded.connection : nullptr, &props, &rules},

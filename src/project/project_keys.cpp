@@ -43,12 +43,11 @@ SampleLayout WriteSample() {
   return layout;
 }
 
-// The keys of rule section `number` whose rule stores `key_count` keys: what
-// Rule::Save writes for such a rule with its own connection.
-std::vector<std::string> RuleKeys(int32_t number, size_t key_count) {
+// The keys of rule section `number`: what Rule::Save writes for a rule with
+// its own connection and no key list ("Key<i>" entries are counted apart).
+std::vector<std::string> RuleKeys(int32_t number) {
   Rule sample;
   sample.CustomConn = 1;
-  sample.Key.assign(key_count, std::string());
   CSysReg store("");
   store.Section(kRulePrefix + std::to_string(number));
   sample.Save(store, number);
@@ -108,14 +107,16 @@ std::vector<UnknownProjectKey> FindUnknownProjectKeys(const std::string& path) {
   for (const std::string& name : store.SectionNames()) {
     const int32_t number = NumberAfter(name, kRulePrefix);
     std::vector<std::string> known;
-    int32_t count = 0;
+    int32_t count = 0;    // "nKeys" as stored
+    int32_t entries = 0;  // the key entries the loader reads: Key0 .. Key<entries - 1>
     if (number >= 0) {
       store.Section(name);
       store.Read("nKeys", count, 0);
       // The same bound the loader applies to a damaged count.
       const int32_t highest =
           count > kTrustedCount ? HighestNumberBelow(store.EntryKeys(), "Key", count) : -1;
-      known = RuleKeys(number, static_cast<size_t>(EntriesToRead(count, highest)));
+      entries = EntriesToRead(count, highest);
+      known = RuleKeys(number);
     } else {
       const auto at = std::find(layout.sections.begin(), layout.sections.end(), name);
       if (at == layout.sections.end()) {
@@ -135,11 +136,13 @@ std::vector<UnknownProjectKey> FindUnknownProjectKeys(const std::string& path) {
     store.Section(name);
     for (const std::string& key : store.EntryKeys()) {
       if (known_set.count(key) != 0) continue;
+      const int32_t key_number = number >= 0 ? NumberAfter(key, "Key") : -1;
+      if (key_number >= 0 && key_number < entries) continue;
       UnknownProjectKey k;
       k.section = name;
       k.key = key;
       k.ruleNumber = number > 0 ? number : 0;
-      if (number >= 0 && NumberAfter(key, "Key") >= 0)
+      if (key_number >= 0)
         k.note = "nKeys is " + std::to_string(count) + ", so it is not read";
       else
         k.nearest = NearestName(key, known);

@@ -8,8 +8,8 @@
 // Known: in the section before any other, the entries of the stored
 // connection ("Connection.dsType" ...); in "General", the project properties
 // and "Items"; in "Rule<n>", the keys of Rule::Save with the rule's own
-// numbered names ("CustomConn<n>.dsType" ..., "Key0" up to the rule's stored
-// key count, even where CustomConn is 0). A section of another name is
+// numbered names ("CustomConn<n>.dsType" ..., even where CustomConn is 0),
+// and "Key0" up to the key count the loader reads for the stored "nKeys". A section of another name is
 // reported as a whole (nearest: "General" or "Rule<n>").
 
 #include <string>

@@ -161,6 +161,10 @@ TEST_F(ProjectCheckTest, ProblemsOfSeveralRulesComeInRuleOrderWithTheirNumbers) 
             "cleaning rule 1 (carz.cyl): unknown key 'Actoin' in section [Rule3] (did you mean "
             "'Action'?)\n"
             "cleaning rule 1 (carz.cyl): table 'carz' cannot be read: no such table: carz\n");
+  // The log keeps them too.
+  const std::string log = ReadFile(home_.File("state/veldra/veldra.log"));
+  EXPECT_NE(log.find("rule 1 (cars.mgp): column 'mgp' not found in table 'cars'"), std::string::npos)
+      << log;
 }
 
 TEST_F(ProjectCheckTest, AProjectThatCannotBeCheckedIsExitTwoWithItsCause) {
