@@ -240,7 +240,9 @@ class Runner {
       bool lookupFailureLogged = false;
       bool failureRecorded = false;  // in `outcome`
     } memo;
-    // Rows of this scan the rule found wrong (verification) or acted on.
+    // Rows of this scan the rule decided (CheckPlanned calls), and those it
+    // found wrong (verification) or acted on.
+    int64_t checks = 0;
     int64_t hits = 0;
   };
   // The rules of the run on the current table in RuleCollection order, each

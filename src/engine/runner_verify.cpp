@@ -156,8 +156,15 @@ int32_t Runner::RunVerification(ExecutionPage* run_page, int32_t run_one, int32_
 void Runner::AddScanTotals() {
   outcome.rowsRead += rowsRead;
   outcome.wrongRows += hits;
-  for (const PlannedRule& entry : plan)
+  for (const PlannedRule& entry : plan) {
     if (entry.hits > 0) ++outcome.rulesWithHits;
+    RuleTotals& t = outcome.ruleTotals.emplace_back();
+    t.number = entry.number + 1;
+    t.table = entry.rule->table;
+    t.column = entry.rule->column;
+    t.rowsChecked = entry.checks;
+    t.hits = entry.hits;
+  }
 }
 
 void Runner::FinishRun(ExecutionPage* run_page, int32_t kind, const std::string& report_file) {
