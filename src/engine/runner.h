@@ -133,7 +133,8 @@ class Runner {
   // `report_file` is not empty, reported; an undecided row is reported with
   // an applied rule that starts "Undecided (pattern search stopped: LIMIT): "
   // and is not counted in `hits`. `format` is the report's
-  // ReportFormat; `report_file` may hold $DATE$ and $TIME$. Always 0.
+  // ReportFormat; `report_file` may hold $DATE$ and $TIME$. Always 0: what
+  // the run ended with is in `outcome`.
   int32_t RunVerification(ExecutionPage* page, int32_t run_one, int32_t format,
                           const std::string& report_file);
   // A cleaning run: every rule whose condition holds performs its action on
@@ -145,12 +146,16 @@ class Runner {
   // skipped. A rule whose condition is undecided does nothing on the row;
   // its report record has the new value "Undecided (pattern search stopped:
   // LIMIT): no action.". Arguments as for RunVerification, `run_one`
-  // counting the cleaning rules. Always 0.
+  // counting the cleaning rules. Always 0 (see `outcome`).
   int32_t RunCleaning(ExecutionPage* page, int32_t run_one, int32_t format,
                       const std::string& report_file);
   // The run end of both kinds: unless stopped, writes the report (when
-  // `report_file` is not empty; `reportName` becomes its expanded name) and,
-  // for kind 1, executes `statements`; logs the timing; writes the final
+  // `report_file` is not empty; `reportName` becomes its expanded name; an
+  // HTML report lists the rules that could not run) and, for kind 1,
+  // executes `statements` — only when the report asked for was written. In
+  // console mode the execution honours allOrNothing (or the setting
+  // AllOrNothing) and the stop request, and the report is written again
+  // with its outcome (RecordExecution). Logs the timing; writes the final
   // figures (or "Cancelled") into the last table's page line; opens the
   // report outside console mode when the setting OpenReport is on.
   void FinishRun(ExecutionPage* page, int32_t kind, const std::string& report_file);

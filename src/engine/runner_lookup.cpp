@@ -130,7 +130,11 @@ int32_t Runner::CompareWithQuery(std::string_view value, const Rule& rule, int32
   } else {
     // The session first: its dialect decides how the values are placed.
     CDB* db = LookupSessionFor(rule);
-    if (!db) return 0;
+    if (!db) {
+      if (rule.CustomConn != 1 && !CurrentFailureRecorded())
+        RecordCurrentFailure(RuleFailureCause::kLookup, "the lookup session is not connected");
+      return 0;
+    }
     ResolveQuery(rule.value, db->Dialect(), built_);
     if (!built_.runnable) {
       LogLookupFailure(rule, built_.sql, &built_, nullptr);
@@ -194,6 +198,8 @@ int32_t Runner::InQuerySet(std::string_view value, const Rule& rule) {
         LogLookupFailure(rule, rule.value, nullptr, db);
       }
       db->CloseCursor(0);
+    } else if (rule.CustomConn != 1) {
+      RecordCurrentFailure(RuleFailureCause::kLookup, "the lookup session is not connected");
     }
   }
   return lastSetValues.Contains(value, rule.IgnoreCase != 0) ? 1 : 0;

@@ -29,7 +29,8 @@
 // A report is written to a temporary file and renamed over the target when
 // complete (reports/report_file.h): a write that fails half-way leaves no
 // half report and keeps an older file of the same name. Failures are logged
-// and shown to no one; a run goes on as usual.
+// and shown to no one; the runs put them into their outcome
+// (engine/run_outcome.h) with LastError().
 //
 // Records are packed: the texts a rule repeats on every record (table,
 // column, filter, rule text) are stored once, the others in one byte arena,
@@ -54,8 +55,7 @@ class ReportFile;
 class RuleCollection;
 struct ProjectProperties;
 
-// What a write ended with. The runs ignore it (the failure is in the log);
-// tests and the project report's callers may look.
+// What a write ended with (the failure is in the log too).
 enum class ReportStatus {
   kWritten,      // the whole report reached the file
   kNotCreated,   // the file could not be created: nothing was written

@@ -1,6 +1,6 @@
 // The console run's result code on PostgreSQL through bin/veldra: a
-// connection that cannot be opened names its cause, and SIGINT during the
-// execution rolls it back.
+// connection or table that cannot be read names its cause, and SIGINT or
+// SIGTERM during the execution rolls it back.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -69,47 +69,85 @@ TEST(ConsoleOutcomePgTest, AConnectionThatCannotOpenNamesItsCause) {
   }
 }
 
-TEST(ConsoleOutcomePgTest, SigintDuringTheExecutionRollsItBack) {
+TEST(ConsoleOutcomePgTest, ARuleThatCannotReadItsTableNamesItsCause) {
+  ASSERT_EQ(testpg::Psql("drop table if exists pg_cars;"
+                         "create table pg_cars (id integer primary key, mpg integer);"
+                         "insert into pg_cars values (1, 40), (2, 25);"),
+            0);
+  struct Case {
+    const char* name;
+    const char* rule;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"misspelt table", "[Rule1]\ntable=pg_carz\ncolumn=mpg\nlevel=2\ncolCheck=3\n",
+       "veldra: verification: table 'pg_carz' not found (rule 1): "},
+      {"misspelt column", "[Rule1]\ntable=pg_cars\ncolumn=mgp\nlevel=2\ncolCheck=3\n",
+       "veldra: verification: column 'mgp' not found in table 'pg_cars' (rule 1)"},
+      {"broken row filter", "[Rule1]\ntable=pg_cars\ncolumn=mpg\nlevel=2\ncolCheck=3\nwhere=mgp > 1\n",
+       "veldra: verification: rule 1: the row filter failed: "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir home, dir;
+    ASSERT_TRUE(WriteFile(dir.File("p.vdp"), Project(testpg::ConnectionString(), c.rule)));
+    const Outcome run = Veldra({"-c", "-v", dir.File("p.vdp")}, home);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err.rfind(c.message, 0), 0u) << run.err;
+  }
+}
+
+TEST(ConsoleOutcomePgTest, SigintOrSigtermDuringTheExecutionRollsItBack) {
   ASSERT_EQ(testpg::Psql("drop table if exists pg_sig_names;"
                          "create table pg_sig_names (id integer primary key, name text);"
                          "insert into pg_sig_names select g, 'n' || g from generate_series(1, 40) g;"),
             0);
   // Another session holds row 20: the run's update of it waits until that
   // session lets go, and the interrupt arrives while it waits.
-  std::unique_ptr<CDB> holder = Connect();
-  ASSERT_EQ(holder->BeginTransaction(), DbStatus::kOk) << holder->LastError;
-  ASSERT_EQ(holder->Execute("update pg_sig_names set name = name where id = 20", 0), DbStatus::kOk)
-      << holder->LastError;
-  holder->CloseCursor(0);
+  struct Case {
+    int signal;
+    int status;
+  };
+  for (const Case& c : {Case{SIGINT, 130}, Case{SIGTERM, 143}}) {
+    SCOPED_TRACE(c.signal);
+    ASSERT_EQ(testpg::Psql("update pg_sig_names set name = 'n' || id;"), 0);
+    std::unique_ptr<CDB> holder = Connect();
+    ASSERT_EQ(holder->BeginTransaction(), DbStatus::kOk) << holder->LastError;
+    ASSERT_EQ(holder->Execute("update pg_sig_names set name = name where id = 20", 0), DbStatus::kOk)
+        << holder->LastError;
+    holder->CloseCursor(0);
 
-  TempDir home, dir;
-  ASSERT_TRUE(WriteFile(dir.File("p.vdp"),
-                        Project(testpg::ConnectionString(),
-                                "[Rule1]\nisVeldra=1\ntable=pg_sig_names\ncolumn=name\nlevel=2\n"
-                                "colCheck=7\nAction=0\nActParams=changed\n")));
-  const int pid = StartVeldra({"-c", "-r", dir.File("p.vdp")}, home);
-  ASSERT_GT(pid, 0);
+    TempDir home, dir;
+    ASSERT_TRUE(WriteFile(dir.File("p.vdp"),
+                          Project(testpg::ConnectionString(),
+                                  "[Rule1]\nisVeldra=1\ntable=pg_sig_names\ncolumn=name\nlevel=2\n"
+                                  "colCheck=7\nAction=0\nActParams=changed\n")));
+    const int pid = StartVeldra({"-c", "-r", dir.File("p.vdp")}, home);
+    ASSERT_GT(pid, 0);
 
-  // Waits (polling the server, bounded) until the run's update is blocked.
-  std::unique_ptr<CDB> watcher = Connect();
-  bool waiting = false;
-  for (int i = 0; i < 1200 && !waiting; ++i) {
-    waiting = Value(*watcher, "select count(*) from pg_locks where not granted") != "0";
-    if (!waiting) usleep(25000);
+    // Waits (polling the server, bounded) until the run's update is blocked.
+    std::unique_ptr<CDB> watcher = Connect();
+    bool waiting = false;
+    for (int i = 0; i < 1200 && !waiting; ++i) {
+      waiting = Value(*watcher,
+                      "select count(*) from pg_stat_activity where wait_event_type = 'Lock'"
+                      " and query like '%pg_sig_names%'") != "0";
+      if (!waiting) usleep(25000);
+    }
+    EXPECT_TRUE(waiting) << "the run never reached the held row";
+    kill(pid, c.signal);
+    // Let the update go: the run sees the stop request before its next step.
+    holder->Rollback();
+
+    const Outcome run = FinishVeldra(pid, home);
+    EXPECT_EQ(run.status, c.status) << run.err;
+    EXPECT_NE(run.out.find("Result code is " + std::to_string(c.status)), std::string::npos) << run.out;
+    EXPECT_EQ(Value(*watcher, "select count(*) from pg_sig_names where name = 'changed'"), "0");
+    const std::string report = ReadFile(dir.File("clean.html"));
+    EXPECT_NE(report.find("Rolled back: nothing was changed (the run was interrupted)"), std::string::npos)
+        << report;
+    EXPECT_NE(ReadFile(home.File("state/veldra/veldra.log")).find("Run interrupted"), std::string::npos);
   }
-  EXPECT_TRUE(waiting) << "the run never reached the held row";
-  kill(pid, SIGINT);
-  // Let the update go: the run sees the stop request before its next step.
-  holder->Rollback();
-
-  const Outcome run = FinishVeldra(pid, home);
-  EXPECT_EQ(run.status, 130) << run.err;
-  EXPECT_NE(run.out.find("Result code is 130"), std::string::npos) << run.out;
-  EXPECT_EQ(Value(*watcher, "select count(*) from pg_sig_names where name = 'changed'"), "0");
-  const std::string report = ReadFile(dir.File("clean.html"));
-  EXPECT_NE(report.find("Rolled back: nothing was changed (the run was interrupted)"), std::string::npos)
-      << report;
-  EXPECT_NE(ReadFile(home.File("state/veldra/veldra.log")).find("Run interrupted"), std::string::npos);
 }
 
 }  // namespace

@@ -404,3 +404,38 @@ TEST(RunDebugLogTest, LookupQueriesShowTheirBoundValuesAsQuotedLiterals) {
 }
 
 }  // namespace
+
+namespace {
+
+class RunOutcomeTest : public RunVerifyTest {};
+
+TEST_F(RunOutcomeTest, TheOutcomeCountsTheRunAndRecordsEachRuleThatCouldNotRunOnce) {
+  // Rule 1 finds two wrong rows (Bob's qty 12 > 10, row 3's 5 > 4); rule 2
+  // finds none; rule 3's column is missing; rule 4's lookup session is gone.
+  Rule none = MakeRule("orders", "id", kCheckIsNull);
+  none.not_ = 1;
+  Rule missing = MakeRule("orders", "qtty", kCheckIsNull);
+  Rule lookup = MakeRule("items", "price", kCheckCompareQuery, "select 1", kOpEqual);
+  bench_->SetRules({QtyRule(), none, missing, lookup});
+  bench_->lookup->Disconnect();
+  bench_->Verify();
+  const RunOutcome& o = bench_->runner->outcome;
+  EXPECT_EQ(o.kind, 0);
+  EXPECT_EQ(o.rules, 4);
+  EXPECT_EQ(o.rowsRead, 6);
+  EXPECT_EQ(o.wrongRows, 2 + 3);  // the lookup rule decides "wrong" on every row it cannot ask
+  EXPECT_EQ(o.rulesWithHits, 2);
+  ASSERT_EQ(o.failures.size(), 2u);
+  EXPECT_EQ(o.failures[0].number, 3);
+  EXPECT_EQ(o.failures[0].cause, RuleFailureCause::kColumnNotFound);
+  EXPECT_EQ(o.failures[1].number, 4);
+  EXPECT_EQ(o.failures[1].cause, RuleFailureCause::kLookup);
+  EXPECT_EQ(o.failures[1].reason, "the lookup session is not connected");
+  EXPECT_TRUE(o.Failed());
+  EXPECT_EQ(FailureMessages(o),
+            (std::vector<std::string>{
+                "column 'qtty' not found in table 'orders' (rule 3)",
+                "rule 4: the lookup query failed: the lookup session is not connected"}));
+}
+
+}  // namespace
