@@ -16,7 +16,7 @@
 //     ignored without a message;
 //   - starting with "--" once its surrounding quotes are removed: a long
 //     option, never a path: "--help", "--version", "--fail-on-hits",
-//     "--all-or-nothing", "--check" (which also sets console mode), and
+//     "--all-or-nothing", "--quiet", "--check" (which also sets console mode), and
 //     "--project-report", which takes the next token as its FILE (quotes
 //     removed; it need not exist); any other gets the message below, as
 //     does "--project-report" at the end of the line;
@@ -54,6 +54,9 @@ struct CommandLine {
   // "--all-or-nothing": a refused statement rolls back the whole execution
   // of a cleaning run (as the setting AllOrNothing does).
   bool allOrNothing = false;
+  // "--quiet": a console run prints no progress and no summary lines (its
+  // failures still go to standard error).
+  bool quiet = false;
 };
 
 // The arguments after the program name, joined by single blanks.

@@ -1,5 +1,6 @@
 #include "app/console_run.h"
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -9,6 +10,7 @@
 #include "app/app_model.h"
 #include "app/command_line.h"
 #include "app/console_output.h"
+#include "app/console_summary_line.h"
 #include "common/log.h"
 #include "common/stop_request.h"
 #include "project/project_keys.h"
@@ -105,13 +107,14 @@ int RunAll(AppModel& model, const CommandLine& cmd, const ConsoleRuns& runs) {
   for (const Step& step : steps) {
     if (step.asked == 0 || stopRequested != 0) continue;
     if (!*step.run) continue;
+    const auto started = std::chrono::steady_clock::now();
     const RunOutcome outcome = (*step.run)(model, options);
-    if (!outcome.connectionError.empty()) {
-      // The runs have no database: the later one would say the same.
-      code = Worse(code, Judge(outcome, cmd.failOnHits));
-      break;
-    }
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - started;
     code = Worse(code, Judge(outcome, cmd.failOnHits));
+    // After the run's failures, so that its last line sums it up.
+    if (!cmd.quiet) std::fprintf(stderr, "%s\n", SummaryLine(outcome, took.count()).c_str());
+    // The runs have no database: the later one would say the same.
+    if (!outcome.connectionError.empty()) break;
   }
   return code;
 }
