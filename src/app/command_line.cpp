@@ -52,6 +52,8 @@ class Reader {
         cmd.failOnHits = true;
       } else if (path == "--all-or-nothing") {
         cmd.allOrNothing = true;
+      } else if (path == "--quiet") {
+        cmd.quiet = true;
       } else if (path == "--check") {
         // A check is a console job: what follows is reported on the console.
         cmd.check = true;
@@ -159,7 +161,7 @@ CommandLine ReadCommandLine(const std::vector<std::string>& args, ConsoleOutput&
 
 std::string UsageText() {
   return "Usage: veldra [-c] [-q] [-r] [-v] [--fail-on-hits] [--all-or-nothing]\n"
-         "                     [--project-report FILE] [--summary FILE.json]\n"
+         "                     [--quiet] [--project-report FILE] [--summary FILE.json]\n"
          "                     [--junit FILE.xml] [PROJECT.vdp]\n"
          "       veldra --check PROJECT.vdp\n"
          "       veldra --help | --version\n"
@@ -177,6 +179,8 @@ std::string UsageText() {
          "                           exit status 1\n"
          "  --all-or-nothing         with -c: a refused statement rolls back the whole\n"
          "                           cleaning\n"
+         "  --quiet                  with -c: no progress and no summary lines (errors\n"
+         "                           still print)\n"
          "  --check PROJECT.vdp      check the project against its database without\n"
          "                           running it: one line per problem; exit status 0\n"
          "                           when there is none, else 2\n"

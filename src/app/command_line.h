@@ -17,11 +17,11 @@
 //     ignored without a message;
 //   - starting with "--" once its surrounding quotes are removed: a long
 //     option, never a path: "--help", "--version", "--fail-on-hits",
-//     "--all-or-nothing", "--check" (which also sets console mode), and
-//     "--project-report", "--summary" and "--junit", which take the next
-//     token as their FILE (quotes removed; it need not exist); any other
-//     gets the message below, as does one of these three at the end of the
-//     line;
+//     "--all-or-nothing", "--quiet", "--check" (which also sets console
+//     mode), and "--project-report", "--summary" and "--junit", which take
+//     the next token as their FILE (quotes removed; it need not exist); any
+//     other gets the message below, as does one of these three at the end
+//     of the line;
 //   - anything else: a project path, once every leading and trailing double
 //     quote is removed. An existing file becomes the start project (a later
 //     one replaces an earlier one); otherwise "Unrecognized parameter or
@@ -58,6 +58,9 @@ struct CommandLine {
   // "--all-or-nothing": a refused statement rolls back the whole execution
   // of a cleaning run (as the setting AllOrNothing does).
   bool allOrNothing = false;
+  // "--quiet": a console run prints no progress and no summary lines (its
+  // failures still go to standard error).
+  bool quiet = false;
 };
 
 // The arguments after the program name, joined by single blanks.

@@ -11,6 +11,7 @@
 #include "app/app_model.h"
 #include "app/command_line.h"
 #include "app/console_output.h"
+#include "app/console_summary_line.h"
 #include "app/job_summary.h"
 #include "common/log.h"
 #include "common/stop_request.h"
@@ -120,10 +121,14 @@ int RunAll(AppModel& model, const CommandLine& cmd, const ConsoleRuns& runs, Job
   for (const Step& step : steps) {
     if (step.asked == 0 || stopRequested != 0) continue;
     if (!*step.run) continue;
+    const auto started = std::chrono::steady_clock::now();
     const RunOutcome outcome = (*step.run)(model, options);
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - started;
     const int runCode = Judge(outcome, cmd.failOnHits);
     job.runs.push_back({outcome, runCode});
     code = Worse(code, runCode);
+    // After the run's failures, so that its last line sums it up.
+    if (!cmd.quiet) std::fprintf(stderr, "%s\n", SummaryLine(outcome, took.count()).c_str());
     // The runs have no database: the later one would say the same.
     if (!outcome.connectionError.empty()) break;
   }

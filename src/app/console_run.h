@@ -17,6 +17,8 @@
 //        interrupted" is logged, and no later run starts.
 // Each failure goes once to standard error ("veldra: KIND: MESSAGE", the
 // messages of FailureMessages in engine/run_outcome.h) and to the log.
+// After them each run ends with its summary line on standard error
+// (app/console_summary_line.h), unless the command line has "--quiet".
 // When the command line named a project file that does not exist, nothing
 // is loaded (not the last project either) and nothing runs.
 //

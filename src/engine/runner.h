@@ -240,10 +240,10 @@ class Runner {
       bool lookupFailureLogged = false;
       bool failureRecorded = false;  // in `outcome`
     } memo;
-    // Rows of this scan the rule found wrong (verification) or acted on.
+    // Rows of this scan the rule decided (CheckPlanned calls), and those it
+    // found wrong (verification) or acted on.
+    int64_t checks = 0;
     int64_t hits = 0;
-    // Rows of this scan the rule was decided on.
-    int64_t checked = 0;
     // The rule's entry in outcome.ruleResults.
     size_t result = 0;
   };

@@ -83,7 +83,6 @@ int32_t Runner::RunCleaning(ExecutionPage* run_page, int32_t run_one, int32_t fo
         if (Stopped()) break;
         PlannedRule& entry = plan[k];
         ++checks;
-        ++entry.checked;
         const int32_t held = CheckPlanned(entry);
         if (held == 0) continue;
         if (held == kUndecided) {

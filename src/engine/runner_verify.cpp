@@ -126,7 +126,6 @@ int32_t Runner::RunVerification(ExecutionPage* run_page, int32_t run_one, int32_
         // A wrong row is counted in `hits`; an undecided one is not wrong
         // (its count is logged per rule), but it is reported, its applied
         // rule saying that nothing was decided.
-        ++entry.checked;
         if (held == 0) {
           ++hits;
           ++entry.hits;
@@ -160,9 +159,15 @@ void Runner::AddScanTotals() {
   outcome.wrongRows += hits;
   for (const PlannedRule& entry : plan) {
     if (entry.hits > 0) ++outcome.rulesWithHits;
+    RuleTotals& t = outcome.ruleTotals.emplace_back();
+    t.number = entry.number + 1;
+    t.table = entry.rule->table;
+    t.column = entry.rule->column;
+    t.rowsChecked = entry.checks;
+    t.hits = entry.hits;
     if (entry.result >= outcome.ruleResults.size()) continue;
     RuleResult& result = outcome.ruleResults[entry.result];
-    result.rowsChecked += entry.checked;
+    result.rowsChecked += entry.checks;
     result.wrongRows += entry.hits;
   }
 }

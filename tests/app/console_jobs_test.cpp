@@ -133,7 +133,7 @@ TEST(ConsoleJobTest, AMissingProjectFileNeverRunsTheLastProject) {
 
   // The fixture is a real job: with no project named, LastFile runs and cleans.
   const Outcome fallback = Veldra({"-c", "-r"}, home);
-  EXPECT_EQ(fallback.err, "");
+  EXPECT_EQ(ErrorLines(fallback.err), "");
   EXPECT_EQ(Sql(db, "select name from customers where id = 2"), "Bob");
 }
 

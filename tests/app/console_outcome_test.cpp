@@ -103,8 +103,10 @@ TEST(ConsoleOutcomeTest, EachMisconfigurationFailsWithAMessageNamingItsCause) {
     EXPECT_EQ(run.status, 2);
     EXPECT_NE(run.out.find("Result code is 2"), std::string::npos) << run.out;
     EXPECT_EQ(run.err.rfind(c.message, 0), 0u) << run.err;
-    // Once: one line on standard error.
-    EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
+    // Once: one line on standard error besides the run's summary line.
+    const std::string errors = ErrorLines(run.err);
+    EXPECT_EQ(errors.find('\n'), errors.size() - 1) << run.err;
+    EXPECT_NE(run.err.find("\nverification: "), std::string::npos) << run.err;
     const std::string log = ReadFile(job.home.File("state/veldra/veldra.log"));
     EXPECT_NE(log.find(std::string(c.message).substr(std::string("veldra: ").size())),
               std::string::npos)
@@ -148,7 +150,7 @@ TEST(ConsoleOutcomeTest, WrongRowsFailTheJobOnlyWhenAskedTo) {
         c.args);
     EXPECT_EQ(run.status, c.status);
     EXPECT_NE(run.out.find("Result code is " + std::to_string(c.status)), std::string::npos);
-    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(ErrorLines(run.err), "");
   }
 }
 
@@ -174,6 +176,22 @@ TEST(ConsoleOutcomeTest, ARefusedStatementFailsTheJobAndItsRecordIsMarked) {
             std::string::npos)
       << report;
   EXPECT_NE(report.find("<td>CivicXY</td>"), std::string::npos) << report;
+}
+
+TEST(ConsoleOutcomeTest, ATabSeparatedCleaningReportMarksTheRefusedRecordInItsLine) {
+  Job job;
+  std::string project = Project(kCleaning, 2);
+  project.replace(project.find("Format2=0"), 9, "Format2=2");
+  const Outcome run = job.Run(project, {"-c", "-r"});
+  EXPECT_EQ(run.status, 2);
+  const std::string report = ReadFile(job.dir.File("out/clean.html"));
+  // The lines keep their shape: a header, one line per record, nothing else.
+  EXPECT_EQ(report.rfind("Row\tKey: id\tOld Value\tNew Value\tApplied Rule\r\n", 0), 0u) << report;
+  EXPECT_NE(report.find("\tBeetle\tNot changed, the statement was refused (CHECK constraint failed"),
+            std::string::npos)
+      << report;
+  EXPECT_NE(report.find("\tCivic\tCivicXY\t"), std::string::npos) << report;
+  EXPECT_EQ(report.find("Statements:"), std::string::npos) << report;
 }
 
 TEST(ConsoleOutcomeTest, AllOrNothingRollsBackTheWholeExecution) {

@@ -63,3 +63,16 @@ Outcome FinishVeldra(int pid, const TempDir& home) {
   r.err = ReadFile(home.File("err"));
   return r;
 }
+
+std::string ErrorLines(const std::string& err) {
+  std::string out;
+  size_t from = 0;
+  while (from < err.size()) {
+    size_t end = err.find('\n', from);
+    end = end == std::string::npos ? err.size() : end + 1;
+    const std::string line = err.substr(from, end - from);
+    if (line.rfind("verification: ", 0) != 0 && line.rfind("cleaning: ", 0) != 0) out += line;
+    from = end;
+  }
+  return out;
+}

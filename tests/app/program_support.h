@@ -24,3 +24,7 @@ Outcome Veldra(const std::vector<std::string>& args, const TempDir& home);
 // (status -1 when it did not exit by itself: a signal ended it).
 int StartVeldra(const std::vector<std::string>& args, const TempDir& home);
 Outcome FinishVeldra(int pid, const TempDir& home);
+
+// `err` without the runs' summary lines (those starting "verification: " or
+// "cleaning: "): the failures a run told, for tests of what went wrong.
+std::string ErrorLines(const std::string& err);

@@ -211,7 +211,7 @@ TEST_F(ProjectCheckTest, AConsoleRunNamesUnknownKeysOnceOnStandardErrorAndInTheL
   // A project of known keys only says nothing.
   ASSERT_TRUE(WriteFile(path, Project("Database=cars.db",
                                       "[Rule1]\ntable=cars\ncolumn=cyl\ncolCheck=3\nnKeys=1\nKey0=id\n", 1)));
-  EXPECT_EQ(Veldra({"-c", "-v", path}, home_).err, "");
+  EXPECT_EQ(ErrorLines(Veldra({"-c", "-v", path}, home_).err), "");
 }
 
 TEST_F(ProjectCheckTest, TheConsoleWritesTheProjectReportWithTheRules) {

@@ -37,8 +37,13 @@ TEST(VeldraProgramTest, ConsoleRunPrintsItsResult) {
   const Outcome run = Veldra({"-c", "-r", "-v", "\"" + project + "\""}, home);
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(run.out, std::string(kBanner) + "Result code is 2\n");
-  // Once, although two runs were asked for.
-  EXPECT_EQ(run.err, "veldra: cleaning: cannot connect to the database: no connection was opened\n");
+  // Once, although two runs were asked for; the run that stopped the job
+  // still sums itself up.
+  EXPECT_EQ(ErrorLines(run.err),
+            "veldra: cleaning: cannot connect to the database: no connection was opened\n");
+  const std::string summary = "\ncleaning: 0 rules, 0 rows, 0 changes in 0 rules, 0 statements, 1 error, ";
+  EXPECT_NE(run.err.find(summary), std::string::npos) << run.err;
+  EXPECT_EQ(run.err.find("verification: "), std::string::npos) << run.err;
   // The result line is logged too, and the project became a recent file.
   EXPECT_NE(ReadFile(home.File("state/veldra/veldra.log")).find("Result code is 2"), std::string::npos);
   EXPECT_NE(ReadFile(home.File("config/veldra/veldra.ini")).find("Profile0=" + project), std::string::npos);
