@@ -152,8 +152,8 @@ class Runner {
   // The run end of both kinds: unless stopped, writes the report (when
   // `report_file` is not empty; `reportName` becomes its expanded name; an
   // HTML report lists the rules that could not run) and, for kind 1,
-  // executes `statements` — only when the report asked for was written. In
-  // console mode the execution honours allOrNothing (or the setting
+  // executes `statements`. In console mode only when the report asked for
+  // was written; there the execution honours allOrNothing (or the setting
   // AllOrNothing) and the stop request, and the report is written again
   // with its outcome (RecordExecution). Logs the timing; writes the final
   // figures (or "Cancelled") into the last table's page line; opens the

@@ -202,11 +202,13 @@ void Runner::FinishRun(ExecutionPage* run_page, int32_t kind, const std::string&
       if (!written) outcome.reportError = report.LastError();
     }
     if (kind == 1) {
-      if (written) {
+      // The window keeps its way: the statements go to the review whatever
+      // became of the report.
+      if (written || !console) {
         ExecuteRunStatements(run_page);
       } else if (!statements.empty()) {
         // The report is the only record of the old values: without it no
-        // statement runs.
+        // statement of a console run runs.
         outcome.executionSkipped = true;
         theLog.Bug("The statements were not executed: the cleaning report was not written",
                    reportName.c_str(), "Runner", __LINE__);
