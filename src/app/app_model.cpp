@@ -143,6 +143,8 @@ void AppModel::LoadProject(const std::string& path) {
 
 bool AppModel::Connected() const { return sessions_.Connected(); }
 
+CONN_INFO AppModel::Connection() const { return sessions_.Connection(); }
+
 void AppModel::AddToRecentFiles(const std::string& path) {
   for (int i = 0; i < setting::kRecentFileCount; ++i)
     if (settings_.getStr(setting::ProfileKey(i)) == path) return;

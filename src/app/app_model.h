@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "project/connection.h"
 #include "project/project_properties.h"
 #include "project/rule_collection.h"
 
@@ -100,6 +101,8 @@ class AppModel {
   bool LoadedNoProject() const { return loaded_no_project_; }
   // True while the main session is connected.
   bool Connected() const;
+  // The main session's connection description ("" parts when none).
+  CONN_INFO Connection() const;
 
   // The save prompt: 1 at once when not modified; else asks Yes / No /
   // Cancel. Yes saves (and answers 0 when that save fails or is cancelled,

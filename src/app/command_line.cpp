@@ -27,9 +27,9 @@ class Reader {
   Reader(ConsoleOutput& console, UiServices& ui) : console_(console), ui_(ui) {}
 
   void Token(const std::string& token) {
-    if (wantReportFile_) {
-      wantReportFile_ = false;
-      cmd.projectReport = StripQuotes(token);
+    if (wantFile_) {
+      *wantFile_ = StripQuotes(token);
+      wantFile_ = nullptr;
       return;
     }
     if (token.size() == 2 && (token[0] == '-' || token[0] == '/')) {
@@ -59,7 +59,13 @@ class Reader {
         cmd.check = true;
         cmd.consoleMode = 1;
       } else if (path == "--project-report") {
-        wantReportFile_ = true;
+        wantFile_ = &cmd.projectReport;
+        reportToken_ = token;
+      } else if (path == "--summary") {
+        wantFile_ = &cmd.summaryFile;
+        reportToken_ = token;
+      } else if (path == "--junit") {
+        wantFile_ = &cmd.junitFile;
         reportToken_ = token;
       } else {
         Unrecognized(token);
@@ -76,8 +82,8 @@ class Reader {
 
   // The end of the line: an option still waiting for its value.
   void Finish() {
-    if (!wantReportFile_) return;
-    wantReportFile_ = false;
+    if (!wantFile_) return;
+    wantFile_ = nullptr;
     Unrecognized(reportToken_);
   }
 
@@ -95,7 +101,8 @@ class Reader {
 
   ConsoleOutput& console_;
   UiServices& ui_;
-  bool wantReportFile_ = false;
+  // The field of an option that waits for its FILE, and that option's token.
+  std::string* wantFile_ = nullptr;
   std::string reportToken_;
 };
 
@@ -154,7 +161,8 @@ CommandLine ReadCommandLine(const std::vector<std::string>& args, ConsoleOutput&
 
 std::string UsageText() {
   return "Usage: veldra [-c] [-q] [-r] [-v] [--fail-on-hits] [--all-or-nothing]\n"
-         "                     [--quiet] [--project-report FILE] [PROJECT.vdp]\n"
+         "                     [--quiet] [--project-report FILE] [--summary FILE.json]\n"
+         "                     [--junit FILE.xml] [PROJECT.vdp]\n"
          "       veldra --check PROJECT.vdp\n"
          "       veldra --help | --version\n"
          "\n"
@@ -178,6 +186,10 @@ std::string UsageText() {
          "                           when there is none, else 2\n"
          "  --project-report FILE    with -c: write the project report (the rules) to\n"
          "                           FILE (HTML)\n"
+         "  --summary FILE.json      with -c: write a summary of the run in JSON (also\n"
+         "                           when it fails)\n"
+         "  --junit FILE.xml         with -c: write the run as JUnit XML, one test case\n"
+         "                           per rule (also when it fails)\n"
          "\n"
          "Exit status of a console run: 0 done, nothing failed; 1 wrong rows found\n"
          "(--fail-on-hits); 2 something could not be done (the message says what);\n"

@@ -5,6 +5,7 @@
 //   veldra --help | --version
 //   veldra --check PROJECT.vdp
 //   veldra -c --project-report FILE PROJECT.vdp
+//   veldra -c -v --summary FILE.json --junit FILE.xml PROJECT.vdp
 //
 // The command line is the arguments joined by single blanks. When that whole
 // line names an existing file it is the start project (so an unquoted path
@@ -16,10 +17,11 @@
 //     ignored without a message;
 //   - starting with "--" once its surrounding quotes are removed: a long
 //     option, never a path: "--help", "--version", "--fail-on-hits",
-//     "--all-or-nothing", "--quiet", "--check" (which also sets console mode), and
-//     "--project-report", which takes the next token as its FILE (quotes
-//     removed; it need not exist); any other gets the message below, as
-//     does "--project-report" at the end of the line;
+//     "--all-or-nothing", "--quiet", "--check" (which also sets console
+//     mode), and "--project-report", "--summary" and "--junit", which take
+//     the next token as their FILE (quotes removed; it need not exist); any
+//     other gets the message below, as does one of these three at the end
+//     of the line;
 //   - anything else: a project path, once every leading and trailing double
 //     quote is removed. An existing file becomes the start project (a later
 //     one replaces an earlier one); otherwise "Unrecognized parameter or
@@ -48,6 +50,8 @@ struct CommandLine {
   bool version = false;      // "--version"
   bool check = false;        // "--check": check the project, run nothing
   std::string projectReport; // "--project-report FILE"; "" when not given
+  std::string summaryFile;   // "--summary FILE": the JSON summary; "" when not given
+  std::string junitFile;     // "--junit FILE": the JUnit XML; "" when not given
   // "--fail-on-hits": a verification run that finds wrong rows gives the
   // result code 1.
   bool failOnHits = false;

@@ -7,12 +7,14 @@
 #include <system_error>
 #include <unistd.h>
 #include <string>
+#include <vector>
 
 #include "app/app_model.h"
 #include "app/command_line.h"
 #include "app/console_output.h"
 #include "app/console_progress.h"
 #include "app/console_summary_line.h"
+#include "app/job_summary.h"
 #include "common/log.h"
 #include "common/stop_request.h"
 #include "project/project_keys.h"
@@ -20,7 +22,16 @@
 
 namespace {
 
+// The messages of the console run under way, for its summary files (null
+// outside ConsoleRun).
+std::vector<std::string>* toldMessages = nullptr;
+
+void Tell(const std::string& text) {
+  if (toldMessages) toldMessages->push_back(text);
+}
+
 void ToStderrAndLog(const std::string& text) {
+  Tell(text);
   std::fprintf(stderr, "%s\n", text.c_str());
   theLog.Bug(text.c_str(), nullptr, nullptr, 0);
 }
@@ -52,6 +63,7 @@ constexpr int kResultFailed = 2;
 
 // One failure: once to standard error and once to the log.
 void Fail(const std::string& text) {
+  Tell("veldra: " + text);
   std::fprintf(stderr, "veldra: %s\n", text.c_str());
   theLog.Bug(text.c_str(), nullptr, nullptr, 0);
 }
@@ -68,7 +80,9 @@ int Judge(const RunOutcome& outcome, bool failOnHits) {
   return kResultOk;
 }
 
-int RunAll(AppModel& model, const CommandLine& cmd, const ConsoleRuns& runs) {
+// The runs asked for by `cmd`; each one's outcome and result code go into
+// `job`.
+int RunAll(AppModel& model, const CommandLine& cmd, const ConsoleRuns& runs, JobSummary& job) {
   if (!cmd.missingProject.empty()) {
     // Without a named project the start project would be the last one
     // (LastFile), whose rules would then clean that project's database: a
@@ -117,11 +131,35 @@ int RunAll(AppModel& model, const CommandLine& cmd, const ConsoleRuns& runs) {
     const auto started = std::chrono::steady_clock::now();
     const RunOutcome outcome = (*step.run)(model, options);
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - started;
-    code = Worse(code, Judge(outcome, cmd.failOnHits));
+    const int runCode = Judge(outcome, cmd.failOnHits);
+    job.runs.push_back({outcome, runCode});
+    code = Worse(code, runCode);
     // After the run's failures, so that its last line sums it up.
     if (!cmd.quiet) std::fprintf(stderr, "%s\n", SummaryLine(outcome, took.count()).c_str());
     // The runs have no database: the later one would say the same.
     if (!outcome.connectionError.empty()) break;
+  }
+  return code;
+}
+
+// "--summary" and "--junit": written whatever the result; a file that cannot
+// be written is a failure (result 2 unless the run was stopped).
+int WriteSummaries(const CommandLine& cmd, JobSummary& job, int code) {
+  struct Target {
+    const std::string& path;
+    const char* what;
+    std::string (*text)(const JobSummary&);
+  };
+  const Target targets[] = {{cmd.summaryFile, "summary", &SummaryJson},
+                            {cmd.junitFile, "JUnit file", &SummaryJUnit}};
+  for (const Target& t : targets) {
+    if (t.path.empty()) continue;
+    std::string error;
+    if (WriteSummaryFile(t.path, t.text(job), error)) continue;
+    Fail("the " + std::string(t.what) + " could not be written: " + t.path +
+         (error.empty() ? "" : ": " + error));
+    if (code < 128) code = Worse(code, kResultFailed);
+    job.result = code;
   }
   return code;
 }
@@ -131,14 +169,25 @@ int RunAll(AppModel& model, const CommandLine& cmd, const ConsoleRuns& runs) {
 int ConsoleRun(AppModel& model, const CommandLine& cmd, ConsoleOutput& console,
                const ConsoleRuns& runs) {
   InstallStopSignals();
+  JobSummary job;
+  job.started = std::chrono::system_clock::now();
+  job.version = CLog::Version();
+  toldMessages = &job.messages;
   console.Open();
   console.Write(" QOR Data Veldra (console mode)...\n\n");
-  int code = RunAll(model, cmd, runs);
+  int code = RunAll(model, cmd, runs, job);
   if (stopRequested != 0) {
     theLog.Bug("Run interrupted", nullptr, nullptr, 0);
+    Tell("veldra: run interrupted");
     std::fputs("veldra: run interrupted\n", stderr);
     code = 128 + (stopSignal != 0 ? static_cast<int>(stopSignal) : SIGINT);
   }
+  job.ended = std::chrono::system_clock::now();
+  job.project = model.CurrentPath();
+  job.connection = model.Connection().ConInfo();
+  job.result = code;
+  code = WriteSummaries(cmd, job, code);
+  toldMessages = nullptr;
   const std::string result = "Result code is " + std::to_string(code);
   theLog.Bug(result.c_str(), nullptr, nullptr, 0);
   // A line end, unlike the window system's console, so the shell's prompt

@@ -9,6 +9,7 @@
 //
 // A plain value type: copies are independent.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -34,6 +35,31 @@ struct RuleFailure {
   std::string reason;
 };
 
+// What one rule of the run did: the rows it was decided on, the rows it
+// found wrong (verification) or acted on (cleaning), and the first of those
+// rows' values as read ("NULL" for a NULL), at most kFirstWrongValues.
+struct RuleResult {
+  static constexpr size_t kFirstWrongValues = 5;
+  int32_t number = 0;  // 1-based, among the rules of the run's kind
+  int32_t check = 0;   // the rule's check type (colCheck)
+  std::string table;
+  std::string column;
+  // The rule's note, or its readable description when it has none.
+  std::string description;
+  int64_t rowsChecked = 0;
+  int64_t wrongRows = 0;
+  std::vector<std::string> firstWrongValues;
+};
+
+// The figures of one rule of the run that was planned on its table's scan.
+struct RuleTotals {
+  int32_t number = 0;  // 1-based, among the rules of the run's kind
+  std::string table;
+  std::string column;
+  int64_t rowsChecked = 0;  // rows whose value the rule decided (or tried to)
+  int64_t hits = 0;         // wrong rows (verification) or actions (cleaning)
+};
+
 struct RunOutcome {
   int32_t kind = 0;  // 0 verification, 1 cleaning
 
@@ -43,6 +69,9 @@ struct RunOutcome {
   bool stopped = false;
   // In the order found; one entry per rule at most.
   std::vector<RuleFailure> failures;
+  // Every rule taking part, in the order of the rules, filled by the row
+  // loops (a rule whose table cannot be read keeps its zeros).
+  std::vector<RuleResult> ruleResults;
 
   // Totals: the rules taking part, the rows read over all scans, the wrong
   // rows (verification) or performed actions (cleaning), and the rules that
@@ -51,6 +80,9 @@ struct RunOutcome {
   int64_t rowsRead = 0;
   int64_t wrongRows = 0;
   int64_t rulesWithHits = 0;
+  // Per rule whose table was read, in the order of the scans; a rule that
+  // could not run has 0 rows checked (its failure is in `failures`).
+  std::vector<RuleTotals> ruleTotals;
 
   // The report: asked for (a file name was given), written, its expanded
   // path and, when it could not be written, why.

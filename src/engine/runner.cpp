@@ -225,6 +225,7 @@ int32_t Runner::ValueTypeCode(int32_t c) const {
 int32_t Runner::CheckPlanned(PlannedRule& entry) {
   if (entry.column < 0 || static_cast<size_t>(entry.column) >= rowValues.size()) return 0;
   current_ = &entry;
+  ++entry.checks;
   const int32_t c = entry.column;
   const int32_t result =
       CheckCondition(rowValues[c], rowNull[c], *entry.rule, ValueTypeCode(c));

@@ -157,8 +157,8 @@ class Runner {
   // The run end of both kinds: unless stopped, writes the report (when
   // `report_file` is not empty; `reportName` becomes its expanded name; an
   // HTML report lists the rules that could not run) and, for kind 1,
-  // executes `statements` — only when the report asked for was written. In
-  // console mode the execution honours allOrNothing (or the setting
+  // executes `statements`. In console mode only when the report asked for
+  // was written; there the execution honours allOrNothing (or the setting
   // AllOrNothing) and the stop request, and the report is written again
   // with its outcome (RecordExecution). Logs the timing; writes the final
   // figures (or "Cancelled") into the last table's page line; opens the
@@ -245,8 +245,12 @@ class Runner {
       bool lookupFailureLogged = false;
       bool failureRecorded = false;  // in `outcome`
     } memo;
-    // Rows of this scan the rule found wrong (verification) or acted on.
+    // Rows of this scan the rule decided (CheckPlanned calls), and those it
+    // found wrong (verification) or acted on.
+    int64_t checks = 0;
     int64_t hits = 0;
+    // The rule's entry in outcome.ruleResults.
+    size_t result = 0;
   };
   // The rules of the run on the current table in RuleCollection order, each
   // with its result column; filled by PrepareTable.
@@ -517,6 +521,10 @@ class Runner {
   void CheckDateOperands();
   // Adds the current scan's figures to `outcome`.
   void AddScanTotals();
+  // Notes in the rule's outcome entry the value of a row that `entry` found
+  // wrong or acted on, while fewer than RuleResult::kFirstWrongValues are
+  // noted (later rows cost a comparison, nothing more).
+  void NoteWrongValue(const PlannedRule& entry);
 
   // The connection a lookup query of `rule` runs on, as the memories name
   // it, and whether `key` names that connection (without building the key).

@@ -91,6 +91,8 @@ int32_t Runner::RunCleaning(ExecutionPage* run_page, int32_t run_one, int32_t fo
           if (reporting) ReportUndecided(entry, row);
           continue;
         }
+        // The value as read, before the action changes the row's new values.
+        NoteWrongValue(entry);
         PerformAction(entry, reporting, row);
         ++entry.hits;
         if (entry.rule->terminate == 1) {

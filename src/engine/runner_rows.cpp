@@ -49,6 +49,13 @@ void Runner::MakeTableList(int32_t kind) {
     const int32_t this_number = number++;
     if (!TakesPart(r, kind, this_number, runOne)) continue;
     ++outcome.rules;
+    RuleResult& result = outcome.ruleResults.emplace_back();
+    result.number = this_number + 1;
+    result.check = r.colCheck;
+    result.table = r.table;
+    result.column = r.column;
+    result.description = r.note.empty() ? r.Describe() : r.note;
+    result.firstWrongValues.reserve(RuleResult::kFirstWrongValues);
     // One scan per table and row filter: rules that name the same table with
     // the same `where` share it, and a rule with a filter of its own sees
     // only its rows (a shared scan under the first rule's filter would check
@@ -170,6 +177,11 @@ int32_t Runner::PrepareTable(int32_t index) {
       entry.ruleIndex = i;
       entry.number = this_number;
       entry.rule = &r;
+      for (size_t k = 0; k < outcome.ruleResults.size(); ++k)
+        if (outcome.ruleResults[k].number == this_number + 1) {
+          entry.result = k;
+          break;
+        }
       for (int32_t c = 0; c < columnCount; ++c)
         if (columns[c].Name() == r.column) {
           entry.column = c;

@@ -147,6 +147,7 @@ int32_t Runner::RunVerification(ExecutionPage* run_page, int32_t run_one, int32_
         if (held == 0) {
           ++hits;
           ++entry.hits;
+          NoteWrongValue(entry);
         }
         if (reporting && (held == 0 || held == kUndecided)) {
           const Rule& r = *entry.rule;
@@ -175,8 +176,27 @@ int32_t Runner::RunVerification(ExecutionPage* run_page, int32_t run_one, int32_
 void Runner::AddScanTotals() {
   outcome.rowsRead += rowsRead;
   outcome.wrongRows += hits;
-  for (const PlannedRule& entry : plan)
+  for (const PlannedRule& entry : plan) {
     if (entry.hits > 0) ++outcome.rulesWithHits;
+    RuleTotals& t = outcome.ruleTotals.emplace_back();
+    t.number = entry.number + 1;
+    t.table = entry.rule->table;
+    t.column = entry.rule->column;
+    t.rowsChecked = entry.checks;
+    t.hits = entry.hits;
+    if (entry.result >= outcome.ruleResults.size()) continue;
+    RuleResult& result = outcome.ruleResults[entry.result];
+    result.rowsChecked += entry.checks;
+    result.wrongRows += entry.hits;
+  }
+}
+
+void Runner::NoteWrongValue(const PlannedRule& entry) {
+  if (entry.result >= outcome.ruleResults.size() || entry.column < 0) return;
+  std::vector<std::string>& values = outcome.ruleResults[entry.result].firstWrongValues;
+  if (values.size() >= RuleResult::kFirstWrongValues) return;
+  const size_t c = static_cast<size_t>(entry.column);
+  values.emplace_back(rowNull[c] ? std::string_view("NULL") : std::string_view(rowValues[c]));
 }
 
 void Runner::FinishRun(ExecutionPage* run_page, int32_t kind, const std::string& report_file) {
@@ -201,11 +221,13 @@ void Runner::FinishRun(ExecutionPage* run_page, int32_t kind, const std::string&
       if (!written) outcome.reportError = report.LastError();
     }
     if (kind == 1) {
-      if (written) {
+      // The window keeps its way: the statements go to the review whatever
+      // became of the report.
+      if (written || !console) {
         ExecuteRunStatements(run_page);
       } else if (!statements.empty()) {
         // The report is the only record of the old values: without it no
-        // statement runs.
+        // statement of a console run runs.
         outcome.executionSkipped = true;
         theLog.Bug("The statements were not executed: the cleaning report was not written",
                    reportName.c_str(), "Runner", __LINE__);

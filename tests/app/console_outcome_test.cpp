@@ -178,6 +178,22 @@ TEST(ConsoleOutcomeTest, ARefusedStatementFailsTheJobAndItsRecordIsMarked) {
   EXPECT_NE(report.find("<td>CivicXY</td>"), std::string::npos) << report;
 }
 
+TEST(ConsoleOutcomeTest, ATabSeparatedCleaningReportMarksTheRefusedRecordInItsLine) {
+  Job job;
+  std::string project = Project(kCleaning, 2);
+  project.replace(project.find("Format2=0"), 9, "Format2=2");
+  const Outcome run = job.Run(project, {"-c", "-r"});
+  EXPECT_EQ(run.status, 2);
+  const std::string report = ReadFile(job.dir.File("out/clean.html"));
+  // The lines keep their shape: a header, one line per record, nothing else.
+  EXPECT_EQ(report.rfind("Row\tKey: id\tOld Value\tNew Value\tApplied Rule\r\n", 0), 0u) << report;
+  EXPECT_NE(report.find("\tBeetle\tNot changed, the statement was refused (CHECK constraint failed"),
+            std::string::npos)
+      << report;
+  EXPECT_NE(report.find("\tCivic\tCivicXY\t"), std::string::npos) << report;
+  EXPECT_EQ(report.find("Statements:"), std::string::npos) << report;
+}
+
 TEST(ConsoleOutcomeTest, AllOrNothingRollsBackTheWholeExecution) {
   struct Case {
     const char* name;
