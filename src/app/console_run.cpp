@@ -5,12 +5,14 @@
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
 #include "app/app_model.h"
 #include "app/command_line.h"
 #include "app/console_output.h"
+#include "app/console_progress.h"
 #include "app/console_summary_line.h"
 #include "app/job_summary.h"
 #include "common/log.h"
@@ -112,6 +114,11 @@ int RunAll(AppModel& model, const CommandLine& cmd, const ConsoleRuns& runs, Job
   }
   ConsoleRunOptions options;
   options.allOrNothing = cmd.allOrNothing;
+  // A progress line only where a person watches: in a pipe or a log file its
+  // rewritten lines would be noise.
+  ConsoleProgress progress(stderr);
+  if (!cmd.quiet && isatty(fileno(stderr)) != 0)
+    options.progress = [&progress](const TableProgress& p) { progress.Show(p); };
   int code = reportCode;
   struct Step {
     int32_t asked;

@@ -19,6 +19,9 @@
 // messages of FailureMessages in engine/run_outcome.h) and to the log.
 // After them each run ends with its summary line on standard error
 // (app/console_summary_line.h), unless the command line has "--quiet".
+// When standard error is a terminal (and not "--quiet"), each table's
+// progress line is drawn there while the runs read it
+// (app/console_progress.h); otherwise there is no progress output.
 // When the command line named a project file that does not exist, nothing
 // is loaded (not the last project either) and nothing runs.
 //
@@ -32,6 +35,7 @@
 #include <functional>
 
 #include "engine/run_outcome.h"
+#include "engine/table_progress.h"
 
 class AppModel;
 class ConsoleOutput;
@@ -40,6 +44,8 @@ struct CommandLine;
 // What the command line asks of the runs.
 struct ConsoleRunOptions {
   bool allOrNothing = false;  // a refused statement rolls back the execution
+  // Told how far each table has got; empty: no progress is shown.
+  TableProgressFn progress;
 };
 
 // The runs a console run can start; each returns what it ended with. An

@@ -12,6 +12,8 @@ namespace {
 // The one Runner of the program, made at the first run.
 struct EngineState {
   std::unique_ptr<Runner> runner;
+  // The progress callback of the current run (ConsoleRunOptions::progress).
+  TableProgressFn progress;
 
   Runner& For(AppModel& model) {
     if (!runner) {
@@ -20,6 +22,10 @@ struct EngineState {
       host.ui = &model.Ui();
       host.settings = &model.Settings();
       host.libraryPath = model.libraryPath;
+      // The runner lives inside this state: a plain pointer, no cycle.
+      host.tableProgress = [this](const TableProgress& p) {
+        if (progress) progress(p);
+      };
       runner = std::make_unique<Runner>(std::move(host));
     }
     return *runner;
@@ -41,15 +47,19 @@ ConsoleRuns MakeEngineRuns() {
   runs.cleaning = [state](AppModel& model, const ConsoleRunOptions& options) {
     const std::string report = ResolveReportPath(model.CurrentPath(), model.properties.GetClearReport(0));
     Runner& runner = state->For(model);
+    state->progress = options.progress;
     runner.allOrNothing = options.allOrNothing ? 1 : 0;
     runner.RunCleaning(nullptr, -1, model.properties.GetClearFormat(), report);
+    state->progress = nullptr;
     if (!report.empty()) model.properties.SetLastClearReport(runner.reportName);
     return runner.outcome;
   };
-  runs.verification = [state](AppModel& model, const ConsoleRunOptions&) {
+  runs.verification = [state](AppModel& model, const ConsoleRunOptions& options) {
     const std::string report = ResolveReportPath(model.CurrentPath(), model.properties.GetVerifyReport(0));
     Runner& runner = state->For(model);
+    state->progress = options.progress;
     runner.RunVerification(nullptr, -1, model.properties.GetVerifyFormat(), report);
+    state->progress = nullptr;
     if (!report.empty()) model.properties.SetLastVerifyReport(runner.reportName);
     return runner.outcome;
   };

@@ -60,6 +60,7 @@
 #include "engine/list_index.h"
 #include "engine/lookup_query.h"
 #include "engine/run_outcome.h"
+#include "engine/table_progress.h"
 #include "engine/value_list.h"
 #include "regex/pattern_cache.h"
 #include "regex/regexp.h"
@@ -105,6 +106,10 @@ struct RunnerHost {
   // The bounds of the rules' pattern searches (regex/regexp.h): the engine's
   // defaults unless the owner lowers them.
   RegExpLimits patternLimits;
+  // In console mode, told how far each table's scan has got
+  // (engine/table_progress.h); empty: nothing is told. The window's page
+  // shows its own progress.
+  TableProgressFn tableProgress;
 };
 
 class Runner {
@@ -427,7 +432,15 @@ class Runner {
   // Writes the counters into the current table's page line; with
   // `update_interval` also adapts the progress interval to the rate and
   // lets the window work.
+  // In console mode the interval aims at about ten reports a second, each
+  // going to the host's tableProgress.
   void ShowProgress(int32_t& interval);
+  // Tells the host's tableProgress (when set) how far the current table
+  // (progressTable_) has got.
+  void TellProgress(bool done);
+  // Whether the row loops call ShowProgress: for the window's page, or in
+  // console mode for the host's tableProgress.
+  bool ShowsProgress() const;
   // The kind-1 step of FinishRun: executes `statements`.
   void ExecuteRunStatements(ExecutionPage* page);
   // Puts what the execution did into `outcome` and completes the report
@@ -528,6 +541,8 @@ class Runner {
                         CDB* db);
 
   RunnerHost host_;
+  // The index in `tables` of the table being read (BeginRunTable).
+  size_t progressTable_ = 0;
   // The rules' compiled patterns and the matcher's scratch space.
   PatternCache patterns_;
   bool undecided_ = false;

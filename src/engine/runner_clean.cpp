@@ -56,6 +56,7 @@ int32_t Runner::RunCleaning(ExecutionPage* run_page, int32_t run_one, int32_t fo
   StartRun(run_page, 1);
   const bool reporting = !report_file.empty();
   const bool console = ConsoleMode();
+  const bool progress = ShowsProgress();
   int32_t interval = kFirstInterval;
   lastTableRead_ = false;
 
@@ -103,10 +104,11 @@ int32_t Runner::RunCleaning(ExecutionPage* run_page, int32_t run_one, int32_t fo
           break;
         }
       }
-      if (!terminated && !console && rowsRead % interval == 0) ShowProgress(interval);
+      if (!terminated && progress && rowsRead % interval == 0) ShowProgress(interval);
     }
     if (!console && run_page) run_page->SetText(progressItem, 2, std::to_string(rowsRead));
     db.CloseCursor(0);
+    TellProgress(true);
     LogUndecidedRules();
     AddScanTotals();
   }

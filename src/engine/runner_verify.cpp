@@ -39,6 +39,8 @@ bool Runner::Stopped() const {
 bool Runner::BeginRunTable(size_t i) {
   lastTableRead_ = PrepareTable(static_cast<int32_t>(i)) != 0;
   if (!lastTableRead_) return false;
+  progressTable_ = i;
+  TellProgress(false);
   reportKeysSet_ = false;
   LogKeyFallbacks();
   PrepareRuleTexts();
@@ -85,8 +87,21 @@ void Runner::MakeAppliedRule(const PlannedRule& entry) {
   }
 }
 
+bool Runner::ShowsProgress() const { return !ConsoleMode() || host_.tableProgress; }
+
+void Runner::TellProgress(bool done) {
+  if (!host_.tableProgress || progressTable_ >= tables.size()) return;
+  TableProgress p;
+  p.kind = runKind;
+  p.table = tables[progressTable_];
+  p.rowsRead = rowsRead;
+  p.rowsTotal = rowCount;
+  p.done = done;
+  host_.tableProgress(p);
+}
+
 void Runner::ShowProgress(int32_t& interval) {
-  if (page) {
+  if (page && !ConsoleMode()) {
     page->SetText(progressItem, 2, Decimal(rowsRead));
     page->SetText(progressItem, 3, Decimal(checks));
     page->SetText(progressItem, 4, Decimal(hits));
@@ -94,9 +109,12 @@ void Runner::ShowProgress(int32_t& interval) {
   timer.Stop();
   double rate = 0;
   timer.PerSecond(rowsRead, &rate);
-  // Refresh about once a second on fast scans: the interval grows to the
-  // rows read per second.
+  // Refresh about once a second on fast scans (the window), about ten times
+  // a second on the console: the interval grows to the rows read in that
+  // time.
+  if (ConsoleMode()) rate /= 10;
   if (rate > interval) interval = rate >= INT32_MAX ? INT32_MAX : static_cast<int32_t>(rate);
+  TellProgress(false);
   PumpMessage();
 }
 
@@ -106,7 +124,7 @@ int32_t Runner::RunVerification(ExecutionPage* run_page, int32_t run_one, int32_
   reportFormat = format;
   StartRun(run_page, 0);
   const bool reporting = !report_file.empty();
-  const bool console = ConsoleMode();
+  const bool progress = ShowsProgress();
   int32_t interval = kFirstInterval;
   lastTableRead_ = false;
 
@@ -143,10 +161,11 @@ int32_t Runner::RunVerification(ExecutionPage* run_page, int32_t run_one, int32_
         }
         ++checks;
       }
-      if (!console && rowsRead % interval == 0) ShowProgress(interval);
+      if (progress && rowsRead % interval == 0) ShowProgress(interval);
       ++rowsRead;
     }
     db.CloseCursor(0);
+    TellProgress(true);
     LogUndecidedRules();
     AddScanTotals();
   }

@@ -1,6 +1,8 @@
-// What a person at the console sees of a run: the summary line of each run
-// on standard error, and --quiet, which leaves only the failures. Through
-// bin/veldra itself on real SQLite files.
+// What a person at the console sees of a run: on a terminal the progress
+// line of each table, rewritten in place; the summary line of each run on
+// standard error; and --quiet, which leaves only the failures. Through
+// bin/veldra itself, under a real pseudo-terminal or in a pipe, on real
+// SQLite files.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -77,6 +79,52 @@ TEST(ConsoleLinesTest, QuietLeavesOnlyTheFailures) {
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(run.err, "veldra: verification: column 'mgp' not found in table 'cars' (rule 2)\n");
   EXPECT_NE(run.out.find("Result code is 2"), std::string::npos);
+}
+
+size_t Count(const std::string& text, const std::string& part) {
+  size_t n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+TEST(ConsoleLinesTest, OnATerminalEachTableHasAProgressLineUpdatedInPlace) {
+  Console c;
+  const Outcome run = VeldraOnTerminal({"-c", "-r", "-v", c.project}, c.home);
+  EXPECT_EQ(run.status, 2) << run.out;
+  const std::string& screen = run.out;
+  // Each scan's line starts drawn at its first row and is redrawn over
+  // itself ("\r", cleared to its end) until its last, which ends it.
+  for (const char* kind : {"cleaning", "verification"}) {
+    SCOPED_TRACE(kind);
+    const std::string lead = std::string("\r") + kind + ": cars, ";
+    const size_t first = screen.find(lead + "0 of 1,200 rows\x1b[K");
+    ASSERT_NE(first, std::string::npos) << screen;
+    const size_t last = screen.find(lead + "1,200 of 1,200 rows", first);
+    ASSERT_NE(last, std::string::npos) << screen;
+    const size_t end = screen.find(", done\x1b[K\r\n", last);
+    ASSERT_NE(end, std::string::npos) << screen;
+    // Nothing but redrawings of this line between its first and last.
+    EXPECT_EQ(screen.substr(first, last - first).find('\n'), std::string::npos) << screen;
+    EXPECT_GE(Count(screen.substr(first, end - first), lead), 2u);
+  }
+  // The progress line is ended before the failures and the summary.
+  EXPECT_NE(screen.find("done\x1b[K\r\nveldra: verification: column 'mgp' not found in table "
+                        "'cars' (rule 2)\r\nverification: 2 rules, 1,200 rows, 120 wrong values"),
+            std::string::npos)
+      << screen;
+  EXPECT_NE(screen.find("\r\ncleaning: 1 rule, 1,200 rows, 12 changes in 1 rule"), std::string::npos)
+      << screen;
+}
+
+TEST(ConsoleLinesTest, QuietOnATerminalShowsNoProgress) {
+  Console c;
+  const Outcome run = VeldraOnTerminal({"-c", "--quiet", "-r", "-v", c.project}, c.home);
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.out.find("cars, "), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.find('\x1b'), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.find("cleaning: "), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("veldra: verification: column 'mgp' not found"), std::string::npos)
+      << run.out;
 }
 
 }  // namespace

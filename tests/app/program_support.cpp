@@ -1,9 +1,11 @@
 #include "app/program_support.h"
 
 #include <fcntl.h>
+#include <pty.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 
 #include "support/test_env.h"
@@ -75,4 +77,40 @@ std::string ErrorLines(const std::string& err) {
     from = end;
   }
   return out;
+}
+
+Outcome VeldraOnTerminal(const std::vector<std::string>& args, const TempDir& home) {
+  const std::string program = testenv::BinaryDir() + "/bin/veldra";
+  const std::string config = home.File("config"), state = home.File("state");
+  std::vector<std::string> argv_text = {program};
+  argv_text.insert(argv_text.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& a : argv_text) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  Outcome r;
+  int master = -1;
+  const pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
+  if (pid < 0) return r;
+  if (pid == 0) {
+    // The child, on the terminal's slave side: only exec from here.
+    setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    setenv("XDG_STATE_HOME", state.c_str(), 1);
+    execv(program.c_str(), argv.data());
+    _exit(127);
+  }
+  // Read until the slave side is closed by the child's end (EIO).
+  char buffer[4096];
+  for (;;) {
+    const ssize_t n = read(master, buffer, sizeof buffer);
+    if (n > 0) {
+      r.out.append(buffer, static_cast<size_t>(n));
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    break;
+  }
+  close(master);
+  int raw = 0;
+  if (waitpid(pid, &raw, 0) == pid) r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  return r;
 }

@@ -28,3 +28,9 @@ Outcome FinishVeldra(int pid, const TempDir& home);
 // `err` without the runs' summary lines (those starting "verification: " or
 // "cleaning: "): the failures a run told, for tests of what went wrong.
 std::string ErrorLines(const std::string& err);
+
+// Runs bin/veldra as Veldra does, but with a pseudo-terminal as its standard
+// input, output and error (forkpty): `out` is everything the terminal
+// received, both streams in the order written ("\n" arrives as "\r\n");
+// `err` stays empty.
+Outcome VeldraOnTerminal(const std::vector<std::string>& args, const TempDir& home);
