@@ -173,11 +173,36 @@ TEST(CommandLineTest, CheckAndProjectReportOptions) {
   }
 }
 
+TEST(CommandLineTest, SummaryAndJUnitOptionsTakeTheNextTokenAsTheirFile) {
+  TempDir tmp;
+  const std::string project = tmp.File("p.vdp");
+  ASSERT_TRUE(WriteFile(project, "[General]\n"));
+  struct Case {
+    std::string line;
+    std::string summary, junit, start, console_text;
+  };
+  const Case cases[] = {
+      {"-c --summary s.json --junit j.xml " + project, "s.json", "j.xml", project, ""},
+      {"-c --junit \"my run.xml\" " + project, "", "my run.xml", project, ""},
+      // Its value is never the project, even when it names an existing file.
+      {"-c --summary " + project, project, "", "", ""},
+      {"-c " + project + " --junit", "", "", project, Msg("--junit") + "\n"},
+      {"-c " + project + " --summary", "", "", project, Msg("--summary") + "\n"},
+  };
+  for (const Case& c : cases) {
+    const Result r = Read(c.line);
+    EXPECT_EQ(r.cmd.summaryFile, c.summary) << c.line;
+    EXPECT_EQ(r.cmd.junitFile, c.junit) << c.line;
+    EXPECT_EQ(r.cmd.startProject, c.start) << c.line;
+    EXPECT_EQ(r.console, c.console_text) << c.line;
+  }
+}
+
 TEST(CommandLineTest, JoinAndTexts) {
   EXPECT_EQ(JoinArguments({}), "");
   EXPECT_EQ(JoinArguments({"-c", "my", "project.vdp"}), "-c my project.vdp");
   const std::string usage = UsageText();
-  for (const char* part : {"-c", "-q", "-r", "-v", "PROJECT.vdp", "--help", "--version", "--check", "--project-report", "veldra.ini", "veldra.log"})
+  for (const char* part : {"-c", "-q", "-r", "-v", "PROJECT.vdp", "--help", "--version", "--check", "--project-report", "--summary", "--junit", "veldra.ini", "veldra.log"})
     EXPECT_NE(usage.find(part), std::string::npos) << part;
   EXPECT_EQ(VersionText().rfind("veldra ", 0), 0u);
 }
