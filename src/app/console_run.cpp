@@ -183,7 +183,8 @@ int ConsoleRun(AppModel& model, const CommandLine& cmd, ConsoleOutput& console,
     code = 128 + (stopSignal != 0 ? static_cast<int>(stopSignal) : SIGINT);
   }
   job.ended = std::chrono::system_clock::now();
-  job.project = model.CurrentPath();
+  // A project named but missing is named too: that is what failed.
+  job.project = model.CurrentPath().empty() ? cmd.missingProject : model.CurrentPath();
   job.connection = model.Connection().ConInfo();
   job.result = code;
   code = WriteSummaries(cmd, job, code);

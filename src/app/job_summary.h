@@ -6,7 +6,8 @@
 //
 // JSON (SummaryJson): one object
 //   version       the program's version
-//   project       the project file's path ("" when none was loaded)
+//   project       the project file's path as named, also when it is
+//                 missing ("" when none was named or found)
 //   started, ended  the run's start and end, ISO 8601 in UTC
 //                 ("2026-12-18T20:15:59Z")
 //   connection    the connection's description without any password

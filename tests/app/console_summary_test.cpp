@@ -166,6 +166,7 @@ TEST(ConsoleSummaryTest, AFailingRunStillWritesBothFiles) {
     const json s = ParseJsonFile(job.dir.File("out/summary.json"));
     ASSERT_TRUE(s.is_object()) << s;
     EXPECT_EQ(s["result"], 2);
+    EXPECT_EQ(s["project"], job.dir.File(c.database.empty() ? "none.vdp" : "p.vdp"));
     EXPECT_EQ(s["runs"].size(), static_cast<size_t>(c.runs));
     bool told = false;
     for (const json& m : s["messages"]) told = told || m.get<std::string>().rfind(c.jsonMessage, 0) == 0;
