@@ -1,14 +1,19 @@
 // The summary files of a console run on PostgreSQL through bin/veldra: the
 // counts are the report's, markup and control characters from the database
 // leave both files valid, and the connection is described without its
-// password.
+// password; a run stopped by SIGINT still writes both.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <unistd.h>
+
+#include <memory>
 #include <string>
 
 #include "app/program_support.h"
 #include "app/summary_files_support.h"
 #include "common/conn_string.h"
+#include "common/db.h"
 #include "support/pg.h"
 #include "support/temp_dir.h"
 
@@ -59,6 +64,77 @@ TEST(ConsoleSummaryPgTest, TheFilesHoldTheReportsCountsAndNoPassword) {
             "3 wrong rows; first values: 'a<b&c', ']]>', 'x\xEF\xBF\xBDy'");
   EXPECT_EQ(x.failures, 1);
   EXPECT_EQ(x.errors, 0);
+}
+
+std::unique_ptr<CDB> Connect() {
+  std::unique_ptr<CDB> db = CDB::newDB(DS_ODBC);
+  CONN_INFO info;
+  info.dsType = DS_ODBC;
+  info.connectionString = testpg::ConnectionString();
+  EXPECT_EQ(db->Connect(info), DbStatus::kOk) << db->LastError;
+  return db;
+}
+
+std::string Value(CDB& db, const std::string& sql) {
+  std::string out;
+  if (db.Execute(sql, 0) != DbStatus::kOk || db.Fetch(0) != DbStatus::kOk) return "(" + db.LastError + ")";
+  int32_t len = 0;
+  db.GetData(1, out, len, 0, 0);
+  db.CloseCursor(0);
+  return out;
+}
+
+TEST(ConsoleSummaryPgTest, ARunStoppedDuringItsExecutionStillWritesBothFiles) {
+  ASSERT_EQ(testpg::Psql("drop table if exists pg_summary_stop;"
+                         "create table pg_summary_stop (id integer primary key, name text);"
+                         "insert into pg_summary_stop select g, 'n' || g from generate_series(1, 10) g;"),
+            0);
+  // Another session holds row 5: the run's update of it waits, and the
+  // interrupt arrives while it waits.
+  std::unique_ptr<CDB> holder = Connect();
+  ASSERT_EQ(holder->BeginTransaction(), DbStatus::kOk) << holder->LastError;
+  ASSERT_EQ(holder->Execute("update pg_summary_stop set name = name where id = 5", 0), DbStatus::kOk)
+      << holder->LastError;
+  holder->CloseCursor(0);
+
+  TempDir home, dir;
+  ASSERT_TRUE(WriteFile(
+      dir.File("p.vdp"),
+      "Connection.dsType=1\nConnection.mode=1\nConnection.connectionString=" +
+          testpg::ConnectionString() +
+          "\nConnection.owner=\n[General]\nFormat2=0\nClearReport=clean.html\nItems=1\n"
+          "[Rule1]\nisVeldra=1\ntable=pg_summary_stop\ncolumn=name\nlevel=2\ncolCheck=7\n"
+          "Action=0\nActParams=changed\n"));
+  const int pid = StartVeldra({"-c", "-r", "--summary", dir.File("s.json"), "--junit",
+                               dir.File("j.xml"), dir.File("p.vdp")},
+                              home);
+  ASSERT_GT(pid, 0);
+  // Waits (polling the server, bounded) until the run's update is blocked.
+  std::unique_ptr<CDB> watcher = Connect();
+  bool waiting = false;
+  for (int i = 0; i < 1200 && !waiting; ++i) {
+    waiting = Value(*watcher,
+                    "select count(*) from pg_stat_activity where wait_event_type = 'Lock'"
+                    " and query like '%pg_summary_stop%'") != "0";
+    if (!waiting) usleep(25000);
+  }
+  EXPECT_TRUE(waiting) << "the run never reached the held row";
+  kill(pid, SIGINT);
+  holder->Rollback();
+  const Outcome run = FinishVeldra(pid, home);
+  EXPECT_EQ(run.status, 130) << run.err;
+
+  const nlohmann::json s = ParseJsonFile(dir.File("s.json"));
+  ASSERT_TRUE(s.is_object()) << s;
+  EXPECT_EQ(s["result"], 130);
+  ASSERT_EQ(s["runs"].size(), 1u);
+  EXPECT_EQ(s["runs"][0]["statements"]["made"], 10);
+  EXPECT_EQ(s["runs"][0]["statements"]["rolledBack"], true);
+  EXPECT_EQ(s["messages"].back(), "veldra: run interrupted");
+  const JUnitFile x = ParseJUnitFile(dir.File("j.xml"));
+  ASSERT_TRUE(x.wellFormed) << x.parseError;
+  ASSERT_FALSE(x.cases.empty());
+  EXPECT_EQ(x.cases.back().error.rfind("result code 130", 0), 0u) << x.cases.back().error;
 }
 
 }  // namespace
