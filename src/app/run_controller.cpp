@@ -1,0 +1,97 @@
+#include "app/run_controller.h"
+
+#include <utility>
+
+#include "app/app_model.h"
+#include "app/engine_runs.h"
+#include "app/program_settings.h"
+#include "common/ui_services.h"
+#include "engine/runner.h"
+
+RunController::RunController(AppModel& model, std::function<CDB*()> main_session,
+                             std::function<CDB*()> lookup_session)
+    : model_(model),
+      mainSession_(std::move(main_session)),
+      lookupSession_(std::move(lookup_session)) {}
+
+RunController::~RunController() = default;
+
+Runner& RunController::TheRunner() {
+  if (!runner_) {
+    RunnerHost host;
+    host.rules = &model_.rules;
+    // Empty functions would let the engine fall back to the program's
+    // sessions: hand it functions that give null instead.
+    host.mainSession = mainSession_ ? mainSession_ : [] { return static_cast<CDB*>(nullptr); };
+    host.lookupSession =
+        lookupSession_ ? lookupSession_ : [] { return static_cast<CDB*>(nullptr); };
+    host.ui = &model_.Ui();
+    host.settings = &model_.Settings();
+    host.consoleMode = &consoleMode_;
+    host.stopRequested = &stop_;
+    host.libraryPath = model_.libraryPath;
+    // The controller forwards to the reviewer the window sets later.
+    host.reviewer = this;
+    runner_ = std::make_unique<Runner>(std::move(host));
+  }
+  return *runner_;
+}
+
+void RunController::ReviewStatements(StatementReview& review, CDB& db, ExecutionPage* page) {
+  if (reviewer_) reviewer_->ReviewStatements(review, db, page);
+}
+
+void RunController::SetRunning(bool running) {
+  running_ = running;
+  stop_ = 0;
+  if (onRunningChanged) onRunningChanged(running);
+}
+
+void RunController::Stop() {
+  if (running_) stop_ = 1;
+}
+
+RunStart RunController::RunAll(int32_t kind) {
+  if (running_) return RunStart::kRefusedRunning;
+  Run(kind, -1);
+  const bool written = outcome_.reportWritten;
+  if (written) {
+    const std::string& name = runner_->reportName;
+    if (kind == 0)
+      model_.properties.SetLastVerifyReport(name);
+    else
+      model_.properties.SetLastClearReport(name);
+  }
+  if (quitAfterRun_) quitDue_ = true;
+  return RunStart::kRan;
+}
+
+RunStart RunController::RunOne(int32_t kind, int32_t index) {
+  if (running_) return RunStart::kRefusedRunning;
+  const RuleList& list = kind == 0 ? model_.verifyList : model_.cleanList;
+  if (index < 0 || static_cast<size_t>(index) >= list.rules.size()) {
+    model_.Ui().Message(run_text::kNoSelectedRule, run_text::kRuleCaption, MsgIcon::kError,
+                        MsgButtons::kOk);
+    return RunStart::kNoSelectedRule;
+  }
+  Run(kind, index);
+  return RunStart::kRan;
+}
+
+void RunController::Run(int32_t kind, int32_t index) {
+  const bool verification = kind == 0;
+  (verification ? model_.verifyList : model_.cleanList).CommitTo(model_.rules);
+  model_.Ui().ShowPage(verification ? run_text::kVerificationPage : run_text::kCleaningPage);
+  SetRunning(true);
+  const ProjectProperties& p = model_.properties;
+  const std::string report = ResolveReportPath(
+      model_.CurrentPath(), verification ? p.GetVerifyReport(0) : p.GetClearReport(0));
+  Runner& runner = TheRunner();
+  ExecutionPage& page = Page(kind);
+  if (verification)
+    runner.RunVerification(&page, index, p.GetVerifyFormat(), report);
+  else
+    runner.RunCleaning(&page, index, p.GetClearFormat(), report);
+  outcome_ = runner.outcome;
+  SetRunning(false);
+}
