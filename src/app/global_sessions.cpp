@@ -22,3 +22,13 @@ void GlobalSessions::Replace(const CONN_INFO& info) {
 std::string GlobalSessions::Describe() const {
   return MainSession != nullptr ? MainSession->ConInfo(1, 1) : std::string();
 }
+
+std::string GlobalSessions::LastError() const {
+  // The session that failed: MainSession first, LookupSession when the main
+  // one connected and the second did not.
+  if (MainSession != nullptr && MainSession->Connected == 0) return MainSession->LastError;
+  if (LookupSession != nullptr && LookupSession->Connected == 0) return LookupSession->LastError;
+  return std::string();
+}
+
+void GlobalSessions::Disconnect() { DisconnectSessions(); }

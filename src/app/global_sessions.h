@@ -13,4 +13,6 @@ class GlobalSessions : public SessionPort {
   CONN_INFO Connection() const override;
   void Replace(const CONN_INFO& info) override;
   std::string Describe() const override;
+  std::string LastError() const override;
+  void Disconnect() override;
 };

@@ -36,6 +36,10 @@ constexpr KeyDefault kKeys[] = {
     {setting::kNullIsNull, _Settings::kInteger, "0"},
     {setting::kDateConversion, _Settings::kString, ""},
     {setting::kAllOrNothing, _Settings::kInteger, "0"},
+    {setting::kLastConnType, _Settings::kInteger, "0"},
+    {setting::kLastConnMode, _Settings::kInteger, "1"},
+    {setting::kLastConnString, _Settings::kString, ""},
+    {setting::kLastConnOwner, _Settings::kString, ""},
 };
 
 }  // namespace

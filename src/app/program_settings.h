@@ -36,6 +36,12 @@ inline constexpr char kShowViews[] = "ShowViews";        // rule editors list vi
 inline constexpr char kNullIsNull[] = "NullIsNull";      // NULL equals NULL in comparisons
 inline constexpr char kDateConversion[] = "DateConversion";  // "%s" template for dates
 inline constexpr char kAllOrNothing[] = "AllOrNothing";  // a refused statement rolls back the execution
+// The last connection made with the Connect command, without its secrets:
+// the reconnection at start-up uses it.
+inline constexpr char kLastConnType[] = "LastConnType";
+inline constexpr char kLastConnMode[] = "LastConnMode";
+inline constexpr char kLastConnString[] = "LastConnString";
+inline constexpr char kLastConnOwner[] = "LastConnOwner";
 // Registered by _Settings.
 inline constexpr char kLogLevel[] = "LogLevel";
 inline constexpr char kLogFilePath[] = "LogFilePath";

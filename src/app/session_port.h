@@ -22,4 +22,9 @@ class SessionPort {
   virtual void Replace(const CONN_INFO& info) = 0;
   // The text of MainSession's connection for the status line.
   virtual std::string Describe() const = 0;
+  // Why the last Replace left the sessions unconnected (without passwords);
+  // "" when unknown.
+  virtual std::string LastError() const { return std::string(); }
+  // Disconnects both sessions.
+  virtual void Disconnect() {}
 };
