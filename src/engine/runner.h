@@ -162,7 +162,8 @@ class Runner {
   // AllOrNothing) and the stop request, and the report is written again
   // with its outcome (RecordExecution). Logs the timing; writes the final
   // figures (or "Cancelled") into the last table's page line; opens the
-  // report outside console mode when the setting OpenReport is on.
+  // report outside console mode when the setting OpenReport is on and this
+  // run wrote it.
   void FinishRun(ExecutionPage* page, int32_t kind, const std::string& report_file);
 
   // ---- Statements (runner_statements.cpp) -------------------------------

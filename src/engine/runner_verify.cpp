@@ -253,7 +253,9 @@ void Runner::FinishRun(ExecutionPage* run_page, int32_t kind, const std::string&
     run_page->SetText(progressItem, 4, Stopped() ? std::string("Cancelled") : Decimal(hits));
   }
 
-  if (!Stopped() && !console && !report_file.empty() && host_.settings &&
+  // Only the report this run wrote: a file of its name may be left from an
+  // earlier run.
+  if (!Stopped() && !console && !report_file.empty() && outcome.reportWritten && host_.settings &&
       host_.settings->getInt("OpenReport") != 0 && host_.ui) {
     std::error_code ec;
     if (std::filesystem::is_regular_file(reportName, ec)) host_.ui->OpenWithDefaultApp(reportName);

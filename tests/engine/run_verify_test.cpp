@@ -3,6 +3,9 @@
 // macros and opening the report.
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
 
 #include <filesystem>
 #include <functional>
@@ -25,6 +28,28 @@ class PumpHook {
  public:
   explicit PumpHook(std::function<void()> f) { SetPumpMessageHook(std::move(f)); }
   ~PumpHook() { SetPumpMessageHook(nullptr); }
+};
+
+// Lowers the largest file the process may write to `bytes` for the life of
+// the object: a write past it fails (EFBIG; the signal it would raise is
+// ignored meanwhile).
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &old_);
+    old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit lower = old_;
+    lower.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &lower);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &old_);
+    std::signal(SIGXFSZ, old_handler_);
+  }
+
+ private:
+  rlimit old_{};
+  void (*old_handler_)(int) = nullptr;
 };
 
 class RunVerifyTest : public ::testing::Test {
@@ -443,6 +468,28 @@ TEST_F(RunOutcomeTest, TheOutcomeCountsTheRunAndRecordsEachRuleThatCouldNotRunOn
             (std::vector<std::string>{
                 "column 'qtty' not found in table 'orders' (rule 3)",
                 "rule 4: the lookup query failed: the lookup session is not connected"}));
+}
+
+}  // namespace
+
+namespace {
+
+// A report that could not be written is not opened, also when a file of
+// that name is left from an earlier run.
+TEST_F(RunVerifyTest, ReportNotWrittenIsNotOpenedOverAnOlderOne) {
+  bench_->SetRules({QtyRule()});
+  bench_->settings.setInt("OpenReport", 1);
+  const std::string report = bench_->dir.File("again.txt");
+  bench_->Verify(report);
+  ASSERT_EQ(bench_->ui.opened, (std::vector<std::string>{report}));
+  bench_->ui.opened.clear();
+  {
+    FileSizeLimit limit(8);
+    bench_->Verify(report);
+  }
+  EXPECT_FALSE(bench_->runner->outcome.reportWritten);
+  EXPECT_TRUE(std::filesystem::is_regular_file(report));
+  EXPECT_TRUE(bench_->ui.opened.empty());
 }
 
 }  // namespace
