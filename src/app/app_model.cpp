@@ -191,7 +191,19 @@ int AppModel::AskToSave() {
   }
 }
 
+bool AppModel::RefuseWhileRunning() {
+  if (!running_ || !running_()) return false;
+  ui_.Message(app_text::kRefusedWhileRunning, app_text::kTitle, MsgIcon::kWarning, MsgButtons::kOk);
+  return true;
+}
+
+bool AppModel::ExitCommand() {
+  if (RefuseWhileRunning()) return false;
+  return AskToSave() == 1;
+}
+
 void AppModel::NewProject() {
+  if (RefuseWhileRunning()) return;
   if (AskToSave() == 0) return;
   rules.RemoveAll();
   path_.clear();
@@ -202,6 +214,7 @@ void AppModel::NewProject() {
 }
 
 void AppModel::LoadProjectCommand() {
+  if (RefuseWhileRunning()) return;
   if (AskToSave() == 0) return;
   std::string chosen;
   if (!ui_.PickOpenFile(app_text::kLoadTitle, FileFilter(app_text::kProjectFilter), chosen)) return;
@@ -210,6 +223,7 @@ void AppModel::LoadProjectCommand() {
 }
 
 bool AppModel::SaveProjectCommand() {
+  if (RefuseWhileRunning()) return false;
   CommitLists();
   if (!IsExistingFile(path_)) {
     std::string chosen;
@@ -223,6 +237,7 @@ bool AppModel::SaveProjectCommand() {
 }
 
 bool AppModel::SaveProjectAsCommand() {
+  if (RefuseWhileRunning()) return false;
   // The save dialog is always shown; when it is cancelled the project keeps
   // its name.
   const std::string previous = path_;
@@ -239,6 +254,7 @@ bool AppModel::SaveProjectAsCommand() {
 }
 
 void AppModel::RecentFileCommand(int index) {
+  if (RefuseWhileRunning()) return;
   if (index < 0 || index >= setting::kRecentFileCount) return;
   const std::string path = settings_.getStr(setting::ProfileKey(index));
   if (!IsExistingFile(path)) {

@@ -9,6 +9,7 @@
 // Not thread-safe; everything runs on the window's thread.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,7 @@ inline constexpr char kLoadTitle[] = "Load Project from";
 inline constexpr char kSaveTitle[] = "Save Project to";
 inline constexpr char kNoRecentFiles[] = "No recent files";
 inline constexpr char kSaveFailed[] = "The project could not be saved.";
+inline constexpr char kRefusedWhileRunning[] = "This cannot be done while rules are executed.";
 }  // namespace app_text
 
 // "Name|pattern|Name|pattern||" (the filter form of the texts above) in the
@@ -110,6 +112,18 @@ class AppModel {
   int AskToSave();
 
   // --- Commands.
+  // While `running` answers true (the run controller's running state), the
+  // commands that replace or commit the rules refuse themselves with
+  // kRefusedWhileRunning (a warning) and change nothing: New, Load, the
+  // recent files, Save, Save as and Exit. Unset: never running.
+  void SetRunningQuery(std::function<bool()> running) { running_ = std::move(running); }
+  // True (after showing the refusal) while a run is on.
+  bool RefuseWhileRunning();
+
+  // The close path (Ctrl+Q, Esc, the close box, the menu's Exit): the save
+  // prompt. True when the window may close; false when the person cancelled,
+  // a save failed, or a run is on (the window asks to stop it first).
+  bool ExitCommand();
   void NewProject();
   void LoadProjectCommand();
   // Returns true when the project was saved.
@@ -124,6 +138,7 @@ class AppModel {
   UiServices& ui_;
   SessionPort& sessions_;
   bool console_mode_;
+  std::function<bool()> running_;
   bool loaded_no_project_ = false;
   std::string path_;
   int32_t modified_ = 0;

@@ -24,7 +24,6 @@ namespace app_text {
 inline constexpr char kNotConnected[] = "Not connected";
 inline constexpr char kConnecting[] = "Connecting to database";
 inline constexpr char kConnectionError[] = "Connection error";
-inline constexpr char kRefusedWhileRunning[] = "This cannot be done while rules are executed.";
 }  // namespace app_text
 
 class ConnectionCommands {
