@@ -5,6 +5,9 @@
 
 #include "app/app_model.h"
 #include "app/program_settings.h"
+#include "common/console_mode.h"
+#include "common/sessions.h"
+#include "common/stop_request.h"
 #include "engine/runner.h"
 
 namespace {
@@ -22,6 +25,13 @@ struct EngineState {
       host.ui = &model.Ui();
       host.settings = &model.Settings();
       host.libraryPath = model.libraryPath;
+      // The console run's sessions and flags are the program's: the
+      // sessions the command line connected, console mode, and the stop
+      // request the signal handler sets.
+      host.mainSession = [] { return MainSession.get(); };
+      host.lookupSession = [] { return LookupSession.get(); };
+      host.consoleMode = &consoleMode;
+      host.stopRequested = &stopRequested;
       // The runner lives inside this state: a plain pointer, no cycle.
       host.tableProgress = [this](const TableProgress& p) {
         if (progress) progress(p);

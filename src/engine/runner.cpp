@@ -3,9 +3,7 @@
 
 #include "engine/runner.h"
 
-#include "common/console_mode.h"
 #include "common/log.h"
-#include "common/sessions.h"
 #include "common/settings.h"
 #include "common/sql_types.h"
 #include "engine/exec_page.h"
@@ -38,15 +36,15 @@ Runner::Runner(RunnerHost host)
       evaluatorRow_(std::make_unique<EvaluatorRow>(*this)) {}
 
 bool Runner::ConsoleMode() const {
-  return host_.consoleMode ? *host_.consoleMode != 0 : consoleMode != 0;
+  return host_.consoleMode && *host_.consoleMode != 0;
 }
 
 CDB* Runner::ScanSession() const {
-  return host_.mainSession ? host_.mainSession() : MainSession.get();
+  return host_.mainSession ? host_.mainSession() : nullptr;
 }
 
 CDB* Runner::LookupDb() const {
-  return host_.lookupSession ? host_.lookupSession() : ::LookupSession.get();
+  return host_.lookupSession ? host_.lookupSession() : nullptr;
 }
 
 Runner::~Runner() {

@@ -83,18 +83,17 @@ struct RunnerHost {
   const RuleCollection* rules = nullptr;
   // The sessions, asked for anew at every table and query (connecting
   // replaces them). The main session scans the tables; the lookup session,
-  // connected like it, runs the lookup queries. Empty: the program's
-  // MainSession and LookupSession (common/sessions.h). Either may give null
-  // (no session: tables are skipped, lookups fail).
+  // connected like it, runs the lookup queries. Either may be empty or give
+  // null (no session: tables are skipped, lookups fail).
   std::function<CDB*()> mainSession;
   std::function<CDB*()> lookupSession;
   // Message boxes; null shows nothing.
   UiServices* ui = nullptr;
   // NullIsNull, LogLevel, DateConversion; null gives their defaults (0, 0, "").
   const _Settings* settings = nullptr;
-  // The global flags: console mode (the pages are not touched; null: the
-  // program's consoleMode) and the stop request (null: the program's
-  // stopRequested, common/stop_request.h).
+  // The owner's flags: console mode (the pages are not touched; null: not
+  // console mode) and the stop request, polled before each table, row and
+  // rule (null: never stopped).
   const int32_t* consoleMode = nullptr;
   const volatile int32_t* stopRequested = nullptr;
   // The value library file opened at the first run.

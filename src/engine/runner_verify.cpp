@@ -10,7 +10,6 @@
 #include "common/log.h"
 #include "common/silent_ui.h"
 #include "common/settings.h"
-#include "common/stop_request.h"
 #include "common/ui_services.h"
 #include "engine/exec_page.h"
 #include "engine/runner.h"
@@ -33,7 +32,7 @@ std::string Decimal(int32_t n) {
 }  // namespace
 
 bool Runner::Stopped() const {
-  return (host_.stopRequested ? *host_.stopRequested : stopRequested) != 0;
+  return host_.stopRequested && *host_.stopRequested != 0;
 }
 
 bool Runner::BeginRunTable(size_t i) {
@@ -275,7 +274,7 @@ void Runner::ExecuteRunStatements(ExecutionPage* run_page) {
     ExecOptions options;
     options.allOrNothing =
         allOrNothing != 0 || (host_.settings && host_.settings->getInt("AllOrNothing") != 0);
-    options.stop = host_.stopRequested ? host_.stopRequested : &stopRequested;
+    options.stop = host_.stopRequested;
     // Each refusal is logged; the console run tells the outcome once.
     const ExecCounts counts =
         ExecuteStatements(*db, statements, nullptr, silent, "Runner", {}, options);
