@@ -62,3 +62,7 @@ bool ConnectionCommands::Disconnect() {
   if (!console_mode_) model_.Ui().SetStatus(app_text::kNotConnected);
   return true;
 }
+
+std::string ConnectionCommands::StatusText() const {
+  return sessions_.Connected() ? sessions_.Describe() : std::string(app_text::kNotConnected);
+}

@@ -47,6 +47,9 @@ class ConnectionCommands {
   // The connection last remembered by Connect (no secrets; a password must
   // be asked again). Empty connection string when none was remembered.
   CONN_INFO LastConnection() const;
+  // The status line's text: the main session's connection while connected,
+  // else "Not connected".
+  std::string StatusText() const;
   // Disconnects both sessions. Returns false (and changes nothing) while a
   // run is on.
   bool Disconnect();

@@ -1,0 +1,48 @@
+#include "app/settings_page.h"
+
+#include "app/program_settings.h"
+#include "common/log.h"
+
+namespace {
+
+// The check boxes and their keys, in the page's order.
+struct Check {
+  const char* key;
+  bool SettingsPageData::*member;
+};
+constexpr Check kChecks[] = {
+    {setting::kRestoreConn, &SettingsPageData::restoreConn},
+    {setting::kAskConnect, &SettingsPageData::askConnect},
+    {setting::kLoadLastFile, &SettingsPageData::loadLastFile},
+    {setting::kIsVerify, &SettingsPageData::isVerify},
+    {setting::kOpenReport, &SettingsPageData::openReport},
+    {setting::kBackup, &SettingsPageData::backup},
+    {setting::kShowViews, &SettingsPageData::showViews},
+    {setting::kNullIsNull, &SettingsPageData::nullIsNull},
+};
+
+constexpr int kProductCode = 8;
+
+}  // namespace
+
+SettingsPageData ReadSettingsPage(const ProgramSettings& settings) {
+  SettingsPageData d;
+  for (const Check& c : kChecks) d.*c.member = settings.getInt(c.key) != 0;
+  d.dateConversion = settings.getStr(setting::kDateConversion);
+  d.logLevel = settings.getInt(setting::kLogLevel);
+  d.logFilePath = settings.getStr(setting::kLogFilePath);
+  return d;
+}
+
+bool WriteSettingsPage(ProgramSettings& settings, const SettingsPageData& data, CLog& log,
+                       const std::string& program_path) {
+  const bool log_changed = settings.getStr(setting::kLogFilePath) != data.logFilePath ||
+                           settings.getInt(setting::kLogLevel) != data.logLevel;
+  for (const Check& c : kChecks) settings.setInt(c.key, data.*c.member ? 1 : 0);
+  settings.setStr(setting::kDateConversion, data.dateConversion);
+  settings.setInt(setting::kLogLevel, data.logLevel);
+  settings.setStr(setting::kLogFilePath, data.logFilePath);
+  const bool saved = settings.SaveData();
+  if (log_changed) log.Begin(kProductCode, nullptr, &settings, program_path);
+  return saved;
+}
