@@ -61,7 +61,7 @@ ConsoleRuns MakeEngineRuns() {
     runner.allOrNothing = options.allOrNothing ? 1 : 0;
     runner.RunCleaning(nullptr, -1, model.properties.GetClearFormat(), report);
     state->progress = nullptr;
-    if (!report.empty()) model.properties.SetLastClearReport(runner.reportName);
+    if (runner.outcome.reportWritten) model.properties.SetLastClearReport(runner.reportName);
     return runner.outcome;
   };
   runs.verification = [state](AppModel& model, const ConsoleRunOptions& options) {
@@ -70,7 +70,7 @@ ConsoleRuns MakeEngineRuns() {
     state->progress = options.progress;
     runner.RunVerification(nullptr, -1, model.properties.GetVerifyFormat(), report);
     state->progress = nullptr;
-    if (!report.empty()) model.properties.SetLastVerifyReport(runner.reportName);
+    if (runner.outcome.reportWritten) model.properties.SetLastVerifyReport(runner.reportName);
     return runner.outcome;
   };
   return runs;

@@ -11,7 +11,8 @@
 #include "app/console_run.h"
 
 // Cleaning and verification runs over the model's rules, with the model's
-// settings, UI services and library path.
+// settings, UI services and library path. Each records in the project
+// properties its last report only when it wrote the report.
 ConsoleRuns MakeEngineRuns();
 
 // `report` made absolute against the folder of `project_path` when it is
