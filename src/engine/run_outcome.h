@@ -51,15 +51,6 @@ struct RuleResult {
   std::vector<std::string> firstWrongValues;
 };
 
-// The figures of one rule of the run that was planned on its table's scan.
-struct RuleTotals {
-  int32_t number = 0;  // 1-based, among the rules of the run's kind
-  std::string table;
-  std::string column;
-  int64_t rowsChecked = 0;  // rows whose value the rule decided (or tried to)
-  int64_t hits = 0;         // wrong rows (verification) or actions (cleaning)
-};
-
 struct RunOutcome {
   int32_t kind = 0;  // 0 verification, 1 cleaning
 
@@ -80,9 +71,6 @@ struct RunOutcome {
   int64_t rowsRead = 0;
   int64_t wrongRows = 0;
   int64_t rulesWithHits = 0;
-  // Per rule whose table was read, in the order of the scans; a rule that
-  // could not run has 0 rows checked (its failure is in `failures`).
-  std::vector<RuleTotals> ruleTotals;
 
   // The report: asked for (a file name was given), written, its expanded
   // path and, when it could not be written, why.

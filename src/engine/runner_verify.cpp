@@ -177,12 +177,6 @@ void Runner::AddScanTotals() {
   outcome.wrongRows += hits;
   for (const PlannedRule& entry : plan) {
     if (entry.hits > 0) ++outcome.rulesWithHits;
-    RuleTotals& t = outcome.ruleTotals.emplace_back();
-    t.number = entry.number + 1;
-    t.table = entry.rule->table;
-    t.column = entry.rule->column;
-    t.rowsChecked = entry.checks;
-    t.hits = entry.hits;
     if (entry.result >= outcome.ruleResults.size()) continue;
     RuleResult& result = outcome.ruleResults[entry.result];
     result.rowsChecked += entry.checks;

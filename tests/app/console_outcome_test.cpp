@@ -13,23 +13,6 @@
 
 namespace {
 
-// Runs SQL on a SQLite file outside the code under test; returns the first
-// column of the last row ("" when none).
-std::string Sql(const std::string& db, const std::string& sql) {
-  sqlite3* h = nullptr;
-  sqlite3_open(db.c_str(), &h);
-  std::string out;
-  sqlite3_exec(
-      h, sql.c_str(),
-      [](void* p, int, char** v, char**) {
-        *static_cast<std::string*>(p) = v[0] ? v[0] : "NULL";
-        return 0;
-      },
-      &out, nullptr);
-  sqlite3_close(h);
-  return out;
-}
-
 const char kCars[] =
     "create table cars (id integer primary key, name varchar(20) check (length(name) <= 7),"
     " mpg integer, bought date);"

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <pty.h>
+#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -113,4 +114,19 @@ Outcome VeldraOnTerminal(const std::vector<std::string>& args, const TempDir& ho
   int raw = 0;
   if (waitpid(pid, &raw, 0) == pid) r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
   return r;
+}
+
+std::string Sql(const std::string& db, const std::string& sql) {
+  sqlite3* h = nullptr;
+  sqlite3_open(db.c_str(), &h);
+  std::string out;
+  sqlite3_exec(
+      h, sql.c_str(),
+      [](void* p, int, char** v, char**) {
+        *static_cast<std::string*>(p) = v[0] ? v[0] : "NULL";
+        return 0;
+      },
+      &out, nullptr);
+  sqlite3_close(h);
+  return out;
 }

@@ -12,6 +12,10 @@ struct Outcome {
   int status = -1;
 };
 
+// Runs SQL on a SQLite file outside the code under test; returns the first
+// column of the last row ("" when none).
+std::string Sql(const std::string& db, const std::string& sql);
+
 // `s` quoted for the shell.
 std::string ShellQuote(const std::string& s);
 

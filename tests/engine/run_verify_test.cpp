@@ -452,9 +452,9 @@ TEST_F(RunOutcomeTest, TheOutcomeCountsTheRunAndRecordsEachRuleThatCouldNotRunOn
   EXPECT_EQ(o.rulesWithHits, 2);
   // Per rule: rows checked and wrong rows; rule 3 checked nothing.
   std::vector<std::string> totals;
-  for (const RuleTotals& t : o.ruleTotals)
+  for (const RuleResult& t : o.ruleResults)
     totals.push_back(std::to_string(t.number) + " " + t.table + "." + t.column + " " +
-                     std::to_string(t.rowsChecked) + "/" + std::to_string(t.hits));
+                     std::to_string(t.rowsChecked) + "/" + std::to_string(t.wrongRows));
   EXPECT_EQ(totals, (std::vector<std::string>{"1 orders.qty 3/2", "2 orders.id 3/0",
                                               "3 orders.qtty 0/0", "4 items.price 3/3"}));
   ASSERT_EQ(o.failures.size(), 2u);
