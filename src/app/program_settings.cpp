@@ -1,5 +1,7 @@
 #include "app/program_settings.h"
 
+#include "app/window_placement.h"
+
 namespace setting {
 std::string ProfileKey(int n) { return kProfile + std::to_string(n); }
 }  // namespace setting
@@ -48,4 +50,5 @@ ProgramSettings::ProgramSettings() {
   // The recent files come first: "Profile0" ... "Profile7".
   for (int i = 0; i < setting::kRecentFileCount; ++i) Add(setting::ProfileKey(i), kString, 0, "");
   for (const KeyDefault& k : kKeys) Add(k.key, k.type, 0, k.def);
+  RegisterPlacement(*this, setting::kMainWindowPlacement);
 }
