@@ -9,7 +9,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMessageBox>
 #include <QScreen>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -29,9 +28,13 @@
 #include "app/window_placement.h"
 #include "common/log.h"
 #include "common/sessions.h"
+#include "gui/about_box.h"
+#include "gui/help_window.h"
 #include "gui/page.h"
 #include "gui/placeholder_page.h"
 #include "gui/rule_command_target.h"
+#include "gui/settings_page_view.h"
+#include "gui/tip_dialog.h"
 
 namespace {
 
@@ -58,6 +61,7 @@ constexpr PageSpec kPages[MainWindow::kPageCount] = {
     {Page::Kind::kReport, " Project Report", "index.html"},
 };
 
+constexpr int kSettingsPage = 4;
 constexpr int kConsolePage = 6;
 constexpr int kPropertiesPage = 7;
 constexpr int kVerifyReportPage = 8;
@@ -88,14 +92,6 @@ bool IsWindowKey(const QKeyEvent& key) {
     case Qt::Key_S: return true;
     default: return false;
   }
-}
-
-// Until the help window exists: the topic's name in a box.
-void ShowHelpTopic(QWidget* parent, const QString& topic) {
-  QMessageBox box(QMessageBox::Information, QObject::tr("Help"),
-                  QObject::tr("Help topic: %1").arg(topic), QMessageBox::Ok, parent);
-  box.setObjectName("helpBox");
-  box.exec();
 }
 
 }  // namespace
@@ -157,7 +153,11 @@ void MainWindow::BuildPages() {
   stack_ = new QStackedWidget(this);
   stack_->setObjectName("pageStack");
   for (int i = 0; i < kPageCount; ++i) {
-    pages_[i] = new PlaceholderPage(kPages[i].kind, tr(kPages[i].caption), kPages[i].help, stack_);
+    if (i == kSettingsPage)
+      pages_[i] = new SettingsPageView(model_.Settings(), theLog, options_.programPath, stack_);
+    else
+      pages_[i] =
+          new PlaceholderPage(kPages[i].kind, tr(kPages[i].caption), kPages[i].help, stack_);
     pages_[i]->setObjectName(QString("page%1").arg(i));
     stack_->addWidget(pages_[i]);
   }
@@ -538,7 +538,10 @@ void MainWindow::RunStartup() {
   RunPending();
 }
 
-void MainWindow::ShowTipAtStartup() {}
+void MainWindow::ShowTipAtStartup() {
+  TipDialog tip(model_.Settings(), this);
+  if (tip.ShowsAtStartup()) tip.exec();
+}
 
 bool MainWindow::AskConnection(CONN_INFO& info) {
   // Until the connection dialog exists: the connection string, as text.
@@ -667,18 +670,18 @@ void MainWindow::ViewLogCommand() { theLog.ViewLog(ui_); }
 
 void MainWindow::TruncateLogCommand() { theLog.TruncateLog(0, 0); }
 
-void MainWindow::HelpIndexCommand() { ShowHelpTopic(this, "index.html"); }
+void MainWindow::HelpIndexCommand() { ShowHelp(this, "index.html"); }
 
 void MainWindow::HelpCommand() {
-  ShowHelpTopic(this, pages_[current_] != nullptr ? pages_[current_]->HelpTopic() : "index.html");
+  ShowHelp(this, pages_[current_] != nullptr ? pages_[current_]->HelpTopic() : "index.html");
 }
 
-void MainWindow::TipCommand() {}
-
-void MainWindow::AboutCommand() {
-  QMessageBox::about(this, tr("About QOR Data Veldra"),
-                     tr("QOR Data Veldra %1").arg(Q(CLog::Version())));
+void MainWindow::TipCommand() {
+  TipDialog tip(model_.Settings(), this);
+  tip.exec();
 }
+
+void MainWindow::AboutCommand() { ShowAboutBox(this); }
 
 // --- Closing.
 

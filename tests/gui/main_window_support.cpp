@@ -81,6 +81,7 @@ void WindowFixture::ReloadSettings() {
     settings->setInt(setting::kAskConnect, 0);
     settings->setInt(setting::kRestoreConn, 0);
     settings->setInt(setting::kLoadLastFile, 0);
+    settings->setInt(setting::kShowTips, 0);
   }
   model = std::make_unique<AppModel>(*settings, ui, sessions, false);
   model->libraryPath = FindLibraryFile(testenv::BinaryDir() + "/bin");

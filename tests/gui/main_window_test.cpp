@@ -14,6 +14,7 @@
 #include <QScreen>
 #include <QStackedWidget>
 #include <QTest>
+#include <QTextBrowser>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -23,8 +24,10 @@
 
 #include "app/connection_commands.h"
 #include "common/sessions.h"
+#include "gui/help_window.h"
 #include "gui/page.h"
 #include "gui/rule_command_target.h"
+#include "gui/settings_page_view.h"
 #include "main_window_support.h"
 #include "support/test_env.h"
 
@@ -191,19 +194,39 @@ TEST(MainWindowTest, StartsOnTheCleaningListWhenIsVerifyIsOff) {
 TEST(MainWindowTest, F1OpensTheTopicOfThePageShown) {
   WindowFixture f;
   ASSERT_TRUE(f.Make());
-  ModalAnswerer answer;
   const std::pair<int, const char*> cases[] = {
       {3, "logs.html"}, {0, "rules.html"}, {2, "veldra.html"}, {4, "settings.html"},
       {5, "log.html"},  {7, "prprops.html"}, {9, "view.html"}, {10, "index.html"}};
   for (const auto& [page, topic] : cases) {
     f.window->findChild<QTreeWidget*>("navigationTree")->setCurrentItem(f.window->TreeItem(page));
     ASSERT_EQ(f.window->CurrentPage(), page);
-    answer.seen.clear();
     Activate(f.window.get());
     QTest::keyClick(f.window.get(), Qt::Key_F1);
-    ASSERT_TRUE(WaitFor([&] { return !answer.seen.isEmpty(); }));
-    EXPECT_TRUE(answer.seen.front().endsWith(topic)) << answer.seen.front().toStdString();
+    auto* help = f.window->findChild<HelpWindow*>();
+    ASSERT_NE(help, nullptr);
+    EXPECT_EQ(help->Browser()->source().fileName(), topic) << page;
   }
+  // One help window for them all; the Help menu's Index opens the contents.
+  EXPECT_EQ(f.window->findChildren<HelpWindow*>().size(), 1);
+  Action(*f.window, "actionHelpIndex")->trigger();
+  EXPECT_EQ(f.window->findChild<HelpWindow*>()->Browser()->source().fileName(), "index.html");
+}
+
+TEST(MainWindowTest, AboutAndTheTipAreTheirDialogs) {
+  WindowFixture f;
+  f.settings->setInt(setting::kShowTips, 1);
+  ModalAnswerer answer;
+  ASSERT_TRUE(f.Make());
+  // The tip of the day at start-up, as the settings ask.
+  ASSERT_EQ(answer.seen.size(), 1);
+  EXPECT_TRUE(answer.seen[0].endsWith(": (dialog)"));
+  Activate(f.window.get());
+  QTest::keyClick(f.window.get(), Qt::Key_A, Qt::ControlModifier);
+  ASSERT_EQ(answer.seen.size(), 2);
+  Action(*f.window, "actionTip")->trigger();
+  EXPECT_EQ(answer.seen.size(), 3);
+  // The settings page is the real one.
+  EXPECT_NE(qobject_cast<SettingsPageView*>(f.window->PageAt(4)), nullptr);
 }
 
 TEST(MainWindowTest, TheConsoleWithoutAConnectionTriesToConnectOnceAndShowsNoPage) {
@@ -428,6 +451,9 @@ TEST(MainWindowTest, VerificationSwitchWithQuitRunsAndCloses) {
 TEST(MainWindowTest, TheProgramRunsAndQuitsOnTheOffscreenPlatform) {
   TempDir home;
   const std::string project = MakeDemoProject(home, "verify-demo.vdp");
+  // No tip of the day at start-up: nobody would close it.
+  std::filesystem::create_directories(home.File("config/veldra"));
+  ASSERT_TRUE(WriteFile(home.File("config/veldra/veldra.ini"), "[Settings]\nShowTips=0\n"));
   EXPECT_EQ(Program(home, "QT_QPA_PLATFORM=offscreen", {"-v", "-q", project}), 0)
       << ReadFile(home.File("stderr.txt"));
   EXPECT_FALSE(ReadFile(home.File("out/verification-report.html")).empty());
