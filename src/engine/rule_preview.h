@@ -55,8 +55,9 @@ struct RulePreview {
 };
 
 // Previews `rule` (its kind by isVeldra; it is previewed also when not
-// enabled) with the sessions, settings, value library and pattern limits of
-// `host`; host.rules, host.ui, host.reviewer and the progress are not used.
-// Reads at most `row_limit` rows.
+// enabled) with the sessions, settings, value library, pattern limits and
+// stop request of `host`; host.rules, host.ui, host.reviewer, the console
+// flag and the progress are not used. Reads at most `row_limit` rows, fewer
+// when the stop request is set.
 RulePreview PreviewRule(const Rule& rule, const RunnerHost& host,
                         int32_t row_limit = RulePreview::kRowLimit);
