@@ -115,6 +115,9 @@ class SqlConsole {
   // True when no more rows can be read (the end was reached, or the result
   // ended early). False while the result may hold more.
   bool AllRead() const { return allRead_; }
+  // True when FetchMore would read now: a result is open and no run of
+  // rules is on.
+  bool CanFetchMore() const { return open_ && !Running(); }
   // The rows the last statement changed when it was no query and the
   // session said (-1 otherwise).
   int64_t RowsAffected() const { return affected_; }
