@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr char kCaption[] = "     SQL Console";
+constexpr char kCaption[] = " SQL Console";
 constexpr char kPlaceholder[] =
     "Type SQL here. Ctrl+Enter or F5 runs it: the selection, or the whole text when nothing is "
     "selected; several statements separated by ; run in turn.";

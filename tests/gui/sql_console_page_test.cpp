@@ -108,7 +108,7 @@ class SqlConsolePageTest : public ::testing::Test {
 
 TEST_F(SqlConsolePageTest, CtrlEnterAndF5RunWhatWasTyped) {
   session = Open(Numbers(dir, 3));
-  EXPECT_EQ(page->Caption(), "     SQL Console");
+  EXPECT_EQ(page->Caption(), " SQL Console");
   EXPECT_EQ(page->HelpTopic(), "runsql.html");
   EXPECT_TRUE(QFontInfo(editor->font()).fixedPitch());
 
