@@ -9,6 +9,7 @@
 #include "app/global_sessions.h"
 #include "app/help_files.h"
 #include "common/log.h"
+#include "common/sessions.h"
 #include "gui/about_box.h"
 #include "gui/gallery/scene.h"
 #include "gui/gallery/studio.h"
@@ -17,6 +18,7 @@
 #include "gui/main_window.h"
 #include "gui/qt_ui_services.h"
 #include "gui/settings_page_view.h"
+#include "gui/sql_console_page.h"
 #include "gui/tip_dialog.h"
 
 namespace gallery {
@@ -66,6 +68,37 @@ void MakeSettings(Scene& scene, Studio& studio) {
   studio.Take("settings", page, kPageWidth, kPageHeight);
 }
 
+// The demo database's connection, as the demo projects give it.
+CONN_INFO DemoConnection(const Scene& scene) {
+  CONN_INFO info;
+  info.dsType = 0;
+  info.mode = 1;
+  info.connectionString = "Database=" + scene.demo.Database();
+  return info;
+}
+
+// The console with a query over the demo's orders and its result.
+void MakeSqlConsole(Scene& scene, Studio& studio) {
+  constexpr char kName[] = "sql-console";
+  if (ConnectSessions(DemoConnection(scene)) != DbStatus::kOk) {
+    studio.Fail(kName, "cannot connect to the demo database: " + MainSession->LastError);
+    return;
+  }
+  scene.settings.setStr(setting::kConsoleSQL,
+                        "-- Order statuses as they stand, misspelt ones included\n"
+                        "select status, count(*) as orders, round(sum(amount), 2) as amount\n"
+                        "from orders\n"
+                        "group by status\n"
+                        "order by orders desc;");
+  {
+    SqlConsolePage page(scene.settings, [] { return MainSession.get(); });
+    page.Activate();
+    page.RunStatements();
+    studio.Take(kName, page, kPageWidth, kPageHeight);
+  }
+  DisconnectSessions();
+}
+
 void MakeHelp(Scene&, Studio& studio) {
   HelpWindow help(QString::fromStdString(HelpFolder(ProgramFolder())));
   help.Open(QString::fromStdString(help::kIndexTopic));
@@ -90,7 +123,7 @@ std::vector<PictureMaker> Pictures() {
       {"connection-dialog", "the connection dialog", nullptr},
       {"statement-review", "the statement review dialog", nullptr},
       {"settings", "the settings page", &MakeSettings},
-      {"sql-console", "the SQL console", nullptr},
+      {"sql-console", "the SQL console", &MakeSqlConsole},
       {"log", "the log page", nullptr},
       {"help", "the help window", &MakeHelp},
       {"about", "the About box", &MakeAbout},
