@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "common/ui_services.h"
@@ -26,7 +27,6 @@ std::string S(const QString& text) { return text.toStdString(); }
 QLabel* Note(const char* name) {
   auto* label = new QLabel;
   label->setObjectName(name);
-  label->setWordWrap(true);
   QPalette palette = label->palette();
   palette.setColor(QPalette::WindowText, palette.color(QPalette::Disabled, QPalette::WindowText));
   label->setPalette(palette);
@@ -58,11 +58,10 @@ ConnectionDialog::ConnectionDialog(QWidget* parent, UiServices* ui) : QDialog(pa
 
   file_ = new QLineEdit;
   file_->setObjectName("databaseFileEdit");
-  file_->setMinimumWidth(320);
-  browse_ = new QPushButton("…");
+  browse_ = new QToolButton;
+  browse_->setText("…");
   browse_->setObjectName("browseDatabaseButton");
   browse_->setToolTip("Choose the database file");
-  browse_->setAutoDefault(false);
   file_row_ = new QWidget;
   file_row_->setObjectName("databaseFileRow");
   auto* file_layout = new QHBoxLayout(file_row_);
@@ -95,6 +94,7 @@ ConnectionDialog::ConnectionDialog(QWidget* parent, UiServices* ui) : QDialog(pa
   owner_->setPlaceholderText("the database's default");
 
   form_ = new QFormLayout;
+  form_->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
   form_->addRow("Database file:", file_row_);
   form_->addRow("", read_only_);
   form_->addRow("Data source:", dsn_);
@@ -112,11 +112,13 @@ ConnectionDialog::ConnectionDialog(QWidget* parent, UiServices* ui) : QDialog(pa
   outcome_->setTextInteractionFlags(Qt::TextSelectableByMouse);
   outcome_->setTextFormat(Qt::PlainText);
 
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
-  buttons->setObjectName("buttonBox");
-  test_ = buttons->addButton("Test", QDialogButtonBox::ActionRole);
+  // Test stands apart on the left, OK and Cancel where the platform puts them.
+  test_ = new QPushButton("Test");
   test_->setObjectName("testButton");
   test_->setAutoDefault(false);
+  test_->setToolTip("Connect once with these settings and disconnect again");
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+  buttons->setObjectName("buttonBox");
   ok_ = buttons->button(QDialogButtonBox::Ok);
   ok_->setObjectName("okButton");
   buttons->button(QDialogButtonBox::Cancel)->setObjectName("cancelButton");
@@ -126,12 +128,18 @@ ConnectionDialog::ConnectionDialog(QWidget* parent, UiServices* ui) : QDialog(pa
   layout->addLayout(form_);
   layout->addWidget(outcome_);
   layout->addStretch(1);
-  layout->addWidget(buttons);
+  auto* button_row = new QHBoxLayout;
+  button_row->addWidget(test_);
+  button_row->addStretch(1);
+  button_row->addWidget(buttons);
+  layout->addLayout(button_row);
+  setMinimumWidth(520);
 
   connect(kinds_, &QButtonGroup::idToggled, this, [this](int, bool on) {
     if (!on) return;
     ShowFieldsOfKind();
     ShowOutcome("", true);
+    adjustSize();
   });
   connect(browse_, &QPushButton::clicked, this, &ConnectionDialog::Browse);
   connect(dsn_, &QComboBox::currentTextChanged, this, [this] { UpdateNotes(); });
@@ -241,6 +249,11 @@ void ConnectionDialog::ShowOutcome(const std::string& text, bool ok) {
   outcome_->setProperty("ok", ok);
   outcome_->setStyleSheet(ok || text.empty() ? QString() : QString("color: #b00020;"));
   outcome_->setVisible(!text.empty());
+  // A long message wraps: grow the dialog to show all of it.
+  layout()->activate();
+  const int needed = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width())
+                                                   : layout()->totalSizeHint().height();
+  if (needed > height()) resize(width(), needed);
 }
 
 void ConnectionDialog::Browse() {
@@ -260,6 +273,7 @@ void ConnectionDialog::Browse() {
 
 void ConnectionDialog::Test() {
   ShowOutcome("Connecting…", true);
+  outcome_->repaint();  // the connect below blocks the event loop
   QApplication::setOverrideCursor(Qt::WaitCursor);
   const ConnectionTestResult result = TestConnection(Form());
   QApplication::restoreOverrideCursor();

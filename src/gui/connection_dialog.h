@@ -27,6 +27,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
+class QToolButton;
 class UiServices;
 
 class ConnectionDialog : public QDialog {
@@ -74,7 +75,7 @@ class ConnectionDialog : public QDialog {
   QFormLayout* form_;
   QWidget* file_row_;
   QLineEdit* file_;
-  QPushButton* browse_;
+  QToolButton* browse_;
   QCheckBox* read_only_;
   QComboBox* dsn_;
   QLabel* dsn_note_;
