@@ -6,30 +6,32 @@
 
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <string>
 #include <vector>
 
 #include "common/conn_string.h"
 #include "support/pg.h"
+#include "support/temp_dir.h"
 
 namespace {
 
 // The fixture's server as the form's driver kind: "Server=...;Port=...;
 // Database=veldra", the user and password apart.
 struct Server {
-  std::string attributes, user, password;
+  std::string host, port, database, attributes, user, password;
 };
 
 Server FixtureServer() {
   const std::string conn = testpg::ConnectionString();
   Server s;
-  std::string host, port, database;
-  EXPECT_TRUE(connstr::Find(conn, {"Server"}, host));
-  EXPECT_TRUE(connstr::Find(conn, {"Port"}, port));
-  EXPECT_TRUE(connstr::Find(conn, {"Database"}, database));
+  EXPECT_TRUE(connstr::Find(conn, {"Server"}, s.host));
+  EXPECT_TRUE(connstr::Find(conn, {"Port"}, s.port));
+  EXPECT_TRUE(connstr::Find(conn, {"Database"}, s.database));
   EXPECT_TRUE(connstr::Find(conn, {"UID"}, s.user));
   EXPECT_TRUE(connstr::Find(conn, {"PWD"}, s.password));
-  s.attributes = "Server=" + host + ";Port=" + port + ";Database=" + database;
+  s.attributes = "Server=" + s.host + ";Port=" + s.port + ";Database=" + s.database;
   return s;
 }
 
@@ -89,9 +91,36 @@ TEST(ConnectionFormPgTest, FailuresShowTheDriverManagersAndTheServersMessages) {
   EXPECT_EQ(r.message.find(wrong), std::string::npos) << r.message;
 }
 
+// Points $ODBCINI at a file of this test's own for the life of the object.
+class UserDsnFile {
+ public:
+  UserDsnFile(const std::string& path, const std::string& text) {
+    EXPECT_TRUE(WriteFile(path, text));
+    if (const char* old = ::getenv("ODBCINI")) old_ = old, had_ = true;
+    ::setenv("ODBCINI", path.c_str(), 1);
+  }
+  ~UserDsnFile() {
+    if (had_)
+      ::setenv("ODBCINI", old_.c_str(), 1);
+    else
+      ::unsetenv("ODBCINI");
+  }
+
+ private:
+  std::string old_;
+  bool had_ = false;
+};
+
 TEST(ConnectionFormPgTest, PasswordsThatNeedBracesLogIn) {
   const Server server = FixtureServer();
   const std::string role = "veldra_form_braces";
+  // A data source without user or password of its own, as users keep them.
+  // (psqlODBC leaks the DSN's own password when the connection string gives
+  // another, so the fixture's DSN, which holds one, is not used here.)
+  TempDir dir;
+  UserDsnFile dsn_file(dir.File("odbc.ini"), "[veldra_form_dsn]\nDriver=PostgreSQL ANSI\nServername=" +
+                                                 server.host + "\nPort=" + server.port +
+                                                 "\nDatabase=" + server.database + "\n");
   const std::vector<std::string> passwords = {"se;mi", "cl}ose", "{open", " lead", "trail ",
                                               "k=v;PWD=x", "a;b}}c{d", "it's"};
   for (const std::string& password : passwords) {
@@ -99,8 +128,8 @@ TEST(ConnectionFormPgTest, PasswordsThatNeedBracesLogIn) {
     SetRolePassword(role, password);
     ConnectionTestResult r = TestConnection(Driver(server, role, password));
     EXPECT_TRUE(r.ok) << r.message;
-    // The data source with the role's user and password over its own.
-    ConnectionForm through_dsn = Dsn("veldra_test");
+    // Through a data source, the user and password given in the string.
+    ConnectionForm through_dsn = Dsn("veldra_form_dsn");
     through_dsn.user = role;
     through_dsn.password = password;
     r = TestConnection(through_dsn);
