@@ -23,6 +23,7 @@ constexpr KeyDefault kKeys[] = {
     {setting::kLogWidth3, _Settings::kInteger, "100"},
     {setting::kLogWidth4, _Settings::kInteger, "80"},
     {setting::kExecWidth1, _Settings::kInteger, "560"},
+    {setting::kReviewPlacement, _Settings::kString, ""},
     {setting::kOpenReport, _Settings::kInteger, "0"},
     {setting::kIsVerify, _Settings::kInteger, "1"},
     {setting::kIsConnected, _Settings::kInteger, "0"},

@@ -13,7 +13,7 @@ TEST(ProgramSettingsTest, EveryKeyRegisteredOnceWithItsDefault) {
   const std::pair<const char*, const char*> want[] = {
       {"Profile0", ""}, {"Profile7", ""}, {"P_W1", "60"}, {"P_W2", "250"}, {"P_W3", "80"},
       {"P_W4", "45"}, {"LOG_W1", "250"}, {"LOG_W2", "70"}, {"LOG_W3", "100"}, {"LOG_W4", "80"},
-      {"EXE_W1", "560"}, {"OpenReport", "0"}, {"isVerify", "1"}, {"isConnected", "0"},
+      {"EXE_W1", "560"}, {"ShowAndExecDlg", ""}, {"OpenReport", "0"}, {"isVerify", "1"}, {"isConnected", "0"},
       {"RestoreConn", "1"}, {"AskConnect", "1"}, {"UseConnect", "1"}, {"LastFile", ""},
       {"LoadLastFile", "1"}, {"Backup", "1"}, {"ShowViews", "0"}, {"NullIsNull", "0"},
       {"DateConversion", ""}, {"AllOrNothing", "0"},
@@ -24,8 +24,8 @@ TEST(ProgramSettingsTest, EveryKeyRegisteredOnceWithItsDefault) {
     EXPECT_EQ(std::count(keys.begin(), keys.end(), key), 1) << key;
     EXPECT_EQ(s.Default(key), def) << key;
   }
-  // The shared three, the eight recent files and the 26 others.
-  EXPECT_EQ(keys.size(), 3u + 8u + 26u);
+  // The shared three, the eight recent files and the 27 others.
+  EXPECT_EQ(keys.size(), 3u + 8u + 27u);
   // The recent files come first among the program's own keys, in order.
   auto pos = [&keys](const std::string& k) { return std::find(keys.begin(), keys.end(), k) - keys.begin(); };
   EXPECT_LT(pos("Profile0"), pos("Profile1"));
