@@ -26,7 +26,6 @@ constexpr KeyDefault kKeys[] = {
     {setting::kLogWidth3, _Settings::kInteger, "100"},
     {setting::kLogWidth4, _Settings::kInteger, "80"},
     {setting::kExecWidth1, _Settings::kInteger, "560"},
-    {setting::kReviewPlacement, _Settings::kString, ""},
     {setting::kOpenReport, _Settings::kInteger, "0"},
     {setting::kIsVerify, _Settings::kInteger, "1"},
     {setting::kIsConnected, _Settings::kInteger, "0"},
@@ -56,4 +55,5 @@ ProgramSettings::ProgramSettings() {
   for (const KeyDefault& k : kKeys) Add(k.key, k.type, 0, k.def);
   HistoryList::RegisterKeys(*this, setting::kDateHistory, setting::kDateHistoryBound);
   RegisterPlacement(*this, setting::kMainWindowPlacement);
+  RegisterPlacement(*this, setting::kReviewPlacement);
 }

@@ -10,16 +10,23 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
+#include <QGuiApplication>
 #include <QProgressBar>
+#include <QScreen>
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
 
 #include "app/program_settings.h"
+#include "app/window_placement.h"
 #include "common/settings.h"
 #include "engine/statement_exec.h"
 
 namespace {
+
+// The size of a dialog opened for the first time.
+constexpr int32_t kDefaultWidth = 760;
+constexpr int32_t kDefaultHeight = 420;
 
 // The dialog's message boxes: owned by the dialog, so that they stay in
 // front of it. Only Message is asked for during an execution; the rest
@@ -217,17 +224,32 @@ StatementReviewDialog::StatementReviewDialog(StatementReview& review, _Settings&
   });
   connect(cancel_, &QPushButton::clicked, this, [this] { CloseRequested(); });
 
-  const QByteArray placement = QByteArray::fromBase64(
-      QByteArray::fromStdString(settings_.getStr(review_text::kPlacement)));
-  if (placement.isEmpty() || !restoreGeometry(placement)) resize(760, 420);
+  RestorePlacement();
   SetPhase(ReviewPhase::kChoosing);
 }
 
 StatementReviewDialog::~StatementReviewDialog() { SaveSettings(); }
 
+void StatementReviewDialog::RestorePlacement() {
+  const WindowPlacement p = ReadPlacement(settings_, review_text::kPlacement);
+  QScreen* screen = nullptr;
+  if (p.Stored())
+    screen = QGuiApplication::screenAt(
+        QPoint(p.rect.x + p.rect.width / 2, p.rect.y + p.rect.height / 2));
+  if (screen == nullptr) screen = QGuiApplication::primaryScreen();
+  const QRect area = screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+  const ScreenRect r =
+      ClampToScreen(p.rect, ScreenRect{area.x(), area.y(), area.width(), area.height()},
+                    review_text::kMinWidth, review_text::kMinHeight, kDefaultWidth, kDefaultHeight);
+  setGeometry(r.x, r.y, r.width, r.height);
+}
+
 void StatementReviewDialog::SaveSettings() {
   settings_.setInt(setting::kExecWidth1, list_->columnWidth(0));
-  settings_.setStr(review_text::kPlacement, saveGeometry().toBase64().toStdString());
+  WindowPlacement p;
+  const QRect g = geometry();
+  p.rect = ScreenRect{g.x(), g.y(), g.width(), g.height()};
+  WritePlacement(settings_, review_text::kPlacement, p);
 }
 
 void StatementReviewDialog::SetPhase(ReviewPhase phase) {

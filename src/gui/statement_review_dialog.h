@@ -94,6 +94,7 @@ class StatementReviewDialog : public QDialog {
   // Esc, the close box and Cancel / Close: ends the loop the dialog is in,
   // unless the execution is on.
   void CloseRequested();
+  void RestorePlacement();
   void SaveSettings();
 
   StatementReview& review_;

@@ -13,7 +13,7 @@ TEST(ProgramSettingsTest, EveryKeyRegisteredOnceWithItsDefault) {
   const std::pair<const char*, const char*> want[] = {
       {"Profile0", ""}, {"Profile7", ""}, {"P_W1", "60"}, {"P_W2", "250"}, {"P_W3", "80"},
       {"P_W4", "45"}, {"LOG_W1", "250"}, {"LOG_W2", "70"}, {"LOG_W3", "100"}, {"LOG_W4", "80"},
-      {"EXE_W1", "560"}, {"ShowAndExecDlg", ""}, {"OpenReport", "0"}, {"isVerify", "1"}, {"isConnected", "0"},
+      {"EXE_W1", "560"}, {"OpenReport", "0"}, {"isVerify", "1"}, {"isConnected", "0"},
       {"RestoreConn", "1"}, {"AskConnect", "1"}, {"UseConnect", "1"}, {"LastFile", ""},
       {"LoadLastFile", "1"}, {"Backup", "1"}, {"ShowViews", "0"}, {"NullIsNull", "0"},
       {"DateConversion", ""}, {"ShowTips", "1"}, {"NextTip", "0"}, {"AllOrNothing", "0"},
@@ -22,15 +22,17 @@ TEST(ProgramSettingsTest, EveryKeyRegisteredOnceWithItsDefault) {
       {"DateHistory0", ""}, {"DateHistory8", ""},
       {"mainWnd.x", "0"}, {"mainWnd.y", "0"}, {"mainWnd.width", "0"}, {"mainWnd.height", "0"},
       {"mainWnd.maximized", "0"},
+      {"ShowAndExecDlg.x", "0"}, {"ShowAndExecDlg.width", "0"}, {"ShowAndExecDlg.maximized", "0"},
   };
   for (const auto& [key, def] : want) {
     EXPECT_EQ(std::count(keys.begin(), keys.end(), key), 1) << key;
     EXPECT_EQ(s.Default(key), def) << key;
   }
-  // The shared three, the eight recent files, the 29 others, the nine
+  // The shared three, the eight recent files, the 28 others, the nine
   // stored date conversions (the box's fixed entry is not stored) and the
-  // main window's placement (five keys).
-  EXPECT_EQ(keys.size(), 3u + 8u + 29u + 9u + 5u);
+  // placements of the main window and the statement review (five keys
+  // each).
+  EXPECT_EQ(keys.size(), 3u + 8u + 28u + 9u + 5u + 5u);
   // The recent files come first among the program's own keys, in order.
   auto pos = [&keys](const std::string& k) { return std::find(keys.begin(), keys.end(), k) - keys.begin(); };
   EXPECT_LT(pos("Profile0"), pos("Profile1"));

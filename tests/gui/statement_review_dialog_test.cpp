@@ -7,7 +7,6 @@
 #include "gui/statement_review_dialog.h"
 
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -21,60 +20,23 @@
 #include <string>
 #include <vector>
 
-#include "app/app_model.h"
 #include "app/program_settings.h"
-#include "app/run_controller.h"
-#include "app/session_port.h"
-#include "common/db.h"
 #include "engine/statement_exec.h"
-#include "modal_driver_support.h"
+#include "review_driver_support.h"
 #include "project/enums.h"
-#include "support/scripted_ui.h"
-#include "support/temp_dir.h"
-#include "support/test_env.h"
+#include "window_run_support.h"
 
 namespace {
 
-class NoPort : public SessionPort {
- public:
-  bool Connected() const override { return false; }
-  CONN_INFO Connection() const override { return {}; }
-  void Replace(const CONN_INFO&) override {}
-  std::string Describe() const override { return "Not connected"; }
-};
-
-std::string Sql(const std::string& file, const std::string& sql) {
-  sqlite3* raw = nullptr;
-  std::string out;
-  if (sqlite3_open(file.c_str(), &raw) != SQLITE_OK) ADD_FAILURE() << "open " << file;
-  char* error = nullptr;
-  auto collect = [](void* p, int n, char** values, char**) {
-    auto* s = static_cast<std::string*>(p);
-    for (int i = 0; i < n; ++i) *s += values[i] ? values[i] : "NULL";
-    return 0;
-  };
-  if (sqlite3_exec(raw, sql.c_str(), collect, &out, &error) != SQLITE_OK) {
-    ADD_FAILURE() << sql << ": " << (error ? error : "");
-    sqlite3_free(error);
-  }
-  sqlite3_close(raw);
-  return out;
-}
-
 // A table of `rows` rows whose V a cleaning rule sets to 'x' on every row;
 // the table's check refuses it on row `refused` (0: on none).
-struct ReviewFixture {
-  explicit ReviewFixture(int rows, int refused = 0) {
-    settings.SetFilePath(dir.File("veldra.ini"));
-    settings.LoadData();
-    file = dir.File("review.db");
-    Sql(file, "create table t (id integer primary key, v text check (v <> 'x' or id <> " +
-                  std::to_string(refused) + "));"
-                  "with recursive n(i) as (select 1 union all select i + 1 from n where i < " +
-                  std::to_string(rows) + ") insert into t select i, 'v' || i from n;");
-    main = Connect();
-    lookup = Connect();
-    model.libraryPath = testenv::BinaryDir() + "/bin/lib_vld.db";
+struct ReviewFixture : WindowRunFixture {
+  explicit ReviewFixture(int rows, int refused = 0)
+      : WindowRunFixture("create table t (id integer primary key, v text check (v <> 'x' or id <> " +
+                         std::to_string(refused) +
+                         "));"
+                         "with recursive n(i) as (select 1 union all select i + 1 from n where i < " +
+                         std::to_string(rows) + ") insert into t select i, 'v' || i from n;") {
     Rule r;
     r.isVeldra = 1;
     r.table = "t";
@@ -86,27 +48,8 @@ struct ReviewFixture {
     runs.SetReviewer(&reviewer);
   }
 
-  std::unique_ptr<CDB> Connect() {
-    std::unique_ptr<CDB> db = CDB::newDB(0);
-    CONN_INFO info;
-    info.dsType = 0;
-    info.mode = 1;
-    info.connectionString = "Database=" + file;
-    if (!CDB::isOK(db->Connect(info))) ADD_FAILURE() << "connect: " << db->LastError;
-    return db;
-  }
+  std::string Changed() { return SqliteText(file, "select count(*) from t where v = 'x'"); }
 
-  std::string Changed() { return Sql(file, "select count(*) from t where v = 'x'"); }
-
-  TempDir dir;
-  std::string file;
-  ProgramSettings settings;
-  ScriptedUi ui;
-  NoPort port;
-  AppModel model{settings, ui, port, false};
-  std::unique_ptr<CDB> main;
-  std::unique_ptr<CDB> lookup;
-  RunController runs{model, [this] { return main.get(); }, [this] { return lookup.get(); }};
   QtStatementReviewer reviewer{nullptr, settings};
 };
 
@@ -147,8 +90,8 @@ void CheckLocked(StatementReviewDialog* dialog, Seen& seen) {
 // A driver that runs `choose` on the dialog while the user chooses, answers
 // each message box (checking the dialog is locked), and closes the dialog
 // when the execution is done, after noting its final state.
-ModalDriver* Drive(ReviewFixture& f, Seen& seen, std::function<void(StatementReviewDialog*)> choose) {
-  return new ModalDriver([&f, &seen, choose](QWidget* modal) {
+ReviewDriver* Drive(ReviewFixture& f, Seen& seen, std::function<void(StatementReviewDialog*)> choose) {
+  return new ReviewDriver([&f, &seen, choose](QWidget* modal) {
     StatementReviewDialog* dialog = f.reviewer.Dialog();
     if (auto* box = qobject_cast<QMessageBox*>(modal)) {
       ++seen.boxes;
@@ -180,7 +123,7 @@ TEST(StatementReviewDialogTest, OneRefusedStatementAmongFiftyGivesOneBoxAndTheFi
   ReviewFixture f(50, 17);
   Seen seen;
   bool statusEmptyAtFirst = false;
-  std::unique_ptr<ModalDriver> driver(Drive(f, seen, [&](StatementReviewDialog* d) {
+  std::unique_ptr<ReviewDriver> driver(Drive(f, seen, [&](StatementReviewDialog* d) {
     statusEmptyAtFirst = Status(d).isEmpty();
     EXPECT_EQ(d->windowTitle(), "Cleaning SQL Statements");
     Click(d, "executeButton");
@@ -200,7 +143,7 @@ TEST(StatementReviewDialogTest, OneRefusedStatementAmongFiftyGivesOneBoxAndTheFi
   EXPECT_EQ(seen.closeText, "Close");
   EXPECT_EQ(f.reviewer.Dialog(), nullptr);
   EXPECT_EQ(f.Changed(), "49");
-  EXPECT_EQ(Sql(f.file, "select v from t where id = 17"), "v17");
+  EXPECT_EQ(SqliteText(f.file, "select v from t where id = 17"), "v17");
   EXPECT_EQ(f.runs.LastOutcome().executed, 49);
   EXPECT_EQ(f.runs.LastOutcome().refused, 1);
   EXPECT_TRUE(f.ui.messages.empty()) << "the refusal is shown by the dialog only";
@@ -255,7 +198,7 @@ TEST(StatementReviewDialogTest, SelectionButtonsAndCancel) {
     SCOPED_TRACE(c.name);
     ReviewFixture f(5);
     Seen seen;
-    std::unique_ptr<ModalDriver> driver(Drive(f, seen, c.choose));
+    std::unique_ptr<ReviewDriver> driver(Drive(f, seen, c.choose));
     ASSERT_EQ(f.runs.RunAll(1), RunStart::kRan);
     ASSERT_FALSE(driver->GaveUp());
     EXPECT_EQ(f.Changed(), c.changed);
@@ -267,7 +210,7 @@ TEST(StatementReviewDialogTest, SelectionButtonsAndCancel) {
 TEST(StatementReviewDialogTest, ColumnWidthAndPlacementSurviveTheDialog) {
   ReviewFixture f(3);
   Seen seen;
-  std::unique_ptr<ModalDriver> driver(Drive(f, seen, [](StatementReviewDialog* d) {
+  std::unique_ptr<ReviewDriver> driver(Drive(f, seen, [](StatementReviewDialog* d) {
     auto* list = d->findChild<QTableView*>("statementList");
     EXPECT_EQ(list->columnWidth(0), 560);  // the default of "EXE_W1"
     EXPECT_GE(d->width(), 620);
@@ -283,7 +226,8 @@ TEST(StatementReviewDialogTest, ColumnWidthAndPlacementSurviveTheDialog) {
   ASSERT_EQ(f.runs.RunAll(1), RunStart::kRan);
   ASSERT_FALSE(driver->GaveUp());
   EXPECT_EQ(f.settings.getInt("EXE_W1"), 333);
-  EXPECT_FALSE(f.settings.getStr("ShowAndExecDlg").empty());
+  EXPECT_EQ(f.settings.getInt("ShowAndExecDlg.width"), 700);
+  EXPECT_EQ(f.settings.getInt("ShowAndExecDlg.height"), 300);
   ASSERT_TRUE(f.settings.SaveData());
 
   // A new settings object from the file: the next dialog opens as left.
@@ -303,7 +247,7 @@ TEST(StatementReviewDialogTest, AHundredThousandStatementsOpenWithoutAWidgetEach
   int widgets = -1;
   QString last;
   bool fixedRows = false;
-  std::unique_ptr<ModalDriver> driver(new ModalDriver([&](QWidget* modal) {
+  std::unique_ptr<ReviewDriver> driver(new ReviewDriver([&](QWidget* modal) {
     StatementReviewDialog* d = f.reviewer.Dialog();
     if (modal != d || d == nullptr) return;
     auto* list = d->findChild<QTableView*>("statementList");

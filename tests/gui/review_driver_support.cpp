@@ -1,19 +1,19 @@
-#include "modal_driver_support.h"
+#include "review_driver_support.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
 #include <QMessageBox>
 
-ModalDriver::ModalDriver(std::function<void(QWidget*)> on_modal) : onModal_(std::move(on_modal)) {
+ReviewDriver::ReviewDriver(std::function<void(QWidget*)> on_modal) : onModal_(std::move(on_modal)) {
   timer_.setInterval(5);
-  connect(&timer_, &QTimer::timeout, this, &ModalDriver::Tick);
+  connect(&timer_, &QTimer::timeout, this, &ReviewDriver::Tick);
   timer_.start();
 }
 
-ModalDriver::~ModalDriver() { timer_.stop(); }
+ReviewDriver::~ReviewDriver() { timer_.stop(); }
 
-void ModalDriver::Tick() {
+void ReviewDriver::Tick() {
   // A handler that opens a modal loop of its own (a click on a button that
   // shows a message box) must not be entered again from inside it.
   if (inside_) return;

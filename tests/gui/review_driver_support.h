@@ -1,5 +1,5 @@
 #pragma once
-// ModalDriver: answers the modal widgets a test opens, from a timer that
+// ReviewDriver: answers the modal widgets a test opens, from a timer that
 // runs inside their event loops (and inside the processEvents calls of a
 // run). On every tick it hands the active modal widget to `onModal`. After
 // kMaxTicks ticks it gives up: it records that, answers every message box
@@ -10,14 +10,14 @@
 #include <QWidget>
 #include <functional>
 
-class ModalDriver : public QObject {
+class ReviewDriver : public QObject {
   Q_OBJECT
 
  public:
   static constexpr int kMaxTicks = 4000;
 
-  explicit ModalDriver(std::function<void(QWidget* modal)> on_modal);
-  ~ModalDriver() override;
+  explicit ReviewDriver(std::function<void(QWidget* modal)> on_modal);
+  ~ReviewDriver() override;
 
   bool GaveUp() const { return gaveUp_; }
 
