@@ -36,6 +36,7 @@
 #include "gui/placeholder_page.h"
 #include "gui/rule_command_target.h"
 #include "gui/settings_page_view.h"
+#include "gui/sql_console_page.h"
 #include "gui/statement_review_dialog.h"
 #include "gui/tip_dialog.h"
 
@@ -115,7 +116,11 @@ MainWindow::MainWindow(AppModel& model, QtUiServices& ui, MainWindowOptions opti
   reviewer_ = std::make_unique<QtStatementReviewer>(this, model_.Settings());
   reviewer_->onHelp = [](QWidget* parent, const QString& topic) { ShowHelp(parent, topic); };
   runs_->SetReviewer(reviewer_.get());
-  runs_->onRunningChanged = [this](bool) { UpdateCommands(); };
+  runs_->onRunningChanged = [this](bool running) {
+    UpdateCommands();
+    // The console leaves the session to the run (and closes its open result).
+    if (auto* console = qobject_cast<SqlConsolePage*>(pages_[kConsolePage])) console->SetRunning(running);
+  };
   model_.SetRunningQuery([this] { return runs_->Running(); });
   ui_.SetSurface(this);
   SetPumpMessageHook([] { QCoreApplication::processEvents(QEventLoop::AllEvents); });
@@ -170,6 +175,8 @@ void MainWindow::BuildPages() {
                                         model_.Settings(), stack_);
     else if (i == kLogPage)
       pages_[i] = new LogPageView(theLog, stack_);
+    else if (i == kConsolePage)
+      pages_[i] = new SqlConsolePage(model_.Settings(), [] { return MainSession.get(); }, stack_);
     else
       pages_[i] =
           new PlaceholderPage(kPages[i].kind, tr(kPages[i].caption), kPages[i].help, stack_);
