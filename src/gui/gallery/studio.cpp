@@ -64,10 +64,9 @@ bool Studio::TakeModal(const std::string& name, const std::function<void()>& ope
     watch.stop();
     seen = true;
     taken = Take(name, *modal, width, height);
-    if (auto* dialog = qobject_cast<QDialog*>(modal))
-      dialog->reject();
-    else
-      modal->close();
+    // As the window's close box does: a dialog's own close handling ends
+    // its event loop (QDialog::exec's included).
+    modal->close();
   });
   watch.start();
   open();
