@@ -34,6 +34,7 @@
 #include "gui/placeholder_page.h"
 #include "gui/rule_command_target.h"
 #include "gui/settings_page_view.h"
+#include "gui/sql_console_page.h"
 #include "gui/tip_dialog.h"
 
 namespace {
@@ -106,7 +107,11 @@ MainWindow::MainWindow(AppModel& model, QtUiServices& ui, MainWindowOptions opti
   runs_ = std::make_unique<RunController>(model_, [] { return MainSession.get(); },
                                           [] { return LookupSession.get(); });
   runs_->SetQuitAfterRun(options_.quitAfterRun);
-  runs_->onRunningChanged = [this](bool) { UpdateCommands(); };
+  runs_->onRunningChanged = [this](bool running) {
+    UpdateCommands();
+    // The console leaves the session to the run (and closes its open result).
+    if (auto* console = qobject_cast<SqlConsolePage*>(pages_[kConsolePage])) console->SetRunning(running);
+  };
   model_.SetRunningQuery([this] { return runs_->Running(); });
   ui_.SetSurface(this);
   SetPumpMessageHook([] { QCoreApplication::processEvents(QEventLoop::AllEvents); });
@@ -155,6 +160,8 @@ void MainWindow::BuildPages() {
   for (int i = 0; i < kPageCount; ++i) {
     if (i == kSettingsPage)
       pages_[i] = new SettingsPageView(model_.Settings(), theLog, options_.programPath, stack_);
+    else if (i == kConsolePage)
+      pages_[i] = new SqlConsolePage(model_.Settings(), [] { return MainSession.get(); }, stack_);
     else
       pages_[i] =
           new PlaceholderPage(kPages[i].kind, tr(kPages[i].caption), kPages[i].help, stack_);
