@@ -72,6 +72,7 @@ class ExecutionPage;
 class RuleCollection;
 class StatementReviewHost;
 struct ExecCounts;
+struct RulePreview;
 class UiServices;
 class VLibrary;
 struct Rule;
@@ -164,6 +165,15 @@ class Runner {
   // report outside console mode when the setting OpenReport is on and this
   // run wrote it.
   void FinishRun(ExecutionPage* page, int32_t kind, const std::string& report_file);
+
+  // ---- Preview (runner_preview.cpp) ---------------------------------------
+
+  // The editors' preview (engine/rule_preview.h) of the rules of kind `kind`
+  // in the host's collection, which holds one rule: StartRun, then the first
+  // `row_limit` rows of its scan through the runs' own per-row steps, into
+  // `out`. No report is written, no statement executed; `statements` is
+  // empty afterwards.
+  void Preview(int32_t kind, int32_t row_limit, RulePreview& out);
 
   // ---- Statements (runner_statements.cpp) -------------------------------
   // Each statement has a review text, with every value written in as a safe
@@ -447,6 +457,17 @@ class Runner {
   // written before it: the records of refused statements marked, the
   // outcome added, the file written again.
   void RecordExecution(const ExecCounts& counts);
+  // One verification rule on the current row (row number `row` of `table`'s
+  // scan): decides it, counts a wrong row and, with `reporting`, reports a
+  // wrong or undecided one.
+  void VerifyPlanned(PlannedRule& entry, int32_t row, const std::string& table, bool reporting);
+  // Orders the cleaning rules of the current table for CleanRow
+  // (columnOrder_): by column, and per column in rule-list order.
+  void OrderPlanByColumn();
+  // The cleaning rules on the current row (row number `row` of the scan),
+  // each deciding its condition and performing its action; true when a rule
+  // with `terminate` acted (the table's cleaning ends).
+  bool CleanRow(int32_t row, bool reporting);
   // Performs the action of a cleaning rule whose condition held on column
   // `c` of the current row, then reports it.
   void PerformAction(const PlannedRule& entry, bool reporting, int32_t row);

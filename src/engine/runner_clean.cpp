@@ -65,14 +65,7 @@ int32_t Runner::RunCleaning(ExecutionPage* run_page, int32_t run_one, int32_t fo
   std::vector<char> ended(tables.size(), 0);
   for (size_t i = 0; i < tables.size() && !Stopped(); ++i) {
     if (ended[i] || !BeginRunTable(i)) continue;
-    // The rules are taken column by column, in the order of the columns, and
-    // per column in the order of the rule list.
-    columnOrder_.clear();
-    for (size_t k = 0; k < plan.size(); ++k)
-      if (plan[k].column >= 0) columnOrder_.push_back(k);
-    std::stable_sort(columnOrder_.begin(), columnOrder_.end(),
-                     [&](size_t a, size_t b) { return plan[a].column < plan[b].column; });
-
+    OrderPlanByColumn();
     CDB& db = *main_;
     int32_t row = 0;
     bool terminated = false;
@@ -80,29 +73,12 @@ int32_t Runner::RunCleaning(ExecutionPage* run_page, int32_t run_one, int32_t fo
       ++row;
       ++rowsRead;
       ReadRow(0);
-      for (size_t k : columnOrder_) {
-        if (Stopped()) break;
-        PlannedRule& entry = plan[k];
-        ++checks;
-        const int32_t held = CheckPlanned(entry);
-        if (held == 0) continue;
-        if (held == kUndecided) {
-          // No action on a row the condition could not decide.
-          if (reporting) ReportUndecided(entry, row);
-          continue;
-        }
-        // The value as read, before the action changes the row's new values.
-        NoteWrongValue(entry);
-        PerformAction(entry, reporting, row);
-        ++entry.hits;
-        if (entry.rule->terminate == 1) {
-          // The table's cleaning ends with this rule: the rest of this row
-          // and of this scan, and every later scan of the table.
-          terminated = true;
-          for (size_t j = i + 1; j < tables.size(); ++j)
-            if (tables[j] == tables[i]) ended[j] = 1;
-          break;
-        }
+      terminated = CleanRow(row, reporting);
+      if (terminated) {
+        // The table's cleaning ends with this rule: the rest of this scan,
+        // and every later scan of the table.
+        for (size_t j = i + 1; j < tables.size(); ++j)
+          if (tables[j] == tables[i]) ended[j] = 1;
       }
       if (!terminated && progress && rowsRead % interval == 0) ShowProgress(interval);
     }
@@ -114,6 +90,38 @@ int32_t Runner::RunCleaning(ExecutionPage* run_page, int32_t run_one, int32_t fo
   }
   FinishRun(run_page, 1, report_file);
   return 0;
+}
+
+void Runner::OrderPlanByColumn() {
+  // The rules are taken column by column, in the order of the columns, and
+  // per column in the order of the rule list.
+  columnOrder_.clear();
+  for (size_t k = 0; k < plan.size(); ++k)
+    if (plan[k].column >= 0) columnOrder_.push_back(k);
+  std::stable_sort(columnOrder_.begin(), columnOrder_.end(),
+                   [&](size_t a, size_t b) { return plan[a].column < plan[b].column; });
+}
+
+bool Runner::CleanRow(int32_t row, bool reporting) {
+  for (size_t k : columnOrder_) {
+    if (Stopped()) break;
+    PlannedRule& entry = plan[k];
+    ++checks;
+    const int32_t held = CheckPlanned(entry);
+    if (held == 0) continue;
+    if (held == kUndecided) {
+      // No action on a row the condition could not decide.
+      if (reporting) ReportUndecided(entry, row);
+      continue;
+    }
+    // The value as read, before the action changes the row's new values.
+    NoteWrongValue(entry);
+    PerformAction(entry, reporting, row);
+    ++entry.hits;
+    // A rule with `terminate` ends the row's cleaning and the table's.
+    if (entry.rule->terminate == 1) return true;
+  }
+  return false;
 }
 
 void Runner::PerformAction(const PlannedRule& entry, bool reporting, int32_t row) {

@@ -137,28 +137,7 @@ int32_t Runner::RunVerification(ExecutionPage* run_page, int32_t run_one, int32_
       ReadRow(1);
       for (PlannedRule& entry : plan) {
         if (Stopped()) break;
-        // A rule whose column is not in the result does nothing.
-        if (entry.column < 0) continue;
-        const int32_t held = CheckPlanned(entry);
-        // A wrong row is counted in `hits`; an undecided one is not wrong
-        // (its count is logged per rule), but it is reported, its applied
-        // rule saying that nothing was decided.
-        if (held == 0) {
-          ++hits;
-          ++entry.hits;
-          NoteWrongValue(entry);
-        }
-        if (reporting && (held == 0 || held == kUndecided)) {
-          const Rule& r = *entry.rule;
-          const size_t c = static_cast<size_t>(entry.column);
-          MakeAppliedRule(entry);
-          if (held == kUndecided) appliedRuleText.insert(0, UndecidedText() + ": ");
-          SetReportKeys(r);
-          report.AddRecord(static_cast<uint32_t>(row), table, r.column,
-                           rowNull[c] ? std::string_view("NULL") : std::string_view(rowValues[c]),
-                           "", appliedRuleText, r.where, MakeKeyValues(r));
-        }
-        ++checks;
+        VerifyPlanned(entry, row, table, reporting);
       }
       if (progress && rowsRead % interval == 0) ShowProgress(interval);
       ++rowsRead;
@@ -170,6 +149,32 @@ int32_t Runner::RunVerification(ExecutionPage* run_page, int32_t run_one, int32_
   }
   FinishRun(run_page, 0, report_file);
   return 0;
+}
+
+void Runner::VerifyPlanned(PlannedRule& entry, int32_t row, const std::string& table,
+                           bool reporting) {
+  // A rule whose column is not in the result does nothing.
+  if (entry.column < 0) return;
+  const int32_t held = CheckPlanned(entry);
+  // A wrong row is counted in `hits`; an undecided one is not wrong (its
+  // count is logged per rule), but it is reported, its applied rule saying
+  // that nothing was decided.
+  if (held == 0) {
+    ++hits;
+    ++entry.hits;
+    NoteWrongValue(entry);
+  }
+  if (reporting && (held == 0 || held == kUndecided)) {
+    const Rule& r = *entry.rule;
+    const size_t c = static_cast<size_t>(entry.column);
+    MakeAppliedRule(entry);
+    if (held == kUndecided) appliedRuleText.insert(0, UndecidedText() + ": ");
+    SetReportKeys(r);
+    report.AddRecord(static_cast<uint32_t>(row), table, r.column,
+                     rowNull[c] ? std::string_view("NULL") : std::string_view(rowValues[c]), "",
+                     appliedRuleText, r.where, MakeKeyValues(r));
+  }
+  ++checks;
 }
 
 void Runner::AddScanTotals() {

@@ -1,0 +1,69 @@
+// Runner::Preview: the first rows of one scan with the runs' per-row steps
+// (VerifyPlanned, CleanRow), without the run end: no report is written and
+// no statement is executed.
+
+#include <cstdio>
+
+#include "engine/rule_preview.h"
+#include "engine/runner.h"
+
+void Runner::Preview(int32_t kind, int32_t row_limit, RulePreview& out) {
+  out = RulePreview();
+  runOne = -1;
+  reportFormat = 0;
+  StartRun(nullptr, kind);
+  lastTableRead_ = false;
+
+  if (!tables.empty() && BeginRunTable(0)) {
+    out.tableRead = true;
+    CDB& db = *main_;
+    const std::string& table = tables[0];
+    if (kind == 1) OrderPlanByColumn();
+    int32_t row = 0;
+    bool terminated = false;
+    while (!terminated && rowsRead < row_limit && !Stopped() && CDB::isOK(db.Fetch(0))) {
+      ++row;
+      // The report (never written) keeps the first rows reported.
+      const bool reporting = report.RecordCount() < RulePreview::kShownRows;
+      if (kind == 0) {
+        ReadRow(1);
+        for (PlannedRule& entry : plan) VerifyPlanned(entry, row, table, reporting);
+        ++rowsRead;
+      } else {
+        ++rowsRead;
+        ReadRow(0);
+        terminated = CleanRow(row, reporting);
+      }
+    }
+    db.CloseCursor(0);
+    LogUndecidedRules();
+    AddScanTotals();
+    for (const PlannedRule& entry : plan) {
+      out.undecidedRows += entry.undecidedRows;
+      if (entry.undecidedRows > 0) {
+        char text[160];
+        std::snprintf(text, sizeof text,
+                      "%lld rows undecided: a pattern search stopped at a limit (%s)",
+                      static_cast<long long>(entry.undecidedRows),
+                      SearchStatusName(entry.firstLimit));
+        out.errors.emplace_back(text);
+      }
+    }
+    if (!plan.empty()) out.keyNames = KeyColumnNames(*plan.front().rule);
+  }
+  ReleaseLookupSessions();
+
+  out.rowsRead = rowsRead;
+  if (!outcome.ruleResults.empty()) {
+    out.rowsChecked = outcome.ruleResults.front().rowsChecked;
+    out.rowsReported = outcome.ruleResults.front().wrongRows;
+  }
+  for (size_t i = 0; i < report.RecordCount(); ++i) out.rows.push_back(report.Record(i));
+  out.statementCount = static_cast<int64_t>(statements.size());
+  for (size_t i = 0; i < statements.size() && i < RulePreview::kShownRows; ++i)
+    out.statements.push_back(statements[i].text);
+  std::vector<std::string> failures = FailureMessages(outcome);
+  out.errors.insert(out.errors.begin(), failures.begin(), failures.end());
+  // The statements were made to be looked at, never to run.
+  statements.clear();
+}

@@ -1,0 +1,39 @@
+#include "gui/gallery/studio.h"
+
+#include <QDir>
+#include <QWidget>
+#include <cstdio>
+
+#include "gui/gallery/picture.h"
+#include "gui/gallery/widget_texts.h"
+
+namespace gallery {
+
+Studio::Studio(QString out_dir, bool record_texts)
+    : outDir_(std::move(out_dir)), recordTexts_(record_texts) {
+  texts_["pictures"] = nlohmann::json::array();
+  texts_["texts"] = nlohmann::json::object();
+}
+
+void Studio::Fail(const std::string& name, const std::string& why) {
+  std::fprintf(stderr, "veldra-gallery: %s.png: %s\n", name.c_str(), why.c_str());
+  ++failures_;
+}
+
+bool Studio::Take(const std::string& name, QWidget& widget, int width, int height) {
+  const QImage image = Render(widget, width, height);
+  if (IsOneColour(image)) {
+    Fail(name, "the picture shows nothing (one colour)");
+    return false;
+  }
+  const QString path = QDir(outDir_).filePath(QString::fromStdString(name) + ".png");
+  if (!SavePng(image, path)) {
+    Fail(name, "cannot write " + path.toStdString());
+    return false;
+  }
+  texts_["pictures"].push_back(name);
+  if (recordTexts_) texts_["texts"][name] = WidgetTexts(widget);
+  return true;
+}
+
+}  // namespace gallery

@@ -1,0 +1,98 @@
+// The editors' rule preview against PostgreSQL over ODBC: a table of more
+// rows than the preview reads, its counts against a one-rule run over the
+// same rows, a verification rule and a cleaning rule, and the table unchanged
+// after the cleaning preview.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "engine/rule_preview.h"
+#include "engine_fixture.h"
+#include "run_fixture.h"
+#include "support/pg.h"
+
+namespace {
+
+using enginetest::MakeRule;
+using runtest::CleanRule;
+using runtest::RunBench;
+
+void Make(const std::string& sql) { ASSERT_EQ(testpg::Psql(sql), 0) << sql; }
+
+std::string Value(const std::string& sql) {
+  std::unique_ptr<CDB> db = enginetest::Connect(1, testpg::ConnectionString());
+  if (!CDB::isOK(db->Execute(sql, 0)) || !CDB::isOK(db->Fetch(0))) return "<error>";
+  std::string text;
+  int32_t length = 0;
+  db->GetData(1, text, length, 0, 0);
+  return length == -1 ? "<null>" : text;
+}
+
+TEST(RulePreviewPgTest, FirstRowsCountAsInARunAndNothingChanges) {
+  // Ordered by key in the heap: a fresh table of inserted rows scans in
+  // insertion order, the order the copy of the first rows keeps.
+  Make(R"(
+    drop table if exists preview_pg_big, preview_pg_first;
+    create table preview_pg_big (id integer primary key, name text, qty integer);
+    insert into preview_pg_big select i, case when i % 9 = 0 then null else ' n' || i end, i % 17
+      from generate_series(1, 2400) as i;
+    create table preview_pg_first (id integer primary key, name text, qty integer);
+    insert into preview_pg_first select * from preview_pg_big where qty > 2 order by id limit 1000;
+  )");
+  const std::string dump = "select count(*) || ':' || sum(length(coalesce(name, '~')) * id) || ':' "
+                           "|| sum(qty * id) from preview_pg_big";
+  const std::string before = Value(dump);
+
+  RunBench bench(1, testpg::ConnectionString());
+  bench.reviewer.script = [](StatementReview&, CDB&) {};
+  RunnerHost host;
+  host.mainSession = [&] { return bench.main.get(); };
+  host.lookupSession = [&] { return bench.lookup.get(); };
+  host.settings = &bench.settings;
+  host.libraryPath = enginetest::LibraryFile();
+
+  Rule verify = MakeRule("preview_pg_big", "qty", kCheckInRange);
+  verify.from = "5";
+  verify.to = "12";
+  Rule clean = CleanRule("preview_pg_big", "name", kCheckIsNull, "", kActReplaceValue, "none");
+  clean.not_ = 1;
+  clean.Action = kActTrimLeft;
+  for (Rule rule : {verify, clean}) {
+    SCOPED_TRACE(rule.Describe());
+    rule.where = "qty > 2";
+    const RulePreview p = PreviewRule(rule, host);
+    ASSERT_TRUE(p.tableRead) << (p.errors.empty() ? "" : p.errors[0]);
+    EXPECT_TRUE(p.errors.empty()) << p.errors[0];
+    EXPECT_EQ(p.rowsRead, 1000);
+    EXPECT_EQ(p.rows.size(), RulePreview::kShownRows);
+    EXPECT_EQ(p.keyNames, "id");
+
+    rule.table = "preview_pg_first";
+    bench.SetRules({rule});
+    if (rule.isVeldra == 1)
+      bench.Clean(bench.dir.File("run.txt"));
+    else
+      bench.Verify(bench.dir.File("run.txt"));
+    const RunOutcome& o = bench.runner->outcome;
+    ASSERT_EQ(o.ruleResults.size(), 1u);
+    EXPECT_EQ(o.rowsRead, 1000);
+    EXPECT_EQ(p.rowsChecked, o.ruleResults[0].rowsChecked);
+    EXPECT_EQ(p.rowsReported, o.ruleResults[0].wrongRows);
+    EXPECT_GT(p.rowsReported, 0);
+    for (size_t i = 0; i < p.rows.size(); ++i) {
+      const ReportRecord want = bench.runner->report.Record(i);
+      EXPECT_EQ(p.rows[i].keyValues, want.keyValues);
+      EXPECT_EQ(p.rows[i].value, want.value);
+      EXPECT_EQ(p.rows[i].newValue, want.newValue);
+    }
+    if (rule.isVeldra == 1) {
+      EXPECT_EQ(p.statementCount, o.statementsMade);
+    }
+  }
+  EXPECT_EQ(Value(dump), before);
+  Make("drop table preview_pg_big, preview_pg_first;");
+}
+
+}  // namespace
