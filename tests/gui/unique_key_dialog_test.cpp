@@ -47,22 +47,22 @@ struct Fixture {
 // The dialog is looked for a bounded number of times; when it never comes,
 // the test fails and every modal widget is closed so nothing waits forever.
 void WhenModal(std::function<void(UniqueKeyDialog&)> act) {
-  auto tries = std::make_shared<int>(0);
-  auto poll = std::make_shared<std::function<void()>>();
-  *poll = [act, tries, poll] {
+  auto* timer = new QTimer;
+  timer->setInterval(10);
+  QObject::connect(timer, &QTimer::timeout, timer, [timer, act, tries = 0]() mutable {
     auto* dialog = qobject_cast<UniqueKeyDialog*>(QApplication::activeModalWidget());
+    if (dialog == nullptr && ++tries <= 200) return;
+    timer->stop();
+    timer->deleteLater();
     if (dialog != nullptr) {
       act(*dialog);
       return;
     }
-    if (++*tries > 200) {
-      ADD_FAILURE() << "the unique key dialog did not open";
-      while (QWidget* w = QApplication::activeModalWidget()) w->close();
-      return;
-    }
-    QTimer::singleShot(10, *poll);
-  };
-  QTimer::singleShot(0, *poll);
+    ADD_FAILURE() << "the unique key dialog did not open";
+    for (int i = 0; i < 10 && QApplication::activeModalWidget() != nullptr; ++i)
+      QApplication::activeModalWidget()->close();
+  });
+  timer->start();
 }
 
 QListWidget* List(UniqueKeyDialog& d) { return d.findChild<QListWidget*>("keyColumns"); }
