@@ -1,5 +1,7 @@
 #include "app/program_settings.h"
 
+#include "app/history_list.h"
+
 namespace setting {
 std::string ProfileKey(int n) { return kProfile + std::to_string(n); }
 }  // namespace setting
@@ -35,6 +37,8 @@ constexpr KeyDefault kKeys[] = {
     {setting::kShowViews, _Settings::kInteger, "0"},
     {setting::kNullIsNull, _Settings::kInteger, "0"},
     {setting::kDateConversion, _Settings::kString, ""},
+    {setting::kShowTips, _Settings::kInteger, "1"},
+    {setting::kNextTip, _Settings::kInteger, "0"},
     {setting::kAllOrNothing, _Settings::kInteger, "0"},
     {setting::kLastConnType, _Settings::kInteger, "0"},
     {setting::kLastConnMode, _Settings::kInteger, "1"},
@@ -48,4 +52,5 @@ ProgramSettings::ProgramSettings() {
   // The recent files come first: "Profile0" ... "Profile7".
   for (int i = 0; i < setting::kRecentFileCount; ++i) Add(setting::ProfileKey(i), kString, 0, "");
   for (const KeyDefault& k : kKeys) Add(k.key, k.type, 0, k.def);
+  HistoryList::RegisterKeys(*this, setting::kDateHistory, setting::kDateHistoryBound);
 }

@@ -35,6 +35,13 @@ inline constexpr char kBackup[] = "Backup";              // keep the previous pr
 inline constexpr char kShowViews[] = "ShowViews";        // rule editors list views too
 inline constexpr char kNullIsNull[] = "NullIsNull";      // NULL equals NULL in comparisons
 inline constexpr char kDateConversion[] = "DateConversion";  // "%s" template for dates
+// The date conversions used before, newest first: "DateHistory0" ...
+// (the box's fixed first entry is not stored).
+inline constexpr char kDateHistory[] = "DateHistory";
+inline constexpr int kDateHistoryBound = 10;  // entries in the box's list, the fixed one included
+// The tip of the day: shown at start-up, and the tip shown next.
+inline constexpr char kShowTips[] = "ShowTips";
+inline constexpr char kNextTip[] = "NextTip";
 inline constexpr char kAllOrNothing[] = "AllOrNothing";  // a refused statement rolls back the execution
 // The last connection made with the Connect command, without its secrets:
 // the reconnection at start-up uses it.

@@ -37,8 +37,24 @@ Runner& RunController::TheRunner() {
   return *runner_;
 }
 
-void RunController::ReviewStatements(StatementReview& review, CDB& db, ExecutionPage* page) {
-  if (reviewer_) reviewer_->ReviewStatements(review, db, page);
+ReviewChoice RunController::ChooseStatements(StatementReview& review, ExecutionPage* page) {
+  // The reviewer is the one of this review's whole life: the window cannot
+  // change it during the review's modal loop, but a test could.
+  activeReviewer_ = reviewer_;
+  return activeReviewer_ ? activeReviewer_->ChooseStatements(review, page) : ReviewChoice::kCancel;
+}
+
+UiServices& RunController::ExecutionUi() {
+  return activeReviewer_ ? activeReviewer_->ExecutionUi() : model_.Ui();
+}
+
+void RunController::ExecutionProgress(const std::string& status, int32_t position) {
+  if (activeReviewer_) activeReviewer_->ExecutionProgress(status, position);
+}
+
+void RunController::ExecutionDone(const ExecCounts& counts) {
+  if (activeReviewer_) activeReviewer_->ExecutionDone(counts);
+  activeReviewer_ = nullptr;
 }
 
 void RunController::SetRunning(bool running) {

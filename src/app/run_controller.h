@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "engine/exec_page.h"
 #include "engine/run_outcome.h"
@@ -60,8 +61,10 @@ class RunController : private StatementReviewHost {
   // value gives the cleaning page).
   ExecutionPage& Page(int32_t kind) { return kind == 0 ? verifyPage_ : cleanPage_; }
 
-  // Where a cleaning run's statements are reviewed (the statement dialog);
-  // borrowed; null (the default): they are not executed, only logged.
+  // Where a cleaning run's statements are reviewed (the statement dialog):
+  // it chooses, the run executes the checked ones and records them in the
+  // outcome and the report. Borrowed; null (the default): nothing is
+  // executed.
   void SetReviewer(StatementReviewHost* reviewer) { reviewer_ = reviewer; }
 
   // A run of all enabled rules of `kind` (0 verification, 1 cleaning).
@@ -89,7 +92,12 @@ class RunController : private StatementReviewHost {
   const RunOutcome& LastOutcome() const { return outcome_; }
 
  private:
-  void ReviewStatements(StatementReview& review, CDB& db, ExecutionPage* page) override;
+  // The runner's reviewer: forwards to the window's (reviewer_); without
+  // one the review is cancelled and nothing is executed.
+  ReviewChoice ChooseStatements(StatementReview& review, ExecutionPage* page) override;
+  UiServices& ExecutionUi() override;
+  void ExecutionProgress(const std::string& status, int32_t position) override;
+  void ExecutionDone(const ExecCounts& counts) override;
   Runner& TheRunner();
   void SetRunning(bool running);
   // The run itself; `index` -1 for all rules.
@@ -102,6 +110,9 @@ class RunController : private StatementReviewHost {
   ExecutionPage verifyPage_;
   ExecutionPage cleanPage_;
   StatementReviewHost* reviewer_ = nullptr;
+  // The reviewer of the review in progress (from ChooseStatements to
+  // ExecutionDone).
+  StatementReviewHost* activeReviewer_ = nullptr;
   // The flags handed to the Runner: never console mode, and the stop flag.
   const int32_t consoleMode_ = 0;
   volatile int32_t stop_ = 0;

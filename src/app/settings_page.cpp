@@ -1,5 +1,6 @@
 #include "app/settings_page.h"
 
+#include "app/history_list.h"
 #include "app/program_settings.h"
 #include "common/log.h"
 
@@ -23,12 +24,21 @@ constexpr Check kChecks[] = {
 
 constexpr int kProductCode = 8;
 
+HistoryList StoredHistory(const ProgramSettings& settings) {
+  HistoryList history(app_text::kDateConversionEntry, setting::kDateHistoryBound);
+  history.Load(settings, setting::kDateHistory);
+  return history;
+}
+
 }  // namespace
 
 SettingsPageData ReadSettingsPage(const ProgramSettings& settings) {
   SettingsPageData d;
   for (const Check& c : kChecks) d.*c.member = settings.getInt(c.key) != 0;
   d.dateConversion = settings.getStr(setting::kDateConversion);
+  HistoryList history = StoredHistory(settings);
+  history.SetActiveOrAdd(d.dateConversion);
+  d.dateConversionList = history.Entries();
   d.logLevel = settings.getInt(setting::kLogLevel);
   d.logFilePath = settings.getStr(setting::kLogFilePath);
   return d;
@@ -40,6 +50,9 @@ bool WriteSettingsPage(ProgramSettings& settings, const SettingsPageData& data, 
                            settings.getInt(setting::kLogLevel) != data.logLevel;
   for (const Check& c : kChecks) settings.setInt(c.key, data.*c.member ? 1 : 0);
   settings.setStr(setting::kDateConversion, data.dateConversion);
+  HistoryList history = StoredHistory(settings);
+  history.SetActiveOrAdd(data.dateConversion);
+  history.Store(settings, setting::kDateHistory);
   settings.setInt(setting::kLogLevel, data.logLevel);
   settings.setStr(setting::kLogFilePath, data.logFilePath);
   const bool saved = settings.SaveData();

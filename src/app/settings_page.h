@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class CLog;
 class ProgramSettings;
@@ -33,6 +34,10 @@ struct SettingsPageData {
   bool showViews = false;     // ShowViews
   bool nullIsNull = false;    // NullIsNull
   std::string dateConversion;  // DateConversion, the box's current text
+  // The box's list: its fixed first entry, then the conversions used before,
+  // newest first (HistoryList under "DateHistory"); read only, since leaving
+  // the page adds dateConversion to it.
+  std::vector<std::string> dateConversionList;
   int32_t logLevel = 0;        // LogLevel: the list position (-1 none)
   std::string logFilePath;     // LogFilePath ("" = the default file)
 };
@@ -40,8 +45,8 @@ struct SettingsPageData {
 // The page's values from `settings`.
 SettingsPageData ReadSettingsPage(const ProgramSettings& settings);
 
-// Leaving the page: writes every value into `settings` and saves the
-// settings file. When LogFilePath or LogLevel changed, `log` is begun again
+// Leaving the page: writes every value into `settings` (dateConversion also
+// into the date-conversion history) and saves the settings file. When LogFilePath or LogLevel changed, `log` is begun again
 // (CLog::Begin with `settings` and `program_path`) so it follows them.
 // Returns false when the settings file could not be written (the values are
 // still in `settings` and in effect).

@@ -110,6 +110,8 @@ void Runner::StartRun(ExecutionPage* run_page, int32_t kind) {
 
   // The run's report, statements and stopwatch.
   report.Reset(reportFormat);
+  // The report names the connection this run reads, not the program's.
+  report.SetConnection(scan ? scan->Connection.ConInfo() : std::string());
   statements.clear();
   progressItem = -1;
   timer.Start();

@@ -157,10 +157,13 @@ class Runner {
   // The run end of both kinds: unless stopped, writes the report (when
   // `report_file` is not empty; `reportName` becomes its expanded name; an
   // HTML report lists the rules that could not run) and, for kind 1,
-  // executes `statements`. In console mode only when the report asked for
-  // was written; there the execution honours allOrNothing (or the setting
-  // AllOrNothing) and the stop request, and the report is written again
-  // with its outcome (RecordExecution). Logs the timing; writes the final
+  // executes `statements`: in console mode all of them, only when the
+  // report asked for was written; otherwise those the host's reviewer left
+  // checked when it chose Execute (StatementReviewHost), each refusal shown
+  // through the reviewer's ExecutionUi. Either way the execution honours
+  // allOrNothing (or the setting AllOrNothing) and the stop request, and
+  // the report is written again with its outcome (RecordExecution). Logs
+  // the timing; writes the final
   // figures (or "Cancelled") into the last table's page line; opens the
   // report outside console mode when the setting OpenReport is on and this
   // run wrote it.

@@ -268,13 +268,13 @@ void Runner::ExecuteRunStatements(ExecutionPage* run_page) {
                  "Runner::FinishRun", "Runner", __LINE__);
     return;
   }
-  SilentUi silent;
+  ExecOptions options;
+  options.allOrNothing =
+      allOrNothing != 0 || (host_.settings && host_.settings->getInt("AllOrNothing") != 0);
+  options.stop = host_.stopRequested;
   if (ConsoleMode()) {
-    ExecOptions options;
-    options.allOrNothing =
-        allOrNothing != 0 || (host_.settings && host_.settings->getInt("AllOrNothing") != 0);
-    options.stop = host_.stopRequested;
     // Each refusal is logged; the console run tells the outcome once.
+    SilentUi silent;
     const ExecCounts counts =
         ExecuteStatements(*db, statements, nullptr, silent, "Runner", {}, options);
     RecordExecution(counts);
@@ -286,8 +286,19 @@ void Runner::ExecuteRunStatements(ExecutionPage* run_page) {
                  "Runner::FinishRun", "Runner", __LINE__);
     return;
   }
+  // The reviewer only asks; the run executes what was left checked, so the
+  // outcome and the report record a reviewed execution as a console one.
   StatementReview review(statements);
-  host_.reviewer->ReviewStatements(review, *db, run_page);
+  if (host_.reviewer->ChooseStatements(review, run_page) != ReviewChoice::kExecute) return;
+  StatementReviewHost& reviewer = *host_.reviewer;
+  const ExecCounts counts = ExecuteStatements(
+      *db, statements, &review.Checks(), reviewer.ExecutionUi(), "ShowAndExec",
+      [&](int32_t index, const ExecCounts& before) {
+        reviewer.ExecutionProgress(ExecStatusText(index, before.ok, before.rejected), index + 1);
+      },
+      options);
+  RecordExecution(counts);
+  reviewer.ExecutionDone(counts);
 }
 
 void Runner::RecordExecution(const ExecCounts& counts) {

@@ -254,17 +254,21 @@ void StatementReview::ClearSelection() { checks_.assign(checks_.size(), false); 
 
 void StatementReview::ReverseSelection() { checks_.flip(); }
 
+std::string ExecStatusText(int32_t all, int32_t ok, int32_t rejected) {
+  char text[96];
+  std::snprintf(text, sizeof text, "ALL: %d, OK: %d, Rejected: %d", all, ok, rejected);
+  return text;
+}
+
 ExecCounts StatementReview::Execute(CDB& db, UiServices& ui,
                                     const std::function<void(const std::string&)>& status,
-                                    const std::function<void(int32_t)>& position) {
-  return ExecuteStatements(db, statements_, &checks_, ui, "ShowAndExec",
-                           [&](int32_t index, const ExecCounts& before) {
-                             if (status) {
-                               char text[96];
-                               std::snprintf(text, sizeof text, "ALL: %d, OK: %d, Rejected: %d",
-                                             index, before.ok, before.rejected);
-                               status(text);
-                             }
-                             if (position) position(index + 1);
-                           });
+                                    const std::function<void(int32_t)>& position,
+                                    const ExecOptions& options) {
+  return ExecuteStatements(
+      db, statements_, &checks_, ui, "ShowAndExec",
+      [&](int32_t index, const ExecCounts& before) {
+        if (status) status(ExecStatusText(index, before.ok, before.rejected));
+        if (position) position(index + 1);
+      },
+      options);
 }

@@ -81,6 +81,11 @@ ExecCounts ExecuteStatements(CDB& db, const std::vector<BoundStatement>& stateme
                              const std::vector<bool>* checked, UiServices& ui, const char* source,
                              const ExecProgress& progress = {}, const ExecOptions& options = {});
 
+// The review's status text "ALL: %d, OK: %d, Rejected: %d": before a
+// statement `all` is its 0-based index and the counts those before it; after
+// the execution `all` is the number of statements and the counts final.
+std::string ExecStatusText(int32_t all, int32_t ok, int32_t rejected);
+
 class StatementReview {
  public:
   // Reviews `statements`, borrowed: they must outlive the review. Every line
@@ -93,16 +98,20 @@ class StatementReview {
   bool Checked(int32_t i) const { return checks_[static_cast<size_t>(i)]; }
   void SetChecked(int32_t i, bool on) { checks_[static_cast<size_t>(i)] = on; }
 
+  // The checks, one per statement.
+  const std::vector<bool>& Checks() const { return checks_; }
+
   void SelectAll();
   void ClearSelection();
   void ReverseSelection();
 
   // Runs the checked statements on `db` (see ExecuteStatements, source
-  // "ShowAndExec"). `status` receives "ALL: %d, OK: %d, Rejected: %d" before
-  // each statement (the counts before it) and `position` the progress
-  // position (index + 1); either may be empty.
+  // "ShowAndExec", with `options`). `status` receives ExecStatusText before
+  // each statement (its index and the counts before it) and `position` the
+  // progress position (index + 1); either may be empty.
   ExecCounts Execute(CDB& db, UiServices& ui, const std::function<void(const std::string&)>& status,
-                     const std::function<void(int32_t)>& position);
+                     const std::function<void(int32_t)>& position,
+                     const ExecOptions& options = {});
 
  private:
   const std::vector<BoundStatement>& statements_;

@@ -255,7 +255,7 @@ ReportStatus ReportWriter::WriteExecutionReport(const std::string& path,
     WritePropertyRow("Property", "Value", 1);
     WritePropertyRow("QOR Data Veldra", CLog::Version(0), 0);
     WritePropertyRow("Report Created", created, 0);
-    WritePropertyRow("Connection", report_html::CurrentConnection(), 0);
+    WritePropertyRow("Connection", connection_, 0);
     if (!outcome_.empty()) WritePropertyRow("Outcome", outcome_, 0);
     html_.Table(0, 1, nullptr);
     html_.Text("<p>");

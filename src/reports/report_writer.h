@@ -105,6 +105,13 @@ class ReportWriter {
   // written)". Dropped by Reset.
   void SetOutcome(std::string text, bool undone);
 
+  // The connection the execution report names under "Connection": the
+  // description of the session the run read (CONN_INFO::ConInfo, without
+  // secrets); "" (the default) names none. Kept by Reset: the run that owns
+  // the writer sets it at every start.
+  void SetConnection(std::string text) { connection_ = std::move(text); }
+  const std::string& Connection() const { return connection_; }
+
   // The reason of the last write that did not end in kWritten.
   const std::string& LastError() const { return lastError_; }
 
@@ -173,6 +180,7 @@ class ReportWriter {
   std::vector<std::pair<uint32_t, std::string>> marks_;  // sorted by record
   std::vector<std::string> failedRules_;
   std::string outcome_;
+  std::string connection_;
   bool undone_ = false;
   std::string lastError_;
   std::vector<Packed> records_;

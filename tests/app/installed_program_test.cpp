@@ -1,7 +1,7 @@
 // The program as installed on PATH: `cmake --install` into a fresh prefix,
 // then the installed veldra, started by name, runs a value-library rule and
 // finds its library in PREFIX/share/veldra/ (nothing lies beside it in
-// PREFIX/bin/).
+// PREFIX/bin/); the help pages lie in PREFIX/share/veldra/help/.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sys/wait.h>
@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 
+#include "app/help_files.h"
 #include "app/program_support.h"
 #include "support/temp_dir.h"
 #include "support/test_env.h"
@@ -36,6 +37,14 @@ TEST(InstalledProgramTest, InstalledVeldraFindsItsValueLibrary) {
   for (const char* program : {"veldra", "veldra-match", "veldra-eval"})
     EXPECT_TRUE(std::filesystem::is_regular_file(prefix.File(std::string("bin/") + program))) << program;
   EXPECT_FALSE(std::filesystem::exists(prefix.File("bin/lib_vld.db")));
+  // The help pages, where the installed program looks for them.
+  const std::string help = HelpFolder(prefix.File("bin"));
+  EXPECT_EQ(help, prefix.File("share/veldra/help"));
+  for (const std::string& topic : help::Topics()) {
+    const HelpTopicFile page = FindHelpTopic(help, topic);
+    EXPECT_TRUE(page.found()) << page.error;
+  }
+  EXPECT_TRUE(std::filesystem::is_regular_file(prefix.File("share/veldra/help/help.css")));
 
   // Country codes: two the library knows, two it does not.
   sqlite3* h = nullptr;

@@ -16,16 +16,18 @@ TEST(ProgramSettingsTest, EveryKeyRegisteredOnceWithItsDefault) {
       {"EXE_W1", "560"}, {"OpenReport", "0"}, {"isVerify", "1"}, {"isConnected", "0"},
       {"RestoreConn", "1"}, {"AskConnect", "1"}, {"UseConnect", "1"}, {"LastFile", ""},
       {"LoadLastFile", "1"}, {"Backup", "1"}, {"ShowViews", "0"}, {"NullIsNull", "0"},
-      {"DateConversion", ""}, {"AllOrNothing", "0"},
+      {"DateConversion", ""}, {"ShowTips", "1"}, {"NextTip", "0"}, {"AllOrNothing", "0"},
       {"LastConnType", "0"}, {"LastConnMode", "1"}, {"LastConnString", ""}, {"LastConnOwner", ""},
       {"LogLevel", "0"}, {"LogFilePath", ""}, {"ConsoleSQL", ""},
+      {"DateHistory0", ""}, {"DateHistory8", ""},
   };
   for (const auto& [key, def] : want) {
     EXPECT_EQ(std::count(keys.begin(), keys.end(), key), 1) << key;
     EXPECT_EQ(s.Default(key), def) << key;
   }
-  // The shared three, the eight recent files and the 26 others.
-  EXPECT_EQ(keys.size(), 3u + 8u + 26u);
+  // The shared three, the eight recent files, the 28 others and the nine
+  // stored date conversions (the box's fixed entry is not stored).
+  EXPECT_EQ(keys.size(), 3u + 8u + 28u + 9u);
   // The recent files come first among the program's own keys, in order.
   auto pos = [&keys](const std::string& k) { return std::find(keys.begin(), keys.end(), k) - keys.begin(); };
   EXPECT_LT(pos("Profile0"), pos("Profile1"));

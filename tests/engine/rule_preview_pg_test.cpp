@@ -46,7 +46,7 @@ TEST(RulePreviewPgTest, FirstRowsCountAsInARunAndNothingChanges) {
   const std::string before = Value(dump);
 
   RunBench bench(1, testpg::ConnectionString());
-  bench.reviewer.script = [](StatementReview&, CDB&) {};
+  bench.reviewer.script = [](StatementReview&) { return ReviewChoice::kCancel; };
   RunnerHost host;
   host.mainSession = [&] { return bench.main.get(); };
   host.lookupSession = [&] { return bench.lookup.get(); };

@@ -46,7 +46,7 @@ class RulePreviewTest : public ::testing::Test {
                         "create table REF (CODE text);\n"
                         "insert into REF values ('AB-12'), ('xy');\n");
     bench_ = std::make_unique<RunBench>(0, "Database=" + db_);
-    bench_->reviewer.script = [](StatementReview&, CDB&) {};  // never executes
+    bench_->reviewer.script = [](StatementReview&) { return ReviewChoice::kCancel; };  // never executes
   }
 
   RunnerHost Host() {

@@ -48,7 +48,7 @@ class RunCleanTest : public ::testing::Test {
   // The statements of a cleaning run of `rules` (nothing executed).
   std::vector<std::string> Statements(const std::vector<Rule>& rules) {
     bench_->SetRules(rules);
-    bench_->reviewer.script = [](StatementReview&, CDB&) {};
+    bench_->reviewer.script = [](StatementReview&) { return ReviewChoice::kCancel; };
     bench_->console = 0;
     bench_->Clean();
     bench_->reviewer.script = nullptr;
@@ -269,11 +269,11 @@ TEST_F(RunCleanTest, ReviewedStatementsRunAsChecked) {
   const Rule a = CleanRule("T", "NAME", kCheckCompareValue, "Bob", kActReplaceValue, "B1");
   const Rule b = CleanRule("T", "NAME", kCheckCompareValue, "abcab", kActReplaceValue, "B2");
   bench_->SetRules({a, b});
-  bench_->reviewer.script = [&](StatementReview& review, CDB& db) {
+  bench_->reviewer.script = [&](StatementReview& review) {
     review.ReverseSelection();
     review.ReverseSelection();  // as it was
     review.SetChecked(0, false);
-    bench_->reviewer.ExecuteAll(review, db);
+    return ReviewChoice::kExecute;
   };
   bench_->Clean();
   EXPECT_EQ(bench_->reviewer.calls, 1);
@@ -283,9 +283,9 @@ TEST_F(RunCleanTest, ReviewedStatementsRunAsChecked) {
   EXPECT_EQ(bench_->PageLine(0), "Table '\"T\"', 3 rows|3|6|2");
 
   // Clear Selection then Execute: nothing runs, nothing is shown.
-  bench_->reviewer.script = [&](StatementReview& review, CDB& db) {
+  bench_->reviewer.script = [&](StatementReview& review) {
     review.ClearSelection();
-    bench_->reviewer.ExecuteAll(review, db);
+    return ReviewChoice::kExecute;
   };
   SqliteExec(db_, "update T set NAME='Bob' where ID=7");
   bench_->Clean();
@@ -333,6 +333,111 @@ TEST_F(RunCleanTest, ARefusedStatementLeavesTheOthersCommitted) {
       << bench_->runner->outcome.firstRefusal;
   EXPECT_EQ(log.Count("Runner"), 1u);
   EXPECT_EQ(Value("select NAME from T where ID=7"), "first");
+}
+
+// A reviewed execution is recorded as a console one: its counts and refusal
+// in the run's outcome, the refused record marked in the report and the
+// outcome added to it; the reviewer is told the progress before each
+// statement and the final counts once.
+TEST_F(RunCleanTest, AReviewedExecutionReachesTheOutcomeAndTheReport) {
+  const std::vector<Rule> rules = {
+      CleanRule("T", "NAME", kCheckCompareValue, "Bob", kActReplaceValue, "first"),
+      CleanRule("T", "NAME", kCheckCompareValue, "abcab", kActCustomSql,
+                "update no_such_table set x=1"),
+      CleanRule("T", "NAME", kCheckCompareValue, "O'Brien", kActReplaceValue, "third"),
+  };
+  const std::string fresh = dir_.File("fresh.db");
+  std::filesystem::copy_file(db_, fresh);
+  struct Mode {
+    int32_t console;
+    const char* report;
+  };
+  std::vector<std::string> reports;
+  std::vector<RunOutcome> outcomes;
+  // The statements: ID 7's update, the custom one (refused), ID 8's and ID
+  // 9's updates.
+  for (const Mode& m : {Mode{0, "reviewed.html"}, Mode{1, "console.html"}}) {
+    SCOPED_TRACE(m.report);
+    std::filesystem::copy_file(fresh, db_, std::filesystem::copy_options::overwrite_existing);
+    bench_ = std::make_unique<RunBench>(0, "Database=" + db_);
+    bench_->console = m.console;
+    bench_->SetRules(rules);
+    const std::string report = bench_->dir.File(m.report);
+    bench_->Clean(report, 0);
+    EXPECT_EQ(Value("select group_concat(NAME, ',') from T"), "first,abcab,third");
+    outcomes.push_back(bench_->runner->outcome);
+    reports.push_back(ReadFile(report));
+    if (m.console == 0) {
+      EXPECT_EQ(bench_->reviewer.calls, 1);
+      EXPECT_EQ(bench_->reviewer.doneCalls, 1);
+      EXPECT_EQ(bench_->reviewer.counts.ok, 3);
+      EXPECT_EQ(bench_->reviewer.counts.rejected, 1);
+      EXPECT_EQ(bench_->reviewer.positions, (std::vector<int32_t>{1, 2, 3, 4}));
+      EXPECT_EQ(bench_->reviewer.statuses,
+                (std::vector<std::string>{"ALL: 0, OK: 0, Rejected: 0", "ALL: 1, OK: 1, Rejected: 0",
+                                          "ALL: 2, OK: 1, Rejected: 1",
+                                          "ALL: 3, OK: 2, Rejected: 1"}));
+      // The refusal is shown once, through the reviewer's own messages.
+      ASSERT_EQ(bench_->reviewer.ui.messages.size(), 1u);
+      EXPECT_TRUE(bench_->ui.messages.empty());
+    } else {
+      EXPECT_EQ(bench_->reviewer.calls, 0);
+    }
+  }
+  for (size_t k = 0; k < outcomes.size(); ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_EQ(outcomes[k].executed, 3);
+    EXPECT_EQ(outcomes[k].refused, 1);
+    EXPECT_NE(outcomes[k].firstRefusal.find("no_such_table"), std::string::npos);
+    EXPECT_TRUE(outcomes[k].reportWritten);
+    EXPECT_NE(reports[k].find("Statements: 3 executed, 1 refused"), std::string::npos) << reports[k];
+    EXPECT_NE(reports[k].find("Not changed, the statement was refused ("), std::string::npos)
+        << reports[k];
+  }
+}
+
+// Each run's report names the connection of the session it read: two
+// runners on two files, each report with its own file and not the other's.
+TEST_F(RunCleanTest, TheReportNamesTheConnectionOfItsRun) {
+  const std::string other = dir_.File("other.db");
+  std::filesystem::copy_file(db_, other);
+  RunBench second(0, "Database=" + other);
+  second.console = 1;
+  bench_->SetRules({CleanRule("T", "NAME", kCheckCompareValue, "Bob", kActReplaceValue, "B1")});
+  second.SetRules({CleanRule("T", "NAME", kCheckCompareValue, "Bob", kActReplaceValue, "B1")});
+  const std::string first_report = bench_->dir.File("first.html");
+  const std::string second_report = second.dir.File("second.html");
+  bench_->Clean(first_report, 0);
+  second.Clean(second_report, 0);
+  const std::string first_html = ReadFile(first_report);
+  const std::string second_html = ReadFile(second_report);
+  const std::string first_conn = bench_->main->ConInfo();
+  const std::string second_conn = second.main->ConInfo();
+  ASSERT_NE(first_conn, second_conn);
+  EXPECT_NE(first_html.find("<td width=40%>Connection</td><td>" + first_conn + "</td>"),
+            std::string::npos)
+      << first_html;
+  EXPECT_NE(second_html.find("<td width=40%>Connection</td><td>" + second_conn + "</td>"),
+            std::string::npos)
+      << second_html;
+  EXPECT_EQ(first_html.find("other.db"), std::string::npos);
+  EXPECT_EQ(second_html.find("clean.db"), std::string::npos);
+}
+
+// A review cancelled executes nothing and tells the reviewer no more.
+TEST_F(RunCleanTest, ACancelledReviewExecutesNothing) {
+  bench_->console = 0;
+  bench_->SetRules({CleanRule("T", "NAME", kCheckUnconditional, "", kActSetNull)});
+  bench_->reviewer.script = [](StatementReview& review) {
+    EXPECT_EQ(review.Count(), 3);
+    return ReviewChoice::kCancel;
+  };
+  bench_->Clean();
+  EXPECT_EQ(bench_->reviewer.calls, 1);
+  EXPECT_EQ(bench_->reviewer.doneCalls, 0);
+  EXPECT_TRUE(bench_->reviewer.statuses.empty());
+  EXPECT_EQ(Value("select count(*) from T where NAME is null"), "0");
+  EXPECT_EQ(bench_->runner->outcome.executed, 0);
 }
 
 TEST_F(RunCleanTest, AStoppedRunWritesNothingAndRunsNothing) {

@@ -22,23 +22,25 @@
 
 namespace runtest {
 
-// The statement dialog as a script: records what it was shown and then runs
-// `script` (by default: Execute with everything checked).
+// The statement dialog as a script: records what it was shown, lets
+// `script` change the checks and choose (by default: Execute with everything
+// checked), and records what the execution told it.
 class ScriptedReviewer : public StatementReviewHost {
  public:
-  void ReviewStatements(StatementReview& review, CDB& db, ExecutionPage* page) override;
+  ReviewChoice ChooseStatements(StatementReview& review, ExecutionPage* page) override;
+  UiServices& ExecutionUi() override { return ui; }
+  void ExecutionProgress(const std::string& status, int32_t position) override;
+  void ExecutionDone(const ExecCounts& done) override;
 
-  // Called with the review and the session; may change the checks and call
-  // Execute (see ExecuteAll).
-  std::function<void(StatementReview&, CDB&)> script;
+  // Called with the review; may change the checks; returns the choice.
+  std::function<ReviewChoice(StatementReview&)> script;
   int calls = 0;
+  int doneCalls = 0;
   std::vector<std::string> shown;     // the statements of the last review
-  std::vector<std::string> statuses;  // the status texts of the last Execute
-  ExecCounts counts;
+  std::vector<std::string> statuses;  // the status texts of the last execution
+  std::vector<int32_t> positions;     // its progress positions
+  ExecCounts counts;                  // its final counts
   ScriptedUi ui;  // the dialog's own messages
-
-  // Execute of `review` with statuses recorded.
-  void ExecuteAll(StatementReview& review, CDB& db);
 };
 
 // A cleaning rule: IF `check` (with `value`) on table.column THEN `action`

@@ -10,20 +10,23 @@
 
 namespace runtest {
 
-void ScriptedReviewer::ReviewStatements(StatementReview& review, CDB& db, ExecutionPage*) {
+ReviewChoice ScriptedReviewer::ChooseStatements(StatementReview& review, ExecutionPage*) {
   ++calls;
   shown.clear();
+  statuses.clear();
+  positions.clear();
   for (int32_t i = 0; i < review.Count(); ++i) shown.push_back(review.Statement(i));
-  if (script)
-    script(review, db);
-  else
-    ExecuteAll(review, db);
+  return script ? script(review) : ReviewChoice::kExecute;
 }
 
-void ScriptedReviewer::ExecuteAll(StatementReview& review, CDB& db) {
-  statuses.clear();
-  counts = review.Execute(
-      db, ui, [this](const std::string& s) { statuses.push_back(s); }, nullptr);
+void ScriptedReviewer::ExecutionProgress(const std::string& status, int32_t position) {
+  statuses.push_back(status);
+  positions.push_back(position);
+}
+
+void ScriptedReviewer::ExecutionDone(const ExecCounts& done) {
+  ++doneCalls;
+  counts = done;
 }
 
 Rule CleanRule(const std::string& table, const std::string& column, int32_t check,

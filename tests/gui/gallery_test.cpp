@@ -11,35 +11,29 @@
 #include <vector>
 
 #include "gui/child_process_support.h"
-#include "gui/gallery/built_widgets.h"
 #include "gui/gallery/picture.h"
+#include "gui/gallery/pictures.h"
 #include "support/temp_dir.h"
 #include "support/test_env.h"
 
 namespace {
 
 using nlohmann::json;
-namespace built = gallery::built;
 
 constexpr int kBoundSeconds = 600;
 
+// Every picture the gallery knows, with whether this build makes it.
 struct ExpectedPicture {
-  const char* name;
+  std::string name;
   bool built;
 };
 
-// Every picture the gallery makes when its widget is part of the build.
-const ExpectedPicture kPictures[] = {
-    {"main-verification-execution", built::kMainWindow},
-    {"connection-dialog", built::kConnectionDialog},
-    {"statement-review", built::kStatementReview},
-    {"settings", built::kSettingsPage},
-    {"sql-console", built::kSqlConsole},
-    {"log", built::kLogPage},
-    {"help", built::kHelpWindow},
-    {"about", built::kAboutBox},
-    {"tip", built::kTipDialog},
-};
+std::vector<ExpectedPicture> Expected() {
+  std::vector<ExpectedPicture> out;
+  for (const gallery::PictureMaker& p : gallery::Pictures())
+    out.push_back({p.name, p.make != nullptr});
+  return out;
+}
 
 // One run of the tool for all the tests of this file: it makes a demo
 // database and runs the demo project, which takes a while.
@@ -79,8 +73,8 @@ json* GalleryTest::texts_ = nullptr;
 TEST_F(GalleryTest, EndsWithSuccessAndNamesEveryPictureItSkips) {
   ASSERT_TRUE(result_->exited) << "veldra-gallery did not end within " << kBoundSeconds << " s";
   EXPECT_EQ(result_->status, 0) << result_->err;
-  for (const ExpectedPicture& p : kPictures) {
-    const bool said = result_->err.find(std::string(p.name) + ".png skipped") != std::string::npos;
+  for (const ExpectedPicture& p : Expected()) {
+    const bool said = result_->err.find(p.name + ".png skipped") != std::string::npos;
     EXPECT_EQ(said, !p.built) << p.name << "\n" << result_->err;
   }
 }
@@ -88,7 +82,7 @@ TEST_F(GalleryTest, EndsWithSuccessAndNamesEveryPictureItSkips) {
 TEST_F(GalleryTest, WritesEveryPictureOfTheBuildAndEachShowsSomething) {
   ASSERT_TRUE(texts_->is_object()) << "texts.json is no JSON object\n" << result_->err;
   const json& taken = (*texts_)["pictures"];
-  for (const ExpectedPicture& p : kPictures) {
+  for (const ExpectedPicture& p : Expected()) {
     const std::string path = Picture(p.name);
     if (!p.built) {
       EXPECT_FALSE(std::filesystem::exists(path)) << path;

@@ -13,12 +13,8 @@
 
 namespace {
 
-// Until the main window is part of the build there is no window to start.
-#if __has_include("gui/main_window.h")
-constexpr bool kWindowBuilt = true;
-#else
+// Until the main window is part of the program there is no window to start.
 constexpr bool kWindowBuilt = false;
-#endif
 
 // The bound on each program's run; a window that does not close by itself
 // fails the test instead of hanging it.

@@ -73,6 +73,7 @@ TEST(ExecutionReportTest, HtmlVerificationReportGroupsTheRecordsOfEachScan) {
   ReportWriter w;
   w.Reset(FormatHtml);
   ConnectedSessions sessions(dir.File("demo.db"));
+  w.SetConnection(sessions.description());
   // A, A under another filter, B, A: four groups, one per scan (a table
   // under one row filter). An empty key values cell stays empty, an empty
   // value is a blank.
@@ -110,6 +111,7 @@ TEST(ExecutionReportTest, HtmlCleaningReportHasOldAndNewValueColumns) {
   ReportWriter w;
   w.Reset(FormatHtml);
   ConnectedSessions sessions(dir.File("demo.db"));
+  w.SetConnection(sessions.description());
   w.AddRecord(3, "T", "NAME", "Bob ", "", "IF T.NAME contains substring ' ' THEN trim", "", "7");
   ASSERT_EQ(w.WriteExecutionReport(dir.File("r.html"), "", 1), ReportStatus::kWritten);
   const std::string expected =
@@ -127,6 +129,7 @@ TEST(ExecutionReportTest, RunThatReportedNothing) {
   TempDir dir;
   ReportWriter w;
   ConnectedSessions sessions(dir.File("demo.db"));
+  w.SetConnection(sessions.description());
   for (int32_t format : {0, 1, 2, 7}) {
     SCOPED_TRACE(format);
     w.Reset(format);
@@ -240,6 +243,7 @@ TEST(ExecutionReportTest, DataInsideHtmlIsEscaped) {
   ReportWriter w;
   w.Reset(FormatHtml);
   ConnectedSessions sessions(dir.File("<c1>.db"));
+  w.SetConnection(sessions.description());
   w.AddRecord(1, "T<t1>", "C<c2>", "<script>alert(1)</script>", "a<b & \"q\"", "T.C = '<r1>'",
               "x<'w1'>", "k<v1>");
   ASSERT_EQ(w.WriteExecutionReport(dir.File("r.html"), "K<k1>", 1), ReportStatus::kWritten);
