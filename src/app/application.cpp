@@ -35,8 +35,9 @@ std::string ProgramFile() {
 class NoWindow : public WindowHost {
  public:
   UiServices& Ui() override { return ui_; }
-  void Run(AppModel&, const CommandLine&) override {
+  int Run(AppModel&, const CommandLine&) override {
     std::fputs("veldra: this build has no window; use -c for a console run (see --help)\n", stderr);
+    return 2;
   }
 
  private:
@@ -62,12 +63,13 @@ int RunApplication(const std::vector<std::string>& args, WindowHost* window,
   theLog.Begin(kProductCode, nullptr, settings.get(), program);
 
   // The console run's result code; an exception that escapes it is a
-  // failure too (2). The window ends with 0.
+  // failure too (2). The window's host says what it ended with.
   int status = 0;
   try {
     ConsoleOutput console;
     const CommandLine cmd = ReadCommandLine(args, console, host.Ui());
     consoleMode = cmd.consoleMode;
+    if (cmd.help || cmd.version || cmd.check || cmd.consoleMode != 0) host.EndWithoutWindow();
     if (cmd.help || cmd.version) {
       console.Write(cmd.help ? UsageText() : VersionText());
     } else if (cmd.check) {
@@ -83,7 +85,7 @@ int RunApplication(const std::vector<std::string>& args, WindowHost* window,
       if (cmd.consoleMode != 0) {
         status = ConsoleRun(model, cmd, console, runs);
       } else {
-        host.Run(model, cmd);
+        status = host.Run(model, cmd);
       }
     }
   } catch (const char* text) {

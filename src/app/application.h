@@ -10,7 +10,8 @@
 //  5. read the command line;
 //  6. hand over: "--help" / "--version" print and end; the console switch
 //     runs the console run; otherwise the window runs until it closes;
-//  7. clean up. The exit status is 0 in every case, as after a console run.
+//  7. clean up. The exit status is the console run's result code, or what
+//     the window ended with (0; 2 when no window could be opened).
 // Steps 5 and 6 run under a guard that writes an escaping exception to the
 // log and goes on with step 7.
 
@@ -28,11 +29,19 @@ struct CommandLine;
 class WindowHost {
  public:
   virtual ~WindowHost() = default;
-  // The message boxes of the start-up (before the window is up).
+  // The message boxes of the start-up (before the window is up). A host may
+  // hold them until it knows whether a window follows (Run) or not
+  // (EndWithoutWindow).
   virtual UiServices& Ui() = 0;
-  // Shows the main window over `model` and returns when it closes; the
-  // start switches of `cmd` are carried out once it is up.
-  virtual void Run(AppModel& model, const CommandLine& cmd) = 0;
+  // Shows the main window over `model` and returns when it closes, with the
+  // process exit status (0; 2 when no window can be opened, with the cause
+  // on standard error). The start switches of `cmd` are carried out once it
+  // is up.
+  virtual int Run(AppModel& model, const CommandLine& cmd) = 0;
+  // The program ends without a window (console run, --help, --version,
+  // --check): what the host held of the start-up goes to standard error.
+  // Never touches a display.
+  virtual void EndWithoutWindow() {}
 };
 
 // Runs the program with `args` (the arguments after the program name).

@@ -1,6 +1,7 @@
 #include "app/program_settings.h"
 
 #include "app/history_list.h"
+#include "app/window_placement.h"
 
 namespace setting {
 std::string ProfileKey(int n) { return kProfile + std::to_string(n); }
@@ -53,4 +54,5 @@ ProgramSettings::ProgramSettings() {
   for (int i = 0; i < setting::kRecentFileCount; ++i) Add(setting::ProfileKey(i), kString, 0, "");
   for (const KeyDefault& k : kKeys) Add(k.key, k.type, 0, k.def);
   HistoryList::RegisterKeys(*this, setting::kDateHistory, setting::kDateHistoryBound);
+  RegisterPlacement(*this, setting::kMainWindowPlacement);
 }

@@ -53,6 +53,8 @@ inline constexpr char kLastConnOwner[] = "LastConnOwner";
 inline constexpr char kLogLevel[] = "LogLevel";
 inline constexpr char kLogFilePath[] = "LogFilePath";
 inline constexpr char kConsoleSQL[] = "ConsoleSQL";
+// The main window's placement (app/window_placement.h).
+inline constexpr char kMainWindowPlacement[] = "mainWnd";
 
 // "Profile<n>".
 std::string ProfileKey(int n);

@@ -20,14 +20,17 @@ TEST(ProgramSettingsTest, EveryKeyRegisteredOnceWithItsDefault) {
       {"LastConnType", "0"}, {"LastConnMode", "1"}, {"LastConnString", ""}, {"LastConnOwner", ""},
       {"LogLevel", "0"}, {"LogFilePath", ""}, {"ConsoleSQL", ""},
       {"DateHistory0", ""}, {"DateHistory8", ""},
+      {"mainWnd.x", "0"}, {"mainWnd.y", "0"}, {"mainWnd.width", "0"}, {"mainWnd.height", "0"},
+      {"mainWnd.maximized", "0"},
   };
   for (const auto& [key, def] : want) {
     EXPECT_EQ(std::count(keys.begin(), keys.end(), key), 1) << key;
     EXPECT_EQ(s.Default(key), def) << key;
   }
-  // The shared three, the eight recent files, the 28 others and the nine
-  // stored date conversions (the box's fixed entry is not stored).
-  EXPECT_EQ(keys.size(), 3u + 8u + 28u + 9u);
+  // The shared three, the eight recent files, the 28 others, the nine
+  // stored date conversions (the box's fixed entry is not stored) and the
+  // main window's placement (five keys).
+  EXPECT_EQ(keys.size(), 3u + 8u + 28u + 9u + 5u);
   // The recent files come first among the program's own keys, in order.
   auto pos = [&keys](const std::string& k) { return std::find(keys.begin(), keys.end(), k) - keys.begin(); };
   EXPECT_LT(pos("Profile0"), pos("Profile1"));

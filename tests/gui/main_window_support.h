@@ -1,0 +1,78 @@
+#pragma once
+// What the main window's tests share: a window over a fresh settings file,
+// a demo project on a small demo database, a bounded wait, and an answerer
+// for the message boxes a command opens.
+
+#include <QMessageBox>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "app/app_model.h"
+#include "app/global_sessions.h"
+#include "app/program_settings.h"
+#include "gui/main_window.h"
+#include "gui/qt_ui_services.h"
+#include "support/temp_dir.h"
+
+// Processes events until `done` answers true or `bound_ms` have passed;
+// returns what `done` last answered. Only a bound: no test asserts on time.
+bool WaitFor(const std::function<bool()>& done, int bound_ms = 120000);
+
+// Makes `window` the active window, as the desktop does when a modal box
+// over it closes (the offscreen platform leaves no window active then), so
+// that its keys reach it.
+void Activate(QWidget* window);
+
+// While it lives, every message box, input dialog or file dialog that comes
+// up modally is recorded (caption and text) and answered: a message box
+// with `button` (or its only button), any other dialog is cancelled.
+class ModalAnswerer : public QObject {
+ public:
+  explicit ModalAnswerer(QMessageBox::StandardButton button = QMessageBox::Ok);
+  void SetButton(QMessageBox::StandardButton button) { button_ = button; }
+  // "caption: text" of each one answered, in order.
+  QStringList seen;
+
+ private:
+  void Poll();
+  QMessageBox::StandardButton button_;
+  QTimer timer_;
+};
+
+// Writes the small demo database to DIR/out/demo.db and copies the demo
+// project `name` ("verify-demo.vdp", "clean-demo.vdp") into DIR; returns
+// the project's path.
+std::string MakeDemoProject(const TempDir& dir, const std::string& name);
+
+// A main window over settings of its own (DIR/config.ini). The settings
+// that would open the connection dialog at start-up are off unless a test
+// sets them.
+class WindowFixture {
+ public:
+  WindowFixture();
+  ~WindowFixture();
+
+  // Makes the window with `options` and waits for its start-up sequence.
+  // Returns false when the start-up did not end.
+  bool Make(const MainWindowOptions& options = MainWindowOptions());
+  // Destroys the window (its bookkeeping saves the settings).
+  void Destroy();
+  // Reads the settings again from the file, as a new start of the program.
+  void ReloadSettings();
+
+  TempDir dir;
+  std::unique_ptr<ProgramSettings> settings;
+  QtUiServices ui;
+  GlobalSessions sessions;
+  std::unique_ptr<AppModel> model;
+  std::unique_ptr<MainWindow> window;
+};
+
+// The line-by-line content of a file without the lines that carry the time
+// a report was made.
+std::string WithoutTimes(const std::string& text);
