@@ -36,6 +36,10 @@ const char* RuleListPageModel::Caption() const {
   return kind_ == 0 ? rule_list_text::kVerificationCaption : rule_list_text::kCleaningCaption;
 }
 
+const char* RuleListPageModel::HelpTopic() const {
+  return kind_ == 0 ? rule_list_text::kVerificationHelp : rule_list_text::kCleaningHelp;
+}
+
 RuleList& RuleListPageModel::List() { return kind_ == 0 ? model_.verifyList : model_.cleanList; }
 
 const RuleList& RuleListPageModel::List() const { return kind_ == 0 ? model_.verifyList : model_.cleanList; }

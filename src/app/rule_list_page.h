@@ -22,7 +22,9 @@ struct RuleList;
 namespace rule_list_text {
 inline constexpr char kVerificationCaption[] = "     Data Verification Rule List";
 inline constexpr char kCleaningCaption[] = "     Data Cleaning Rule List";
-inline constexpr char kHelpTopic[] = "rules.html";
+// The help topics of the verification and the cleaning list.
+inline constexpr char kVerificationHelp[] = "rules.html";
+inline constexpr char kCleaningHelp[] = "veldra.html";
 inline constexpr char kNoSelectedRule[] = "No selected rule";
 inline constexpr char kRuleCaption[] = "Rule";
 inline constexpr char kConnectFirst[] = "Please establish the database connection first.";
@@ -67,6 +69,7 @@ class RuleListPageModel {
 
   int Kind() const { return kind_; }
   const char* Caption() const;
+  const char* HelpTopic() const;
   int RowCount() const;
   // REQUIRES: 0 <= row < RowCount().
   const Rule& RuleAt(int row) const;

@@ -48,6 +48,7 @@ class QStackedWidget;
 class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
+class RuleListPage;
 
 struct MainWindowOptions {
   StartupSwitches switches;   // the start project and the -r / -v runs
@@ -131,6 +132,9 @@ class MainWindow : public QMainWindow, public WindowSurface, private StartupWind
   void StartVerification() override;
 
   void BuildPages();
+  // A rule list page (kind 0 verification, 1 cleaning) whose run buttons
+  // run through the window's commands.
+  RuleListPage* MakeRuleListPage(int kind);
   void BuildTree();
   void BuildActions();
   void BuildMenus();

@@ -122,6 +122,23 @@ void RuleListPage::Deactivate() {
   Page::Deactivate();
 }
 
+void RuleListPage::RuleCommand(Command command) {
+  switch (command) {
+    case Command::kAdd:
+      AddRule();
+      return;
+    case Command::kModify:
+      EditRule();
+      return;
+    case Command::kDrop:
+      RemoveRule();
+      return;
+    case Command::kEnableDisable:
+      ToggleRule();
+      return;
+  }
+}
+
 int RuleListPage::SelectedRow() const {
   const QModelIndexList rows = table_->selectionModel()->selectedRows();
   int first = -1;

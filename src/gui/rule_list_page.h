@@ -14,6 +14,7 @@
 
 #include "app/rule_list_page.h"
 #include "gui/page.h"
+#include "gui/rule_command_target.h"
 
 class AppModel;
 class QKeyEvent;
@@ -22,7 +23,7 @@ class QPushButton;
 class QTableView;
 class RuleTableModel;
 
-class RuleListPage : public Page {
+class RuleListPage : public Page, public RuleCommandTarget {
   Q_OBJECT
 
  public:
@@ -32,8 +33,13 @@ class RuleListPage : public Page {
   RuleListPage(AppModel& model, int kind, RuleEditorLauncher editor = {}, QWidget* parent = nullptr);
   ~RuleListPage() override;
 
-  QString HelpTopic() const override { return QString::fromUtf8(rule_list_text::kHelpTopic); }
+  QString HelpTopic() const override { return QString::fromUtf8(rules_.HelpTopic()); }
   void Deactivate() override;
+
+  // RuleCommandTarget: the Rule menu's commands, and the selected row for
+  // "Run selected ... rule".
+  void RuleCommand(Command command) override;
+  int SelectedRule() const override { return SelectedRow(); }
 
   int Kind() const { return rules_.Kind(); }
   void SetEditor(RuleEditorLauncher editor) { rules_.SetEditor(std::move(editor)); }

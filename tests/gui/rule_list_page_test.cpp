@@ -99,12 +99,14 @@ TEST(RuleListPageWidgetTest, ColumnsButtonsAndMenuOfBothKinds) {
     int kind;
     QString caption;
     QString remove;
-  } cases[] = {{0, "     Data Verification Rule List", "Remo&ve"}, {1, "     Data Cleaning Rule List", "&Remove"}};
+    QString help;
+  } cases[] = {{0, "     Data Verification Rule List", "Remo&ve", "rules.html"},
+               {1, "     Data Cleaning Rule List", "&Remove", "veldra.html"}};
   for (const Case& c : cases) {
     Fixture f;
     RuleListPage page(f.model, c.kind);
     EXPECT_EQ(page.Caption(), c.caption);
-    EXPECT_EQ(page.HelpTopic(), "rules.html");
+    EXPECT_EQ(page.HelpTopic(), c.help);
     QTableView* list = List(page);
     ASSERT_NE(list, nullptr);
     const QStringList titles = {"Type", "Description", "Note", "Active"};
