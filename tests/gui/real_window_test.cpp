@@ -40,6 +40,10 @@ class RealWindowTest : public ::testing::Test {
         {}, home_.File("demo.out"), home_.File("demo.err"), kBoundSeconds);
     ASSERT_TRUE(made.exited && made.status == 0) << made.err;
     std::filesystem::copy_file(testenv::SourceDir() + "/examples/verify-demo.vdp", Project());
+    // A job started from the command line: no tip of the day waits for a
+    // click at start-up.
+    std::filesystem::create_directories(home_.File("config/veldra"));
+    ASSERT_TRUE(WriteFile(home_.File("config/veldra/veldra.ini"), "[Settings]\nShowTips=0\n"));
   }
 
   static std::string Bin(const std::string& name) { return testenv::BinaryDir() + "/bin/" + name; }
