@@ -192,6 +192,21 @@ class CDB {
   DbStatus DescribeColumn(int32_t column, FLD_DESC& out, StmtId stmt = 0);
   // Ends the open result of `stmt` (nothing to end is fine).
   DbStatus CloseCursor(StmtId stmt = 0);
+  // The rows that the last Execute, ExecuteDirect, ExecuteOne or
+  // ExecuteParams on `stmt` inserted, changed or deleted, as the database
+  // counts them (for a text of several statements: the last one's), into
+  // `count`: 0 for a statement that changes no rows (CREATE TABLE), and -1
+  // when the statement had a result, when the database does not say, or
+  // when the last thing done on `stmt` was something else (CloseCursor,
+  // ExecuteBound).
+  DbStatus RowsAffected(int64_t& count, StmtId stmt = 0);
+  // Names the connection now open: the token lives while it lasts and
+  // expires at Disconnect, at the next Connect and when the session is
+  // deleted, so a holder of a statement id can tell whether that id still
+  // belongs to the connection it was allocated on, also when a new session
+  // took the old one's address. Empty (expired) while not connected.
+  std::weak_ptr<const void> ConnectionToken() const { return token_; }
+
   // A private statement, valid until FreeStatement or Disconnect.
   DbStatus AllocStatement(StmtId& out);
   DbStatus FreeStatement(StmtId stmt);
@@ -209,9 +224,10 @@ class CDB {
   // its own type name. `table` is written as in a rule: it may be qualified
   // and quoted ("sales"."Order Lines"); its owner part, when present, wins
   // over `owner`; an empty owner means the database's default (SQLite: the
-  // first attached database that holds the table, temp and main first; for ODBC the driver's choice among the schemas it lists,
-  // of which only the first one found is kept). A table that does not exist
-  // gives kOk with an empty list. `out` is emptied first.
+  // first attached database that holds the table, temp and main first; for
+  // ODBC the driver's choice among the schemas it lists, of which only the
+  // first one found is kept). A table that does not exist gives kOk with an
+  // empty list. `out` is emptied first.
   DbStatus GetColumns(std::vector<FLD_DESC>& out, const std::string& table,
                       const std::string& owner);
   // The tables (kind 0) or views (kind 1) of `owner`, sorted by owner and
@@ -303,6 +319,7 @@ class CDB {
   virtual DbStatus DoNumResultColumns(int32_t& count, StmtId stmt) = 0;
   virtual DbStatus DoDescribeColumn(int32_t column, FLD_DESC& out, StmtId stmt) = 0;
   virtual DbStatus DoCloseCursor(StmtId stmt) = 0;
+  virtual DbStatus DoRowsAffected(int64_t& count, StmtId stmt) = 0;
   virtual DbStatus DoAllocStatement(StmtId& out) = 0;
   virtual DbStatus DoFreeStatement(StmtId stmt) = 0;
   virtual bool ValidStatement(StmtId stmt) const = 0;
@@ -340,6 +357,7 @@ class CDB {
                         const std::vector<DbParam>* bound = nullptr, bool one = false);
 
   DbFaultPlan faults_;
+  std::shared_ptr<const int> token_;  // see ConnectionToken
   int64_t statements_seen_ = 0;
   int64_t fetches_seen_ = 0;
 };

@@ -35,6 +35,7 @@
 #include "gui/rule_command_target.h"
 #include "gui/rule_list_page.h"
 #include "gui/settings_page_view.h"
+#include "gui/sql_console_page.h"
 #include "gui/tip_dialog.h"
 
 namespace {
@@ -107,7 +108,11 @@ MainWindow::MainWindow(AppModel& model, QtUiServices& ui, MainWindowOptions opti
   runs_ = std::make_unique<RunController>(model_, [] { return MainSession.get(); },
                                           [] { return LookupSession.get(); });
   runs_->SetQuitAfterRun(options_.quitAfterRun);
-  runs_->onRunningChanged = [this](bool) { UpdateCommands(); };
+  runs_->onRunningChanged = [this](bool running) {
+    UpdateCommands();
+    // The console leaves the session to the run (and closes its open result).
+    if (auto* console = qobject_cast<SqlConsolePage*>(pages_[kConsolePage])) console->SetRunning(running);
+  };
   model_.SetRunningQuery([this] { return runs_->Running(); });
   ui_.SetSurface(this);
   SetPumpMessageHook([] { QCoreApplication::processEvents(QEventLoop::AllEvents); });
@@ -158,6 +163,8 @@ void MainWindow::BuildPages() {
       pages_[i] = new SettingsPageView(model_.Settings(), theLog, options_.programPath, stack_);
     else if (i == 0 || i == 2)
       pages_[i] = MakeRuleListPage(i == 0 ? 0 : 1);
+    else if (i == kConsolePage)
+      pages_[i] = new SqlConsolePage(model_.Settings(), [] { return MainSession.get(); }, stack_);
     else
       pages_[i] =
           new PlaceholderPage(kPages[i].kind, tr(kPages[i].caption), kPages[i].help, stack_);

@@ -9,6 +9,8 @@
 #include <sys/wait.h>
 
 #include <QLabel>
+#include <QPlainTextEdit>
+#include <QTableView>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
@@ -23,11 +25,13 @@
 #include <map>
 
 #include "app/connection_commands.h"
+#include "app/sql_console.h"
 #include "common/sessions.h"
 #include "gui/help_window.h"
 #include "gui/page.h"
 #include "gui/rule_command_target.h"
 #include "gui/settings_page_view.h"
+#include "gui/sql_console_page.h"
 #include "main_window_support.h"
 #include "support/test_env.h"
 
@@ -244,6 +248,52 @@ TEST(MainWindowTest, TheConsoleWithoutAConnectionTriesToConnectOnceAndShowsNoPag
   f.window->findChild<QTreeWidget*>("navigationTree")->setCurrentItem(f.window->TreeItem(4));
   EXPECT_TRUE(f.window->PageShown());
   EXPECT_EQ(answer.seen.size(), 1);
+}
+
+TEST(MainWindowTest, TheConsoleRunsOnTheMainSessionKeepsItsTextAndWaitsForARun) {
+  WindowFixture f;
+  ASSERT_TRUE(f.Make(WithProject(MakeDemoProject(f.dir, "verify-demo.vdp"))));
+  ASSERT_TRUE(f.model->Connected());
+  auto* console = qobject_cast<SqlConsolePage*>(f.window->PageAt(6));
+  ASSERT_NE(console, nullptr);
+  auto* tree = f.window->findChild<QTreeWidget*>("navigationTree");
+  tree->setCurrentItem(f.window->TreeItem(6));
+  ASSERT_TRUE(f.window->PageShown());
+  auto* editor = console->findChild<QPlainTextEdit*>("sqlEditor");
+  auto* grid = console->findChild<QTableView*>("resultGrid");
+  ASSERT_TRUE(editor && grid);
+
+  Activate(f.window.get());
+  editor->setPlainText("select count(*) from customers");
+  editor->setFocus();
+  QTest::keyClick(editor, Qt::Key_F5);
+  ASSERT_EQ(grid->model()->rowCount(), 1);
+  EXPECT_GT(grid->model()->data(grid->model()->index(0, 0)).toInt(), 0);
+  EXPECT_GT(console->Console().Statement(), 0);
+  QTest::keyClick(f.window.get(), Qt::Key_F1);
+  ASSERT_NE(f.window->findChild<HelpWindow*>(), nullptr);
+  EXPECT_EQ(f.window->findChild<HelpWindow*>()->Browser()->source().fileName(), "runsql.html");
+
+  // Leaving the page keeps the text in ConsoleSQL; coming back shows it.
+  tree->setCurrentItem(f.window->TreeItem(4));
+  EXPECT_EQ(f.settings->getStr(setting::kConsoleSQL), "select count(*) from customers");
+  editor->setPlainText("something else");
+  tree->setCurrentItem(f.window->TreeItem(6));
+  EXPECT_EQ(editor->toPlainText(), "select count(*) from customers");
+
+  // A run disables the console for its duration.
+  bool enabledDuringRun = true;
+  QTimer watch;
+  watch.setInterval(0);
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    if (!f.window->Runs().Running()) return;
+    watch.stop();
+    enabledDuringRun = editor->isEnabled();
+  });
+  watch.start();
+  QTest::keyClick(f.window.get(), Qt::Key_F, Qt::ControlModifier);
+  EXPECT_FALSE(enabledDuringRun);
+  EXPECT_TRUE(editor->isEnabled());
 }
 
 // A rule list page that records what it is asked.
