@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QHeaderView>
-#include <QInputDialog>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
@@ -29,6 +28,7 @@
 #include "common/log.h"
 #include "common/sessions.h"
 #include "gui/about_box.h"
+#include "gui/connection_dialog.h"
 #include "gui/help_window.h"
 #include "gui/page.h"
 #include "gui/placeholder_page.h"
@@ -572,17 +572,9 @@ void MainWindow::ShowTipAtStartup() {
 }
 
 bool MainWindow::AskConnection(CONN_INFO& info) {
-  // Until the connection dialog exists: the connection string, as text.
-  bool ok = false;
-  const QString text = QInputDialog::getText(
-      this, tr("Connect to Database"),
-      tr("Connection string (Database=FILE for SQLite, or an ODBC connection string):"),
-      QLineEdit::Normal, Q(info.connectionString), &ok);
-  if (!ok || text.trimmed().isEmpty()) return false;
-  info.connectionString = text.trimmed().toStdString();
-  info.mode = 1;
-  if (info.connectionString.rfind("Database=", 0) != 0) info.dsType = 1;
-  return true;
+  // One dialog for the window's life, made when first asked for.
+  if (connectionDialog_ == nullptr) connectionDialog_ = new ConnectionDialog(this, &ui_);
+  return connectionDialog_->Ask(info);
 }
 
 void MainWindow::StartCleaning() { pendingRuns_.push_back(1); }

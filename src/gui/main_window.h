@@ -40,6 +40,7 @@
 #include "gui/qt_ui_services.h"
 
 class AppModel;
+class ConnectionDialog;
 class Page;
 class QAction;
 class QLabel;
@@ -170,6 +171,7 @@ class MainWindow : public QMainWindow, public WindowSurface, private StartupWind
   QLabel* status_ = nullptr;
   QMenu* recentMenu_ = nullptr;
   QToolButton* loadButton_ = nullptr;
+  ConnectionDialog* connectionDialog_ = nullptr;  // owned as a child; made on first use
 
   QAction* connect_ = nullptr;
   QAction* disconnect_ = nullptr;
