@@ -29,6 +29,8 @@
 #include "common/sessions.h"
 #include "gui/about_box.h"
 #include "gui/connection_dialog.h"
+#include "gui/execution_page_view.h"
+#include "gui/log_page_view.h"
 #include "gui/help_window.h"
 #include "gui/page.h"
 #include "gui/placeholder_page.h"
@@ -36,6 +38,7 @@
 #include "gui/rule_list_page.h"
 #include "gui/settings_page_view.h"
 #include "gui/sql_console_page.h"
+#include "gui/statement_review_dialog.h"
 #include "gui/tip_dialog.h"
 
 namespace {
@@ -63,7 +66,10 @@ constexpr PageSpec kPages[MainWindow::kPageCount] = {
     {Page::Kind::kReport, " Project Report", "index.html"},
 };
 
+constexpr int kVerificationExecutionPage = 1;
+constexpr int kCleaningExecutionPage = 3;
 constexpr int kSettingsPage = 4;
+constexpr int kLogPage = 5;
 constexpr int kConsolePage = 6;
 constexpr int kPropertiesPage = 7;
 constexpr int kVerifyReportPage = 8;
@@ -108,6 +114,9 @@ MainWindow::MainWindow(AppModel& model, QtUiServices& ui, MainWindowOptions opti
   runs_ = std::make_unique<RunController>(model_, [] { return MainSession.get(); },
                                           [] { return LookupSession.get(); });
   runs_->SetQuitAfterRun(options_.quitAfterRun);
+  reviewer_ = std::make_unique<QtStatementReviewer>(this, model_.Settings());
+  reviewer_->onHelp = [](QWidget* parent, const QString& topic) { ShowHelp(parent, topic); };
+  runs_->SetReviewer(reviewer_.get());
   runs_->onRunningChanged = [this](bool running) {
     UpdateCommands();
     // The console leaves the session to the run (and closes its open result).
@@ -163,6 +172,12 @@ void MainWindow::BuildPages() {
       pages_[i] = new SettingsPageView(model_.Settings(), theLog, options_.programPath, stack_);
     else if (i == 0 || i == 2)
       pages_[i] = MakeRuleListPage(i == 0 ? 0 : 1);
+    else if (i == kVerificationExecutionPage || i == kCleaningExecutionPage)
+      pages_[i] = new ExecutionPageView(runs_->Page(i == kVerificationExecutionPage ? 0 : 1),
+                                        i == kVerificationExecutionPage ? 0 : 1,
+                                        model_.Settings(), stack_);
+    else if (i == kLogPage)
+      pages_[i] = new LogPageView(theLog, stack_);
     else if (i == kConsolePage)
       pages_[i] = new SqlConsolePage(model_.Settings(), [] { return MainSession.get(); }, stack_);
     else

@@ -11,6 +11,7 @@
 #include "common/log.h"
 #include "common/sessions.h"
 #include "gui/about_box.h"
+#include "gui/connection_dialog.h"
 #include "gui/gallery/scene.h"
 #include "gui/gallery/studio.h"
 #include "gui/gallery/picture.h"
@@ -99,6 +100,13 @@ void MakeSqlConsole(Scene& scene, Studio& studio) {
   DisconnectSessions();
 }
 
+// The connection dialog opened on the demo project's connection.
+void MakeConnectionDialog(Scene& scene, Studio& studio) {
+  ConnectionDialog dialog;
+  dialog.SetConnection(DemoConnection(scene));
+  studio.Take("connection-dialog", dialog, 0, 0);
+}
+
 void MakeHelp(Scene&, Studio& studio) {
   HelpWindow help(QString::fromStdString(HelpFolder(ProgramFolder())));
   help.Open(QString::fromStdString(help::kIndexTopic));
@@ -120,7 +128,7 @@ void MakeTip(Scene& scene, Studio& studio) {
 std::vector<PictureMaker> Pictures() {
   return {
       {"main-verification-execution", "the main window", &MakeMainWindow},
-      {"connection-dialog", "the connection dialog", nullptr},
+      {"connection-dialog", "the connection dialog", &MakeConnectionDialog},
       {"statement-review", "the statement review dialog", nullptr},
       {"settings", "the settings page", &MakeSettings},
       {"sql-console", "the SQL console", &MakeSqlConsole},
