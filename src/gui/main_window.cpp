@@ -29,12 +29,15 @@
 #include "common/sessions.h"
 #include "gui/about_box.h"
 #include "gui/connection_dialog.h"
+#include "gui/execution_page_view.h"
+#include "gui/log_page_view.h"
 #include "gui/help_window.h"
 #include "gui/page.h"
 #include "gui/placeholder_page.h"
 #include "gui/rule_command_target.h"
 #include "gui/settings_page_view.h"
 #include "gui/sql_console_page.h"
+#include "gui/statement_review_dialog.h"
 #include "gui/tip_dialog.h"
 
 namespace {
@@ -62,7 +65,10 @@ constexpr PageSpec kPages[MainWindow::kPageCount] = {
     {Page::Kind::kReport, " Project Report", "index.html"},
 };
 
+constexpr int kVerificationExecutionPage = 1;
+constexpr int kCleaningExecutionPage = 3;
 constexpr int kSettingsPage = 4;
+constexpr int kLogPage = 5;
 constexpr int kConsolePage = 6;
 constexpr int kPropertiesPage = 7;
 constexpr int kVerifyReportPage = 8;
@@ -107,6 +113,9 @@ MainWindow::MainWindow(AppModel& model, QtUiServices& ui, MainWindowOptions opti
   runs_ = std::make_unique<RunController>(model_, [] { return MainSession.get(); },
                                           [] { return LookupSession.get(); });
   runs_->SetQuitAfterRun(options_.quitAfterRun);
+  reviewer_ = std::make_unique<QtStatementReviewer>(this, model_.Settings());
+  reviewer_->onHelp = [](QWidget* parent, const QString& topic) { ShowHelp(parent, topic); };
+  runs_->SetReviewer(reviewer_.get());
   runs_->onRunningChanged = [this](bool running) {
     UpdateCommands();
     // The console leaves the session to the run (and closes its open result).
@@ -160,6 +169,12 @@ void MainWindow::BuildPages() {
   for (int i = 0; i < kPageCount; ++i) {
     if (i == kSettingsPage)
       pages_[i] = new SettingsPageView(model_.Settings(), theLog, options_.programPath, stack_);
+    else if (i == kVerificationExecutionPage || i == kCleaningExecutionPage)
+      pages_[i] = new ExecutionPageView(runs_->Page(i == kVerificationExecutionPage ? 0 : 1),
+                                        i == kVerificationExecutionPage ? 0 : 1,
+                                        model_.Settings(), stack_);
+    else if (i == kLogPage)
+      pages_[i] = new LogPageView(theLog, stack_);
     else if (i == kConsolePage)
       pages_[i] = new SqlConsolePage(model_.Settings(), [] { return MainSession.get(); }, stack_);
     else

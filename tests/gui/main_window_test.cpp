@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -235,6 +237,33 @@ TEST(MainWindowTest, AboutAndTheTipAreTheirDialogs) {
   EXPECT_EQ(answer.seen.size(), 3);
   // The settings page is the real one.
   EXPECT_NE(qobject_cast<SettingsPageView*>(f.window->PageAt(4)), nullptr);
+}
+
+// The settings page in the window: its changes are stored when another page
+// is chosen in the tree, as a new start of the program reads them.
+TEST(MainWindowTest, LeavingTheSettingsPageThroughTheTreeStoresIt) {
+  WindowFixture f;
+  ASSERT_TRUE(f.Make());
+  auto* tree = f.window->findChild<QTreeWidget*>("navigationTree");
+  tree->setCurrentItem(f.window->TreeItem(4));
+  ASSERT_EQ(f.window->CurrentPage(), 4);
+  Page* page = f.window->PageAt(4);
+  auto* nulls = page->findChild<QCheckBox*>("NullIsNull");
+  ASSERT_NE(nulls, nullptr);
+  ASSERT_FALSE(nulls->isChecked());
+  nulls->click();
+  QLineEdit* date = page->findChild<QComboBox*>("dateConversion")->lineEdit();
+  date->clear();
+  QTest::keyClicks(date, "cast('%s' as date)");
+  tree->setCurrentItem(f.window->TreeItem(5));
+  ASSERT_EQ(f.window->CurrentPage(), 5);
+
+  ProgramSettings stored;
+  stored.SetFilePath(f.dir.File("config.ini"));
+  ASSERT_TRUE(stored.LoadData());
+  EXPECT_EQ(stored.getInt(setting::kNullIsNull), 1);
+  EXPECT_EQ(stored.getStr(setting::kDateConversion), "cast('%s' as date)");
+  EXPECT_EQ(stored.getStr("DateHistory0"), "cast('%s' as date)");
 }
 
 TEST(MainWindowTest, TheConsoleWithoutAConnectionTriesToConnectOnceAndShowsNoPage) {
