@@ -35,6 +35,7 @@
 #include "gui/page.h"
 #include "gui/placeholder_page.h"
 #include "gui/rule_command_target.h"
+#include "gui/rule_list_page.h"
 #include "gui/settings_page_view.h"
 #include "gui/sql_console_page.h"
 #include "gui/statement_review_dialog.h"
@@ -169,6 +170,8 @@ void MainWindow::BuildPages() {
   for (int i = 0; i < kPageCount; ++i) {
     if (i == kSettingsPage)
       pages_[i] = new SettingsPageView(model_.Settings(), theLog, options_.programPath, stack_);
+    else if (i == 0 || i == 2)
+      pages_[i] = MakeRuleListPage(i == 0 ? 0 : 1);
     else if (i == kVerificationExecutionPage || i == kCleaningExecutionPage)
       pages_[i] = new ExecutionPageView(runs_->Page(i == kVerificationExecutionPage ? 0 : 1),
                                         i == kVerificationExecutionPage ? 0 : 1,
@@ -186,6 +189,22 @@ void MainWindow::BuildPages() {
   blank_ = new QWidget(stack_);
   blank_->setObjectName("noPage");
   stack_->addWidget(blank_);
+}
+
+RuleListPage* MainWindow::MakeRuleListPage(int kind) {
+  auto* list = new RuleListPage(model_, kind, RuleEditorLauncher(), stack_);
+  connect(list, &RuleListPage::runAllRequested, this, [this](int k) {
+    if (k == 0)
+      RunVerificationCommand();
+    else
+      RunCleaningCommand();
+  });
+  connect(list, &RuleListPage::runOneRequested, this, [this](int k, int index) {
+    if (model_.RefuseWhileRunning()) return;
+    runs_->RunOne(k, index);
+    UpdateCommands();
+  });
+  return list;
 }
 
 void MainWindow::SetPage(int index, Page* page) {
@@ -467,6 +486,8 @@ void MainWindow::UpdateCommands() {
   runOneCleaning_->setEnabled(s.runOneRule);
   stop_->setEnabled(s.stop);
   for (QAction* a : {addRule_, modifyRule_, dropRule_, toggleRule_}) a->setEnabled(s.ruleEditing);
+  for (int p : {0, 2})
+    if (auto* list = dynamic_cast<RuleListPage*>(pages_[p])) list->SetRunning(runs_->Running());
   projectReport_->setEnabled(s.projectReport);
   recentMenu_->setEnabled(s.recentFiles);
   for (QAction* a : recentMenu_->actions())
