@@ -1,6 +1,7 @@
 // The makers of the gallery's pictures, each over the demo (scene.h).
 #include "gui/gallery/pictures.h"
 
+#include <QPushButton>
 #include <QString>
 
 #include "app/app_model.h"
@@ -16,6 +17,8 @@
 #include "gui/gallery/picture.h"
 #include "gui/help_window.h"
 #include "gui/log_page_view.h"
+#include "gui/rule_editor_dialog.h"
+#include "gui/unique_key_dialog.h"
 #include "gui/main_window.h"
 #include "gui/qt_ui_services.h"
 #include "gui/settings_page_view.h"
@@ -77,13 +80,56 @@ struct DemoWindow {
   MainWindow window;
 };
 
-// The main window after a run of the verification of the demo project.
+// The first rule of `kind` in the open project that `wanted` picks, else
+// the first of that kind; null when it has none.
+const Rule* PickRule(const AppModel& model, int32_t kind,
+                     const std::function<bool(const Rule&)>& wanted) {
+  const Rule* first = nullptr;
+  for (const Rule& r : model.rules.Rules()) {
+    if (r.isVeldra != kind) continue;
+    if (wanted(r)) return &r;
+    if (first == nullptr) first = &r;
+  }
+  return first;
+}
+
+// A rule editor of `kind` over the open project's `rule`, with the preview
+// of the rule over the first rows of its table shown.
+void TakeRuleEditor(const std::string& name, DemoWindow& demo, Studio& studio, int kind,
+                    const Rule* picked) {
+  if (picked == nullptr) {
+    studio.Fail(name, "the demo project has no rule of this kind");
+    return;
+  }
+  Rule rule = *picked;
+  RuleEditorServices services;
+  services.session = [] { return MainSession.get(); };
+  services.settings = &demo.model.Settings();
+  services.preview = [&demo](const Rule& r) { return demo.window.Runs().Preview(r); };
+  RuleEditorDialog editor(kind, rule, services, &demo.window);
+  if (auto* preview = editor.findChild<QPushButton*>("preview")) preview->click();
+  studio.Take(name, editor, 0, 0);
+}
+
+// The main window on the demo project: the verification rules it opens
+// with, a run of them, a rule's editor and the unique key dialog.
 void MakeMainWindow(Scene& scene, Studio& studio) {
   constexpr char kName[] = "main-verification-execution";
   DemoWindow demo(scene, scene.demo.VerifyProject());
   if (!demo.Open(studio, kName)) return;
+  studio.Take("main-verification-rules", demo.window, kWindowWidth, kWindowHeight);
   demo.window.RunVerificationCommand();
   studio.Take(kName, demo.window, kWindowWidth, kWindowHeight);
+
+  // The formula rule on the orders' amounts.
+  TakeRuleEditor("rule-editor", demo, studio, 0, PickRule(demo.model, 0, [](const Rule& r) {
+                   return r.value.rfind("$$", 0) == 0;
+                 }));
+  const Rule* keyed = PickRule(demo.model, 0, [](const Rule& r) { return r.table == "customers"; });
+  if (keyed != nullptr) {
+    UniqueKeyDialog keys(MainSession.get(), keyed->table, {}, &demo.window);
+    studio.Take("unique-key", keys, 0, 0);
+  }
 }
 
 // A cleaning run of the cleaning demo: its statements for review, before
@@ -93,6 +139,11 @@ void MakeStatementReview(Scene& scene, Studio& studio) {
   constexpr char kName[] = "statement-review";
   DemoWindow demo(scene, scene.demo.CleanProject());
   if (!demo.Open(studio, kName)) return;
+  demo.window.ShowPageIndex(2);
+  studio.Take("main-cleaning-rules", demo.window, kWindowWidth, kWindowHeight);
+  TakeRuleEditor("rule-editor-clean", demo, studio, 1, PickRule(demo.model, 1, [](const Rule& r) {
+                   return r.table == "orders";
+                 }));
   studio.TakeModal(kName, [&] { demo.window.RunCleaningCommand(); }, 0, 0);
   studio.Take("main-cleaning-execution", demo.window, kWindowWidth, kWindowHeight);
 }
