@@ -78,3 +78,10 @@ class CDB;
 // connection's owner and, with `showViews`, its views after them. `listed`
 // is false when `db` is not connected or the tables cannot be listed.
 EditorTableSource ListEditorTables(CDB* db, bool showViews);
+
+// The columns of `table` (as a rule writes it) in the table's order into
+// `names`, as the runs see them: the result columns of "select * from T
+// where 1=0" on a private statement of `db`, T quoted as a run quotes it.
+// False (and `names` empty) when `db` is null or not connected or the table
+// cannot be read.
+bool ListEditorColumns(CDB* db, const std::string& table, std::vector<std::string>& names);

@@ -35,7 +35,9 @@
 #include "gui/page.h"
 #include "gui/placeholder_page.h"
 #include "gui/rule_command_target.h"
+#include "gui/rule_editor_dialog.h"
 #include "gui/rule_list_page.h"
+#include "gui/unique_key_dialog.h"
 #include "gui/settings_page_view.h"
 #include "gui/sql_console_page.h"
 #include "gui/statement_review_dialog.h"
@@ -192,7 +194,25 @@ void MainWindow::BuildPages() {
 }
 
 RuleListPage* MainWindow::MakeRuleListPage(int kind) {
-  auto* list = new RuleListPage(model_, kind, RuleEditorLauncher(), stack_);
+  // The page opens the rule editor of its kind on the main session, with
+  // the window's connection dialog, the unique key dialog and the preview.
+  RuleEditorLauncher editor = [this, kind](Rule& rule, bool) {
+    RuleEditorServices services;
+    services.session = [] { return MainSession.get(); };
+    services.settings = &model_.Settings();
+    services.askConnection = [this](CONN_INFO& info) { return AskConnection(info); };
+    services.chooseKey = [this](const Rule& r, std::vector<std::string>& key) {
+      return UniqueKeyDialog::Ask(QApplication::activeModalWidget(), MainSession.get(), r.table,
+                                  key);
+    };
+    services.preview = [this](const Rule& r) {
+      RulePreview preview = runs_->Preview(r);
+      UpdateCommands();
+      return preview;
+    };
+    return EditRuleInDialog(this, kind, rule, services);
+  };
+  auto* list = new RuleListPage(model_, kind, std::move(editor), stack_);
   connect(list, &RuleListPage::runAllRequested, this, [this](int k) {
     if (k == 0)
       RunVerificationCommand();

@@ -5,12 +5,17 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
 #include <QTreeWidget>
 
 #include "gui/main_window.h"
+#include "gui/modal_driver.h"
+#include "gui/rule_editor_dialog.h"
 #include "gui/rule_list_page.h"
 #include "main_window_support.h"
 
@@ -66,6 +71,42 @@ TEST(MainWindowRulePagesTest, PagesShowTheProjectAndTheRuleCommandsActOnTheSelec
   f.window->findChild<QAction*>("actionNewProject")->trigger();
   EXPECT_EQ(rows->model()->rowCount(), 0);
   EXPECT_EQ(clean->findChild<QTableView*>("ruleList")->model()->rowCount(), 0);
+}
+
+// Modify the Rule opens the verification editor on the selected rule, its
+// preview reads the demo database, and Save hands the edit back to the page.
+TEST(MainWindowRulePagesTest, ModifyOpensTheRuleEditorAndSaveChangesTheRule) {
+  WindowFixture f;
+  const std::string project = MakeDemoProject(f.dir, "verify-demo.vdp");
+  MainWindowOptions options;
+  options.switches.project = project;
+  ASSERT_TRUE(f.Make(options));
+  RuleListPage* verify = ListPage(*f.window, 0);
+  ASSERT_NE(verify, nullptr);
+  f.window->findChild<QTreeWidget*>("navigationTree")->setCurrentItem(f.window->TreeItem(0));
+  verify->SelectRow(0);
+  const Rule before = f.model->verifyList.rules[0];
+  // A freshly loaded project is not modified.
+  ASSERT_EQ(f.model->Modified(), 0);
+  QString title, table, summary;
+  WhenModal<RuleEditorDialog>([&](RuleEditorDialog* d) {
+    title = d->windowTitle();
+    table = d->findChild<QComboBox*>("table")->currentText();
+    d->findChild<QPushButton*>("preview")->click();
+    summary = d->findChild<QLabel*>("previewSummary")->text();
+    d->findChild<QLineEdit*>("note")->setText("edited in the editor");
+    d->findChild<QPushButton*>("save")->click();
+  });
+  f.window->findChild<QAction*>("actionModifyRule")->trigger();
+  EXPECT_EQ(title, "Data Verification Rule Editor");
+  EXPECT_FALSE(table.isEmpty());
+  EXPECT_TRUE(summary.contains("rows checked")) << summary.toStdString();
+  EXPECT_FALSE(f.window->Runs().Running());
+  const Rule& after = f.model->verifyList.rules[0];
+  EXPECT_EQ(after.note, "edited in the editor");
+  EXPECT_EQ(after.table, before.table);
+  EXPECT_EQ(after.column, before.column);
+  EXPECT_EQ(f.model->Modified(), 1);
 }
 
 }  // namespace
