@@ -156,6 +156,11 @@ MainWindow::MainWindow(AppModel& model, QtUiServices& ui, MainWindowOptions opti
 MainWindow::~MainWindow() {
   qApp->removeEventFilter(this);
   Shutdown();
+  // The pages go before the members: the execution pages show data that the
+  // run controller owns, and child widgets would otherwise outlive it.
+  delete stack_;
+  stack_ = nullptr;
+  pages_.fill(nullptr);
   ui_.SetSurface(nullptr);
   model_.SetRunningQuery(nullptr);
 }
