@@ -125,20 +125,10 @@ EditorTableSource ListEditorTables(CDB* db, bool showViews) {
 bool ListEditorColumns(CDB* db, const std::string& table, std::vector<std::string>& names) {
   names.clear();
   if (!db || db->Connected == 0 || table.empty()) return false;
-  std::string owner, name;
-  db->PrepareOwner(owner, name, db->Owner(), table, 1);
-  const std::string sql = "select * from " + DBobj(db, owner, name).NameFullQ(0, 0) + " where 1=0";
-  StmtId stmt = 0;
-  if (!CDB::isOK(db->AllocStatement(stmt))) return false;
-  bool ok = CDB::isOK(db->ExecuteOne(sql, stmt)) != 0;
-  int32_t count = 0;
-  if (ok) ok = CDB::isOK(db->NumResultColumns(count, stmt)) != 0;
-  for (int32_t c = 0; ok && c < count; ++c) {
-    FLD_DESC desc;
-    if (CDB::isOK(db->DescribeColumn(c, desc, stmt))) names.push_back(desc.Name());
-  }
-  db->CloseCursor(stmt);
-  db->FreeStatement(stmt);
-  if (!ok) names.clear();
-  return ok;
+  std::vector<FLD_DESC> columns;
+  if (!CDB::isOK(db->GetColumns(columns, table, db->Owner()))) return false;
+  // A table the database does not have lists no column: nothing is known
+  // of its columns, so none is marked missing.
+  for (const FLD_DESC& c : columns) names.push_back(c.Name());
+  return !names.empty();
 }

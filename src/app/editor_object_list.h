@@ -80,8 +80,7 @@ class CDB;
 EditorTableSource ListEditorTables(CDB* db, bool showViews);
 
 // The columns of `table` (as a rule writes it) in the table's order into
-// `names`, as the runs see them: the result columns of "select * from T
-// where 1=0" on a private statement of `db`, T quoted as a run quotes it.
-// False (and `names` empty) when `db` is null or not connected or the table
-// cannot be read.
+// `names` (CDB::GetColumns with the connection's owner). False (and `names`
+// empty) when `db` is null or not connected, or the table cannot be listed
+// or has no columns (it does not exist).
 bool ListEditorColumns(CDB* db, const std::string& table, std::vector<std::string>& names);

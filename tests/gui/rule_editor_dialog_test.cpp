@@ -140,6 +140,37 @@ TEST(RuleEditorDialogTest, ControlsFollowTheCheckTypeAndHiddenTextsAreStored) {
   EXPECT_EQ(rule.column, "name");
 }
 
+// Codes outside their lists show no selection and are saved unchanged.
+TEST(RuleEditorDialogTest, UnknownCodesShowNoSelectionAndStay) {
+  Fixture f;
+  Rule rule = Customers(1);
+  rule.colCheck = 99;
+  rule.Action = -5;
+  rule.opCode = 9;
+  rule.KnownData = 42;
+  int check = 0, action = 0, operation = 0, list = 0;
+  bool valueShown = false, paramsShown = true;
+  ASSERT_TRUE(f.Edit(1, rule, [&](RuleEditorDialog* d) {
+    check = Child<QComboBox>(d, "checkType")->currentIndex();
+    action = Child<QComboBox>(d, "action")->currentIndex();
+    operation = Child<QComboBox>(d, "operation")->currentIndex();
+    list = Child<QComboBox>(d, "valueList")->currentIndex();
+    valueShown = !Child<QPlainTextEdit>(d, "value")->isHidden();
+    paramsShown = !Child<QPlainTextEdit>(d, "actParams")->isHidden();
+    Click(d, "save");
+  }));
+  EXPECT_EQ(check, -1);
+  EXPECT_EQ(action, -1);
+  EXPECT_EQ(operation, -1);
+  EXPECT_EQ(list, -1);
+  EXPECT_TRUE(valueShown);
+  EXPECT_FALSE(paramsShown);
+  EXPECT_EQ(rule.colCheck, 99);
+  EXPECT_EQ(rule.Action, -5);
+  EXPECT_EQ(rule.opCode, 9);
+  EXPECT_EQ(rule.KnownData, 42);
+}
+
 TEST(RuleEditorDialogTest, CancelLeavesTheRule) {
   Fixture f;
   Rule rule = Customers(1);
