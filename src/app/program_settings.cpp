@@ -55,4 +55,7 @@ ProgramSettings::ProgramSettings() {
   for (const KeyDefault& k : kKeys) Add(k.key, k.type, 0, k.def);
   HistoryList::RegisterKeys(*this, setting::kDateHistory, setting::kDateHistoryBound);
   RegisterPlacement(*this, setting::kMainWindowPlacement);
+  RegisterPlacement(*this, setting::kReviewPlacement);
+  RegisterPlacement(*this, setting::kRuleEditorPlacement);
+  RegisterPlacement(*this, setting::kCleanRuleEditorPlacement);
 }

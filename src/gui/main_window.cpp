@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QHeaderView>
-#include <QInputDialog>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
@@ -29,12 +28,19 @@
 #include "common/log.h"
 #include "common/sessions.h"
 #include "gui/about_box.h"
+#include "gui/connection_dialog.h"
+#include "gui/execution_page_view.h"
+#include "gui/log_page_view.h"
 #include "gui/help_window.h"
 #include "gui/page.h"
 #include "gui/placeholder_page.h"
 #include "gui/rule_command_target.h"
+#include "gui/rule_editor_dialog.h"
+#include "gui/rule_list_page.h"
+#include "gui/unique_key_dialog.h"
 #include "gui/settings_page_view.h"
 #include "gui/sql_console_page.h"
+#include "gui/statement_review_dialog.h"
 #include "gui/tip_dialog.h"
 
 namespace {
@@ -62,7 +68,10 @@ constexpr PageSpec kPages[MainWindow::kPageCount] = {
     {Page::Kind::kReport, " Project Report", "index.html"},
 };
 
+constexpr int kVerificationExecutionPage = 1;
+constexpr int kCleaningExecutionPage = 3;
 constexpr int kSettingsPage = 4;
+constexpr int kLogPage = 5;
 constexpr int kConsolePage = 6;
 constexpr int kPropertiesPage = 7;
 constexpr int kVerifyReportPage = 8;
@@ -107,6 +116,9 @@ MainWindow::MainWindow(AppModel& model, QtUiServices& ui, MainWindowOptions opti
   runs_ = std::make_unique<RunController>(model_, [] { return MainSession.get(); },
                                           [] { return LookupSession.get(); });
   runs_->SetQuitAfterRun(options_.quitAfterRun);
+  reviewer_ = std::make_unique<QtStatementReviewer>(this, model_.Settings());
+  reviewer_->onHelp = [](QWidget* parent, const QString& topic) { ShowHelp(parent, topic); };
+  runs_->SetReviewer(reviewer_.get());
   runs_->onRunningChanged = [this](bool running) {
     UpdateCommands();
     // The console leaves the session to the run (and closes its open result).
@@ -160,6 +172,14 @@ void MainWindow::BuildPages() {
   for (int i = 0; i < kPageCount; ++i) {
     if (i == kSettingsPage)
       pages_[i] = new SettingsPageView(model_.Settings(), theLog, options_.programPath, stack_);
+    else if (i == 0 || i == 2)
+      pages_[i] = MakeRuleListPage(i == 0 ? 0 : 1);
+    else if (i == kVerificationExecutionPage || i == kCleaningExecutionPage)
+      pages_[i] = new ExecutionPageView(runs_->Page(i == kVerificationExecutionPage ? 0 : 1),
+                                        i == kVerificationExecutionPage ? 0 : 1,
+                                        model_.Settings(), stack_);
+    else if (i == kLogPage)
+      pages_[i] = new LogPageView(theLog, stack_);
     else if (i == kConsolePage)
       pages_[i] = new SqlConsolePage(model_.Settings(), [] { return MainSession.get(); }, stack_);
     else
@@ -171,6 +191,40 @@ void MainWindow::BuildPages() {
   blank_ = new QWidget(stack_);
   blank_->setObjectName("noPage");
   stack_->addWidget(blank_);
+}
+
+RuleListPage* MainWindow::MakeRuleListPage(int kind) {
+  // The page opens the rule editor of its kind on the main session, with
+  // the window's connection dialog, the unique key dialog and the preview.
+  RuleEditorLauncher editor = [this, kind](Rule& rule, bool) {
+    RuleEditorServices services;
+    services.session = [] { return MainSession.get(); };
+    services.settings = &model_.Settings();
+    services.askConnection = [this](CONN_INFO& info) { return AskConnection(info); };
+    services.chooseKey = [this](const Rule& r, std::vector<std::string>& key) {
+      return UniqueKeyDialog::Ask(QApplication::activeModalWidget(), MainSession.get(), r.table,
+                                  key);
+    };
+    services.preview = [this](const Rule& r) {
+      RulePreview preview = runs_->Preview(r);
+      UpdateCommands();
+      return preview;
+    };
+    return EditRuleInDialog(this, kind, rule, services);
+  };
+  auto* list = new RuleListPage(model_, kind, std::move(editor), stack_);
+  connect(list, &RuleListPage::runAllRequested, this, [this](int k) {
+    if (k == 0)
+      RunVerificationCommand();
+    else
+      RunCleaningCommand();
+  });
+  connect(list, &RuleListPage::runOneRequested, this, [this](int k, int index) {
+    if (model_.RefuseWhileRunning()) return;
+    runs_->RunOne(k, index);
+    UpdateCommands();
+  });
+  return list;
 }
 
 void MainWindow::SetPage(int index, Page* page) {
@@ -452,6 +506,8 @@ void MainWindow::UpdateCommands() {
   runOneCleaning_->setEnabled(s.runOneRule);
   stop_->setEnabled(s.stop);
   for (QAction* a : {addRule_, modifyRule_, dropRule_, toggleRule_}) a->setEnabled(s.ruleEditing);
+  for (int p : {0, 2})
+    if (auto* list = dynamic_cast<RuleListPage*>(pages_[p])) list->SetRunning(runs_->Running());
   projectReport_->setEnabled(s.projectReport);
   recentMenu_->setEnabled(s.recentFiles);
   for (QAction* a : recentMenu_->actions())
@@ -551,17 +607,9 @@ void MainWindow::ShowTipAtStartup() {
 }
 
 bool MainWindow::AskConnection(CONN_INFO& info) {
-  // Until the connection dialog exists: the connection string, as text.
-  bool ok = false;
-  const QString text = QInputDialog::getText(
-      this, tr("Connect to Database"),
-      tr("Connection string (Database=FILE for SQLite, or an ODBC connection string):"),
-      QLineEdit::Normal, Q(info.connectionString), &ok);
-  if (!ok || text.trimmed().isEmpty()) return false;
-  info.connectionString = text.trimmed().toStdString();
-  info.mode = 1;
-  if (info.connectionString.rfind("Database=", 0) != 0) info.dsType = 1;
-  return true;
+  // One dialog for the window's life, made when first asked for.
+  if (connectionDialog_ == nullptr) connectionDialog_ = new ConnectionDialog(this, &ui_);
+  return connectionDialog_->Ask(info);
 }
 
 void MainWindow::StartCleaning() { pendingRuns_.push_back(1); }

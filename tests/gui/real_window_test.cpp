@@ -13,9 +13,6 @@
 
 namespace {
 
-// Until the main window is part of the program there is no window to start.
-constexpr bool kWindowBuilt = false;
-
 // The bound on each program's run; a window that does not close by itself
 // fails the test instead of hanging it.
 constexpr int kBoundSeconds = 300;
@@ -59,7 +56,6 @@ class RealWindowTest : public ::testing::Test {
 };
 
 TEST_F(RealWindowTest, VerificationRunFromTheCommandLineClosesTheWindowAndWritesTheConsoleReport) {
-  if (!kWindowBuilt) GTEST_SKIP() << "this build has no main window yet";
   const std::string xvfb = FindXvfb();
   if (xvfb.empty()) GTEST_SKIP() << "Xvfb is not installed (scripts/bootstrap installs it)";
   XServer x;

@@ -1,6 +1,7 @@
 #include "gui/gallery/picture.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QLayout>
 #include <QWidget>
 
@@ -13,6 +14,15 @@ void Settle() {
     QApplication::sendPostedEvents();
     QApplication::processEvents(QEventLoop::AllEvents);
   }
+}
+
+bool SettleUntil(const std::function<bool()>& done, int bound_ms) {
+  QDeadlineTimer deadline(bound_ms);
+  while (!done()) {
+    if (deadline.hasExpired()) return false;
+    QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
+  }
+  return true;
 }
 
 QImage Render(QWidget& widget, int width, int height) {

@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <QString>
+#include <functional>
 
 class QWidget;
 
@@ -18,6 +19,10 @@ QImage Render(QWidget& widget, int width, int height);
 
 // Lets pending events (layouts, repaints, posted slots) run.
 void Settle();
+
+// Lets events run until `done` holds, for at most `bound_ms`. False when
+// the bound was reached first.
+bool SettleUntil(const std::function<bool()>& done, int bound_ms);
 
 // True when every pixel of `image` has one colour (or it has none): a
 // picture that shows nothing.
