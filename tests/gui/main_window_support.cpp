@@ -39,12 +39,23 @@ void ModalAnswerer::Poll() {
   if (modal == nullptr) return;
   if (auto* box = qobject_cast<QMessageBox*>(modal)) {
     seen << box->windowTitle() + ": " + box->text();
+    icons << box->icon();
     QAbstractButton* b = box->button(button_);
     if (b == nullptr && box->buttons().size() == 1) b = box->buttons().front();
     if (b != nullptr)
       b->click();
     else
       box->reject();
+    return;
+  }
+  if (auto* files = qobject_cast<QFileDialog*>(modal)) {
+    seen << files->windowTitle() + ": (dialog)";
+    if (fileToChoose.isEmpty()) {
+      files->reject();
+    } else {
+      files->selectFile(fileToChoose);
+      static_cast<QDialog*>(files)->accept();  // the dialog's own accept, public in QDialog
+    }
     return;
   }
   if (auto* dialog = qobject_cast<QDialog*>(modal)) {
