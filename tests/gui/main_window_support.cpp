@@ -7,6 +7,7 @@
 #include <QInputDialog>
 #include <QPushButton>
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <sstream>
 
 #include "demo_data.h"
@@ -79,7 +80,27 @@ std::string MakeDemoProject(const TempDir& dir, const std::string& name) {
   return project;
 }
 
-WindowFixture::WindowFixture() { ReloadSettings(); }
+WindowFixture::WindowFixture() {
+  ReloadSettings();
+  // Every half second; a dialog open for 20 ticks is one nobody answers.
+  watchdog.setInterval(500);
+  QObject::connect(&watchdog, &QTimer::timeout, [this] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal == nullptr || modal != lastModal_) {
+      lastModal_ = modal;
+      modalTicks_ = 0;
+      return;
+    }
+    if (++modalTicks_ < 20) return;
+    QString text = modal->windowTitle();
+    if (auto* box = qobject_cast<QMessageBox*>(modal)) text += ": " + box->text();
+    ADD_FAILURE() << "a dialog nobody answered: " << text.toStdString();
+    lastModal_ = nullptr;
+    modalTicks_ = 0;
+    if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->reject();
+  });
+  watchdog.start();
+}
 
 WindowFixture::~WindowFixture() { Destroy(); }
 

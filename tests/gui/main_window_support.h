@@ -73,11 +73,18 @@ class WindowFixture {
   void ReloadSettings();
 
   TempDir dir;
+  // A modal dialog that no test answers fails the test and is closed after
+  // a while, instead of leaving the test waiting for ever.
+  QTimer watchdog;
   std::unique_ptr<ProgramSettings> settings;
   QtUiServices ui;
   GlobalSessions sessions;
   std::unique_ptr<AppModel> model;
   std::unique_ptr<MainWindow> window;
+
+ private:
+  QWidget* lastModal_ = nullptr;
+  int modalTicks_ = 0;
 };
 
 // The line-by-line content of a file without the lines that carry the time
