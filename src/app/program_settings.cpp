@@ -55,4 +55,5 @@ ProgramSettings::ProgramSettings() {
   for (const KeyDefault& k : kKeys) Add(k.key, k.type, 0, k.def);
   HistoryList::RegisterKeys(*this, setting::kDateHistory, setting::kDateHistoryBound);
   RegisterPlacement(*this, setting::kMainWindowPlacement);
+  RegisterPlacement(*this, setting::kReviewPlacement);
 }

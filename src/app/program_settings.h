@@ -23,6 +23,8 @@ inline constexpr char kLogWidth2[] = "LOG_W2";
 inline constexpr char kLogWidth3[] = "LOG_W3";
 inline constexpr char kLogWidth4[] = "LOG_W4";
 inline constexpr char kExecWidth1[] = "EXE_W1";
+// The statement review dialog's size and place (app/window_placement.h).
+inline constexpr char kReviewPlacement[] = "ShowAndExecDlg";
 inline constexpr char kOpenReport[] = "OpenReport";      // open the report after a run
 inline constexpr char kIsVerify[] = "isVerify";          // start on the verification list
 inline constexpr char kIsConnected[] = "isConnected";    // connected at the last exit

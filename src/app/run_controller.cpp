@@ -94,6 +94,27 @@ RunStart RunController::RunOne(int32_t kind, int32_t index) {
   return RunStart::kRan;
 }
 
+RulePreview RunController::Preview(const Rule& rule) {
+  if (running_) {
+    RulePreview refused;
+    refused.errors.emplace_back(run_text::kPreviewWhileRunning);
+    return refused;
+  }
+  RunnerHost host;
+  host.mainSession = mainSession_ ? mainSession_ : [] { return static_cast<CDB*>(nullptr); };
+  host.lookupSession =
+      lookupSession_ ? lookupSession_ : [] { return static_cast<CDB*>(nullptr); };
+  host.settings = &model_.Settings();
+  host.stopRequested = &stop_;
+  host.libraryPath = model_.libraryPath;
+  // The preview lets the window work between its steps: no run may start
+  // inside it on the same session.
+  SetRunning(true);
+  RulePreview preview = PreviewRule(rule, host);
+  SetRunning(false);
+  return preview;
+}
+
 void RunController::Run(int32_t kind, int32_t index) {
   const bool verification = kind == 0;
   (verification ? model_.verifyList : model_.cleanList).CommitTo(model_.rules);

@@ -23,17 +23,20 @@
 #include <string>
 
 #include "engine/exec_page.h"
+#include "engine/rule_preview.h"
 #include "engine/run_outcome.h"
 #include "engine/statement_review_host.h"
 
 class AppModel;
 class CDB;
 class Runner;
+struct Rule;
 
 // Texts and numbers of the run commands.
 namespace run_text {
 inline constexpr char kNoSelectedRule[] = "No selected rule";
 inline constexpr char kRuleCaption[] = "Rule";
+inline constexpr char kPreviewWhileRunning[] = "A run is in progress: the preview reads nothing.";
 // The main window's page numbers of the two execution pages.
 inline constexpr int kVerificationPage = 1;
 inline constexpr int kCleaningPage = 3;
@@ -87,6 +90,13 @@ class RunController : private StatementReviewHost {
   // when a run of all rules ends, and the window then closes.
   void SetQuitAfterRun(bool quit) { quitAfterRun_ = quit; }
   bool QuitDue() const { return quitDue_; }
+
+  // The rule editors' preview of `rule` (engine/rule_preview.h) on the
+  // controller's sessions, settings and value library. The running state is
+  // on while it reads (the window processes events meanwhile, and Stop ends
+  // it early); while a run is on nothing is read and the preview holds the
+  // one error run_text::kPreviewWhileRunning.
+  RulePreview Preview(const Rule& rule);
 
   // What the last run ended with (empty before the first).
   const RunOutcome& LastOutcome() const { return outcome_; }

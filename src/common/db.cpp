@@ -45,6 +45,7 @@ DbStatus CDB::Connect(const CONN_INFO& info) {
   const DbStatus status = DoConnect(copy);
   if (status == DbStatus::kOk) {
     Connected = 1;
+    token_ = std::make_shared<const int>(0);
     return status;
   }
   Connected = 0;
@@ -60,6 +61,7 @@ DbStatus CDB::Connect(const CONN_INFO& info) {
 void CDB::Disconnect() {
   DoDisconnect();
   Connected = 0;
+  token_.reset();
 }
 
 DbStatus CDB::RunStatement(const std::string& sql, StmtId stmt,
@@ -146,6 +148,12 @@ DbStatus CDB::DescribeColumn(int32_t column, FLD_DESC& out, StmtId stmt) {
 DbStatus CDB::CloseCursor(StmtId stmt) {
   if (!ReadyStatement(stmt)) return DbStatus::kError;
   return DoCloseCursor(stmt);
+}
+
+DbStatus CDB::RowsAffected(int64_t& count, StmtId stmt) {
+  count = -1;
+  if (!ReadyStatement(stmt)) return DbStatus::kError;
+  return DoRowsAffected(count, stmt);
 }
 
 DbStatus CDB::AllocStatement(StmtId& out) {

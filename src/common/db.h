@@ -192,6 +192,21 @@ class CDB {
   DbStatus DescribeColumn(int32_t column, FLD_DESC& out, StmtId stmt = 0);
   // Ends the open result of `stmt` (nothing to end is fine).
   DbStatus CloseCursor(StmtId stmt = 0);
+  // The rows that the last Execute, ExecuteDirect, ExecuteOne or
+  // ExecuteParams on `stmt` inserted, changed or deleted, as the database
+  // counts them (for a text of several statements: the last one's), into
+  // `count`: 0 for a statement that changes no rows (CREATE TABLE), and -1
+  // when the statement had a result, when the database does not say, or
+  // when the last thing done on `stmt` was something else (CloseCursor,
+  // ExecuteBound).
+  DbStatus RowsAffected(int64_t& count, StmtId stmt = 0);
+  // Names the connection now open: the token lives while it lasts and
+  // expires at Disconnect, at the next Connect and when the session is
+  // deleted, so a holder of a statement id can tell whether that id still
+  // belongs to the connection it was allocated on, also when a new session
+  // took the old one's address. Empty (expired) while not connected.
+  std::weak_ptr<const void> ConnectionToken() const { return token_; }
+
   // A private statement, valid until FreeStatement or Disconnect.
   DbStatus AllocStatement(StmtId& out);
   DbStatus FreeStatement(StmtId stmt);
@@ -291,6 +306,7 @@ class CDB {
   virtual DbStatus DoNumResultColumns(int32_t& count, StmtId stmt) = 0;
   virtual DbStatus DoDescribeColumn(int32_t column, FLD_DESC& out, StmtId stmt) = 0;
   virtual DbStatus DoCloseCursor(StmtId stmt) = 0;
+  virtual DbStatus DoRowsAffected(int64_t& count, StmtId stmt) = 0;
   virtual DbStatus DoAllocStatement(StmtId& out) = 0;
   virtual DbStatus DoFreeStatement(StmtId stmt) = 0;
   virtual bool ValidStatement(StmtId stmt) const = 0;
@@ -320,6 +336,7 @@ class CDB {
                         const std::vector<DbParam>* bound = nullptr, bool one = false);
 
   DbFaultPlan faults_;
+  std::shared_ptr<const int> token_;  // see ConnectionToken
   int64_t statements_seen_ = 0;
   int64_t fetches_seen_ = 0;
 };

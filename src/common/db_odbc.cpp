@@ -161,6 +161,10 @@ class OdbcDB final : public CDB {
   DbStatus DoNumResultColumns(int32_t& count, StmtId stmt) override;
   DbStatus DoDescribeColumn(int32_t column, FLD_DESC& out, StmtId stmt) override;
   DbStatus DoCloseCursor(StmtId stmt) override;
+  DbStatus DoRowsAffected(int64_t& count, StmtId stmt) override {
+    count = stmts_[stmt].affected;
+    return DbStatus::kOk;
+  }
   DbStatus DoAllocStatement(StmtId& out) override;
   DbStatus DoFreeStatement(StmtId stmt) override;
   bool ValidStatement(StmtId stmt) const override {
@@ -179,6 +183,7 @@ class OdbcDB final : public CDB {
     SQLHSTMT h = nullptr;
     int32_t columns = 0;  // of the open result; 0: none
     bool row = false;     // a row is current
+    int64_t affected = -1;  // RowsAffected of the last execution
     std::vector<SQLLEN> param_lengths;  // bound parameters' lengths, alive while bound
   };
   // Steps over row counts to the first result with columns (several
@@ -391,10 +396,14 @@ DbStatus OdbcDB::DoExecute(const std::string& sql, StmtId stmt) {
   SQLFreeStmt(s.h, SQL_RESET_PARAMS);  // no stale binding of an earlier ExecuteParams
   s.columns = 0;
   s.row = false;
+  s.affected = -1;
   if (sql.size() > INT32_MAX) return Fail("The statement is too long");
   SQLRETURN rc = SQLExecDirect(s.h, reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql.data())),
                                static_cast<SQLINTEGER>(sql.size()));
-  if (rc == SQL_NO_DATA) return DbStatus::kOk;  // a change that touched no row
+  if (rc == SQL_NO_DATA) {  // a change that touched no row
+    s.affected = 0;
+    return DbStatus::kOk;
+  }
   if (!SQL_SUCCEEDED(rc)) return StatementFail(s.h, "SQLExecDirect");
   return OpenFirstResult(s);
 }
@@ -404,6 +413,7 @@ DbStatus OdbcDB::PrepareWithMarkers(Stmt& s, const std::string& sql, size_t mark
   SQLFreeStmt(s.h, SQL_RESET_PARAMS);
   s.columns = 0;
   s.row = false;
+  s.affected = -1;
   if (sql.size() > INT32_MAX) return Fail("The statement is too long");
   const SQLRETURN rc = SQLPrepare(s.h, reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql.data())),
                                   static_cast<SQLINTEGER>(sql.size()));
@@ -436,7 +446,10 @@ DbStatus OdbcDB::BindInput(Stmt& s, size_t i, const std::string* value, bool bin
 
 DbStatus OdbcDB::RunPrepared(Stmt& s) {
   const SQLRETURN rc = SQLExecute(s.h);
-  if (rc == SQL_NO_DATA) return DbStatus::kOk;
+  if (rc == SQL_NO_DATA) {  // a change that touched no row
+    s.affected = 0;
+    return DbStatus::kOk;
+  }
   if (!SQL_SUCCEEDED(rc)) return StatementFail(s.h, "SQLExecute");
   return OpenFirstResult(s);
 }
@@ -472,8 +485,13 @@ DbStatus OdbcDB::OpenFirstResult(Stmt& s) {
     if (!SQL_SUCCEEDED(SQLNumResultCols(s.h, &n))) return OdbcFail(SQL_HANDLE_STMT, s.h, "SQLNumResultCols");
     if (n > 0) {
       s.columns = n;
+      s.affected = -1;
       return DbStatus::kOk;
     }
+    // A statement without a result: its row count (-1 when the driver does
+    // not know one).
+    SQLLEN rows = -1;
+    s.affected = SQL_SUCCEEDED(SQLRowCount(s.h, &rows)) ? static_cast<int64_t>(rows) : -1;
     rc = SQLMoreResults(s.h);
     if (rc == SQL_NO_DATA) return DbStatus::kOk;
     if (!SQL_SUCCEEDED(rc)) return StatementFail(s.h, "SQLMoreResults");
@@ -614,6 +632,7 @@ DbStatus OdbcDB::DoCloseCursor(StmtId stmt) {
   Stmt& s = stmts_[stmt];
   s.columns = 0;
   s.row = false;
+  s.affected = -1;
   if (!SQL_SUCCEEDED(SQLFreeStmt(s.h, SQL_CLOSE))) return OdbcFail(SQL_HANDLE_STMT, s.h, "SQLFreeStmt");
   return DbStatus::kOk;
 }

@@ -51,6 +51,10 @@ class SqliteDB final : public CDB {
   DbStatus DoNumResultColumns(int32_t& count, StmtId stmt) override;
   DbStatus DoDescribeColumn(int32_t column, FLD_DESC& out, StmtId stmt) override;
   DbStatus DoCloseCursor(StmtId stmt) override;
+  DbStatus DoRowsAffected(int64_t& count, StmtId stmt) override {
+    count = stmts_[stmt].affected;
+    return DbStatus::kOk;
+  }
   DbStatus DoAllocStatement(StmtId& out) override;
   DbStatus DoFreeStatement(StmtId stmt) override;
   bool ValidStatement(StmtId stmt) const override {
@@ -69,12 +73,22 @@ class SqliteDB final : public CDB {
     sqlite3_stmt* st = nullptr;
     bool pending = false;  // Execute's first row not yet handed out
     bool row = false;      // a row is current
+    int64_t affected = -1;  // RowsAffected of the last execution
   };
 
   static void Close(Stmt& s) {
     if (s.st != nullptr) sqlite3_finalize(s.st);
     s.st = nullptr;
     s.pending = s.row = false;
+    s.affected = -1;
+  }
+  // The rows `st`, just stepped to its end, changed: sqlite3_changes counts
+  // the last INSERT, UPDATE or DELETE that completed, which is this one only
+  // when it changed anything (`total_before` is the connection's total
+  // before the step); a statement of another kind changes nothing.
+  int64_t Affected(sqlite3_stmt* st, sqlite3_int64 total_before) const {
+    if (sqlite3_column_count(st) > 0) return -1;
+    return sqlite3_total_changes64(db_) != total_before ? sqlite3_changes64(db_) : 0;
   }
   DbStatus SqlFail() { return Fail(db_ != nullptr ? sqlite3_errmsg(db_) : "SQLite error"); }
   bool RowReady(const Stmt& s, int32_t column);
@@ -156,6 +170,7 @@ DbStatus SqliteDB::DoExecute(const std::string& sql, StmtId stmt) {
   const char* tail = nullptr;
   if (sqlite3_prepare_v2(db_, p, static_cast<int>(end - p) + 1, &cur, &tail) != SQLITE_OK) return SqlFail();
   while (cur != nullptr) {
+    const sqlite3_int64 total_before = sqlite3_total_changes64(db_);
     const int rc = sqlite3_step(cur);
     if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
       const DbStatus failed = SqlFail();
@@ -173,6 +188,7 @@ DbStatus SqliteDB::DoExecute(const std::string& sql, StmtId stmt) {
     }
     if (next == nullptr) {
       // The last statement: its result stays open.
+      if (rc == SQLITE_DONE) s.affected = Affected(cur, total_before);
       if (rc == SQLITE_ROW) {
         s.st = cur;
         s.pending = true;
@@ -239,12 +255,14 @@ DbStatus SqliteDB::PrepareSingle(const std::string& sql, size_t markers, sqlite3
 }
 
 DbStatus SqliteDB::StepBound(Stmt& s, sqlite3_stmt* st) {
+  const sqlite3_int64 total_before = sqlite3_total_changes64(db_);
   const int rc = sqlite3_step(st);
   if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
     const DbStatus failed = SqlFail();
     sqlite3_finalize(st);
     return failed;
   }
+  if (rc == SQLITE_DONE) s.affected = Affected(st, total_before);
   if (rc == SQLITE_ROW) {
     s.st = st;
     s.pending = true;

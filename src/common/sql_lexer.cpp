@@ -85,7 +85,19 @@ void SqlLexer::Append(std::string_view text, std::string& out) {
       traced_ = ctx_;
     }
     if (text[i] == ';' && (ctx_ == SqlContext::kCode || uncertain_)) separator_ = true;
+    const size_t at = out.size();
+    const SqlContext before = ctx_;
     i = Step(text, i, out);
+    // A step that leaves code opened the context it entered; any other step
+    // belongs to the context it started in (closing marks included).
+    if (spans_ != nullptr && out.size() > at) {
+      const SqlContext ctx = before == SqlContext::kCode ? ctx_ : before;
+      if (!spans_->empty() && spans_->back().end == at && spans_->back().context == ctx) {
+        spans_->back().end = out.size();
+      } else {
+        spans_->push_back(SqlSpan{at, out.size(), ctx});
+      }
+    }
   }
   if (outline_ && ctx_ != traced_) {
     *outline_ += kLetters[static_cast<int>(ctx_)];
@@ -290,6 +302,15 @@ std::string LexicalOutline(std::string_view sql, const SqlDialectInfo& dialect) 
   lexer.TraceOutline(&outline);
   lexer.Append(sql, copy);
   return outline;
+}
+
+std::vector<SqlSpan> LexicalSpans(std::string_view sql, const SqlDialectInfo& dialect) {
+  std::vector<SqlSpan> spans;
+  std::string copy;
+  SqlLexer lexer(dialect);
+  lexer.TraceSpans(&spans);
+  lexer.Append(sql, copy);
+  return spans;
 }
 
 bool HasStatementSeparator(std::string_view sql, const SqlDialectInfo& dialect) {

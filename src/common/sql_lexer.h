@@ -30,6 +30,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/sql_dialect.h"
 
@@ -43,6 +44,15 @@ enum class SqlContext {
   kDollarQuoted,  // $tag$...$tag$ (PostgreSQL)
   kLineComment,   // -- ... (and # ... in MySQL)
   kBlockComment,  // /* ... */
+};
+
+// A run of text in one lexical context: the bytes [begin, end) of what was
+// appended. The marks that open or close a literal, quoted name, comment or
+// dollar quote belong to the run they open or close.
+struct SqlSpan {
+  size_t begin = 0;
+  size_t end = 0;
+  SqlContext context = SqlContext::kCode;
 };
 
 class SqlLexer {
@@ -93,6 +103,10 @@ class SqlLexer {
   // appends one letter (c code, l literal, q quoted, b bracketed, t
   // backticked, d dollar-quoted, m line comment, e block comment).
   void TraceOutline(std::string* outline) { outline_ = outline; }
+  // With `spans` set, every Append adds the runs of the text it appended to
+  // `spans` (offsets into `out`), joining a run to the last one when both
+  // have the same context.
+  void TraceSpans(std::vector<SqlSpan>* spans) { spans_ = spans; }
   // True when a ';' stood in code (or anywhere once Uncertain) in what was
   // appended since Reset.
   bool SawSeparator() const { return separator_; }
@@ -115,12 +129,17 @@ class SqlLexer {
   bool uncertain_ = false;
   bool separator_ = false;
   std::string* outline_ = nullptr;
+  std::vector<SqlSpan>* spans_ = nullptr;
 };
 
 // The lexical contexts `sql` passes through in `dialect`, one letter per
 // change as TraceOutline writes them. A value placed as data never changes
 // the outline of the text it is placed in.
 std::string LexicalOutline(std::string_view sql, const SqlDialectInfo& dialect = SqlDialectInfo());
+
+// `sql` cut into runs of one context as `dialect` reads it (TraceSpans);
+// the runs cover the whole text, in order.
+std::vector<SqlSpan> LexicalSpans(std::string_view sql, const SqlDialectInfo& dialect = SqlDialectInfo());
 
 // True when `sql` holds a statement separator (;) outside literals, quoted
 // names and comments as `dialect` reads it; in kOther also a ';' anywhere

@@ -24,6 +24,7 @@ RulePreview PreviewRule(const Rule& rule, const RunnerHost& host, int32_t row_li
   h.consoleMode = &quiet;
   h.libraryPath = host.libraryPath;
   h.patternLimits = host.patternLimits;
+  h.stopRequested = host.stopRequested;
 
   RulePreview out;
   Runner runner(std::move(h));

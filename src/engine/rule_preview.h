@@ -14,8 +14,11 @@
 //
 // What the preview reads: a count and a "select *" of the table on the main
 // session (statement 0), of which it fetches at most the row limit and then
-// closes the scan; the lookup queries of the rule, as a run runs them (the
-// user's own SQL; a query that writes would write in a run too). What cannot
+// closes the scan, and the lookup queries of the rule as a run runs them.
+// Every session it reads on (main, lookup, the rule's own connection) is
+// read-only meanwhile (engine/read_only_session.h): a row filter or lookup
+// query that would write fails with the database's message, and the preview
+// reads nothing when a session cannot be made read-only. What cannot
 // run (a table, column or row filter that cannot be read, a formula that does
 // not evaluate, a lookup query that fails, a pattern search stopped at a
 // limit) comes back as error texts; the preview never shows a message box.
@@ -55,8 +58,9 @@ struct RulePreview {
 };
 
 // Previews `rule` (its kind by isVeldra; it is previewed also when not
-// enabled) with the sessions, settings, value library and pattern limits of
-// `host`; host.rules, host.ui, host.reviewer and the progress are not used.
-// Reads at most `row_limit` rows.
+// enabled) with the sessions, settings, value library, pattern limits and
+// stop request of `host`; host.rules, host.ui, host.reviewer, the console
+// flag and the progress are not used. Reads at most `row_limit` rows, fewer
+// when the stop request is set.
 RulePreview PreviewRule(const Rule& rule, const RunnerHost& host,
                         int32_t row_limit = RulePreview::kRowLimit);

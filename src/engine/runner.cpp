@@ -118,8 +118,10 @@ void Runner::StartRun(ExecutionPage* run_page, int32_t kind) {
 }
 
 void Runner::ReleaseLookupSessions() {
-  for (PrivateSession& s : privateSessions_)
+  for (PrivateSession& s : privateSessions_) {
+    s.readOnly.reset();
     if (s.db) s.db->Disconnect();
+  }
   privateSessions_.clear();
 }
 

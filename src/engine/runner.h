@@ -59,6 +59,7 @@
 #include "engine/like_pattern.h"
 #include "engine/list_index.h"
 #include "engine/lookup_query.h"
+#include "engine/read_only_session.h"
 #include "engine/run_outcome.h"
 #include "engine/table_progress.h"
 #include "engine/value_list.h"
@@ -594,7 +595,12 @@ class Runner {
   struct PrivateSession {
     CONN_INFO info;
     std::unique_ptr<CDB> db;
+    // During a preview: the session cannot change data (ended before the
+    // session is closed).
+    std::unique_ptr<ReadOnlySession> readOnly;
   };
+  // A preview is on: private sessions are made read-only when opened.
+  bool readOnlyLookups_ = false;
   std::vector<PrivateSession> privateSessions_;
   std::vector<CONN_INFO> failedConnections_;
 

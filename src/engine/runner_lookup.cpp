@@ -87,7 +87,23 @@ CDB* Runner::LookupSessionFor(const Rule& rule) {
     failedConnections_.push_back(info);
     return nullptr;
   }
-  privateSessions_.push_back({info, std::move(db)});
+  std::unique_ptr<ReadOnlySession> readOnly;
+  if (readOnlyLookups_) {
+    readOnly = std::make_unique<ReadOnlySession>(db.get());
+    if (!readOnly->Active()) {
+      const Rule* outer = evaluating_;
+      evaluating_ = &rule;
+      RecordCurrentFailure(RuleFailureCause::kLookup,
+                           "its connection cannot be made read-only for the preview: " +
+                               db->LastError);
+      evaluating_ = outer;
+      readOnly.reset();
+      db->Disconnect();
+      failedConnections_.push_back(info);
+      return nullptr;
+    }
+  }
+  privateSessions_.push_back({info, std::move(db), std::move(readOnly)});
   return privateSessions_.back().db.get();
 }
 

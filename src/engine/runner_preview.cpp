@@ -1,9 +1,10 @@
 // Runner::Preview: the first rows of one scan with the runs' per-row steps
 // (VerifyPlanned, CleanRow), without the run end: no report is written and
-// no statement is executed.
+// no statement is executed; the sessions it reads on cannot change data.
 
 #include <cstdio>
 
+#include "engine/read_only_session.h"
 #include "engine/rule_preview.h"
 #include "engine/runner.h"
 
@@ -14,7 +15,25 @@ void Runner::Preview(int32_t kind, int32_t row_limit, RulePreview& out) {
   StartRun(nullptr, kind);
   lastTableRead_ = false;
 
-  if (!tables.empty() && BeginRunTable(0)) {
+  // The rule's SQL (its row filter, its lookup queries and what they call)
+  // runs on sessions that cannot change data.
+  CDB* scan = ScanSession();
+  CDB* lookup = LookupDb();
+  ReadOnlySession scanGuard(scan);
+  ReadOnlySession lookupGuard(lookup != scan ? lookup : nullptr);
+  readOnlyLookups_ = true;
+  bool safe = true;
+  for (const ReadOnlySession* g : {&scanGuard, &lookupGuard}) {
+    const CDB* db = g->Session();
+    if (db && db->Connected != 0 && !g->Active()) {
+      out.errors.push_back("The preview reads nothing: the session cannot be made read-only (" +
+                           db->LastError + ")");
+      safe = false;
+    }
+  }
+
+  std::vector<std::string> undecided;
+  if (safe && !tables.empty() && BeginRunTable(0)) {
     out.tableRead = true;
     CDB& db = *main_;
     const std::string& table = tables[0];
@@ -40,18 +59,17 @@ void Runner::Preview(int32_t kind, int32_t row_limit, RulePreview& out) {
     AddScanTotals();
     for (const PlannedRule& entry : plan) {
       out.undecidedRows += entry.undecidedRows;
-      if (entry.undecidedRows > 0) {
-        char text[160];
-        std::snprintf(text, sizeof text,
-                      "%lld rows undecided: a pattern search stopped at a limit (%s)",
-                      static_cast<long long>(entry.undecidedRows),
-                      SearchStatusName(entry.firstLimit));
-        out.errors.emplace_back(text);
-      }
+      if (entry.undecidedRows == 0) continue;
+      char text[160];
+      std::snprintf(text, sizeof text,
+                    "%lld rows undecided: a pattern search stopped at a limit (%s)",
+                    static_cast<long long>(entry.undecidedRows), SearchStatusName(entry.firstLimit));
+      undecided.emplace_back(text);
     }
     if (!plan.empty()) out.keyNames = KeyColumnNames(*plan.front().rule);
   }
   ReleaseLookupSessions();
+  readOnlyLookups_ = false;
 
   out.rowsRead = rowsRead;
   if (!outcome.ruleResults.empty()) {
@@ -62,8 +80,8 @@ void Runner::Preview(int32_t kind, int32_t row_limit, RulePreview& out) {
   out.statementCount = static_cast<int64_t>(statements.size());
   for (size_t i = 0; i < statements.size() && i < RulePreview::kShownRows; ++i)
     out.statements.push_back(statements[i].text);
-  std::vector<std::string> failures = FailureMessages(outcome);
-  out.errors.insert(out.errors.begin(), failures.begin(), failures.end());
+  for (std::string& line : FailureMessages(outcome)) out.errors.push_back(std::move(line));
+  for (std::string& line : undecided) out.errors.push_back(std::move(line));
   // The statements were made to be looked at, never to run.
   statements.clear();
 }

@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QHeaderView>
-#include <QInputDialog>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
@@ -29,11 +28,16 @@
 #include "common/log.h"
 #include "common/sessions.h"
 #include "gui/about_box.h"
+#include "gui/connection_dialog.h"
+#include "gui/execution_page_view.h"
+#include "gui/log_page_view.h"
 #include "gui/help_window.h"
 #include "gui/page.h"
 #include "gui/placeholder_page.h"
 #include "gui/rule_command_target.h"
 #include "gui/settings_page_view.h"
+#include "gui/sql_console_page.h"
+#include "gui/statement_review_dialog.h"
 #include "gui/tip_dialog.h"
 
 namespace {
@@ -61,7 +65,10 @@ constexpr PageSpec kPages[MainWindow::kPageCount] = {
     {Page::Kind::kReport, " Project Report", "index.html"},
 };
 
+constexpr int kVerificationExecutionPage = 1;
+constexpr int kCleaningExecutionPage = 3;
 constexpr int kSettingsPage = 4;
+constexpr int kLogPage = 5;
 constexpr int kConsolePage = 6;
 constexpr int kPropertiesPage = 7;
 constexpr int kVerifyReportPage = 8;
@@ -106,7 +113,14 @@ MainWindow::MainWindow(AppModel& model, QtUiServices& ui, MainWindowOptions opti
   runs_ = std::make_unique<RunController>(model_, [] { return MainSession.get(); },
                                           [] { return LookupSession.get(); });
   runs_->SetQuitAfterRun(options_.quitAfterRun);
-  runs_->onRunningChanged = [this](bool) { UpdateCommands(); };
+  reviewer_ = std::make_unique<QtStatementReviewer>(this, model_.Settings());
+  reviewer_->onHelp = [](QWidget* parent, const QString& topic) { ShowHelp(parent, topic); };
+  runs_->SetReviewer(reviewer_.get());
+  runs_->onRunningChanged = [this](bool running) {
+    UpdateCommands();
+    // The console leaves the session to the run (and closes its open result).
+    if (auto* console = qobject_cast<SqlConsolePage*>(pages_[kConsolePage])) console->SetRunning(running);
+  };
   model_.SetRunningQuery([this] { return runs_->Running(); });
   ui_.SetSurface(this);
   SetPumpMessageHook([] { QCoreApplication::processEvents(QEventLoop::AllEvents); });
@@ -155,6 +169,14 @@ void MainWindow::BuildPages() {
   for (int i = 0; i < kPageCount; ++i) {
     if (i == kSettingsPage)
       pages_[i] = new SettingsPageView(model_.Settings(), theLog, options_.programPath, stack_);
+    else if (i == kVerificationExecutionPage || i == kCleaningExecutionPage)
+      pages_[i] = new ExecutionPageView(runs_->Page(i == kVerificationExecutionPage ? 0 : 1),
+                                        i == kVerificationExecutionPage ? 0 : 1,
+                                        model_.Settings(), stack_);
+    else if (i == kLogPage)
+      pages_[i] = new LogPageView(theLog, stack_);
+    else if (i == kConsolePage)
+      pages_[i] = new SqlConsolePage(model_.Settings(), [] { return MainSession.get(); }, stack_);
     else
       pages_[i] =
           new PlaceholderPage(kPages[i].kind, tr(kPages[i].caption), kPages[i].help, stack_);
@@ -544,17 +566,9 @@ void MainWindow::ShowTipAtStartup() {
 }
 
 bool MainWindow::AskConnection(CONN_INFO& info) {
-  // Until the connection dialog exists: the connection string, as text.
-  bool ok = false;
-  const QString text = QInputDialog::getText(
-      this, tr("Connect to Database"),
-      tr("Connection string (Database=FILE for SQLite, or an ODBC connection string):"),
-      QLineEdit::Normal, Q(info.connectionString), &ok);
-  if (!ok || text.trimmed().isEmpty()) return false;
-  info.connectionString = text.trimmed().toStdString();
-  info.mode = 1;
-  if (info.connectionString.rfind("Database=", 0) != 0) info.dsType = 1;
-  return true;
+  // One dialog for the window's life, made when first asked for.
+  if (connectionDialog_ == nullptr) connectionDialog_ = new ConnectionDialog(this, &ui_);
+  return connectionDialog_->Ask(info);
 }
 
 void MainWindow::StartCleaning() { pendingRuns_.push_back(1); }

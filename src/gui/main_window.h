@@ -10,7 +10,9 @@
 // Page indexes: 0 verification rule list, 1 verification execution,
 // 2 cleaning rule list, 3 cleaning execution, 4 settings, 5 log, 6 SQL
 // console, 7 project properties, 8 verification report, 9 cleaning report,
-// 10 project report. A page not built yet is a PlaceholderPage.
+// 10 project report. A page not built yet is a PlaceholderPage. A cleaning
+// run's statements are reviewed in the statement dialog
+// (gui/statement_review_dialog.h) before they are executed.
 //
 // A run executes inside its command's handler and lets the window process
 // events between its steps; while it is on, every command that would change
@@ -40,6 +42,7 @@
 #include "gui/qt_ui_services.h"
 
 class AppModel;
+class ConnectionDialog;
 class Page;
 class QAction;
 class QLabel;
@@ -48,6 +51,7 @@ class QStackedWidget;
 class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
+class QtStatementReviewer;
 
 struct MainWindowOptions {
   StartupSwitches switches;   // the start project and the -r / -v runs
@@ -157,6 +161,9 @@ class MainWindow : public QMainWindow, public WindowSurface, private StartupWind
   MainWindowOptions options_;
   GlobalSessions sessions_;
   std::unique_ptr<ConnectionCommands> connection_;
+  // The review of the cleaning runs' statements; it outlives the run
+  // controller that borrows it.
+  std::unique_ptr<QtStatementReviewer> reviewer_;
   std::unique_ptr<RunController> runs_;
 
   std::array<Page*, kPageCount> pages_{};
@@ -166,6 +173,7 @@ class MainWindow : public QMainWindow, public WindowSurface, private StartupWind
   QLabel* status_ = nullptr;
   QMenu* recentMenu_ = nullptr;
   QToolButton* loadButton_ = nullptr;
+  ConnectionDialog* connectionDialog_ = nullptr;  // owned as a child; made on first use
 
   QAction* connect_ = nullptr;
   QAction* disconnect_ = nullptr;

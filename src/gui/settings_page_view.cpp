@@ -20,12 +20,12 @@ namespace {
 
 // The check boxes in the page's order, each with its setting (also the
 // box's object name) and its field in SettingsPageData.
-struct CheckBoxSpec {
+struct CheckBoxRow {
   const char* text;
   const char* key;
   bool SettingsPageData::*member;
 };
-constexpr CheckBoxSpec kCheckBoxes[8] = {
+constexpr CheckBoxRow kCheckBoxes[8] = {
     {"Restore last connection at the program startup", setting::kRestoreConn,
      &SettingsPageData::restoreConn},
     {"Ask for connect if not present", setting::kAskConnect, &SettingsPageData::askConnect},

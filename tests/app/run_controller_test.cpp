@@ -205,3 +205,65 @@ TEST(RunControllerTest, QuitAfterRunIsDueAfterARunOfAllRules) {
 }
 
 }  // namespace
+
+namespace {
+
+// The editors' preview through the controller: the counts, the running state
+// around it, and nothing else touched (no page, no report, no commit, no
+// change to the table).
+TEST(RunControllerTest, PreviewCountsAndTouchesNothingElse) {
+  Fixture f;
+  RulePreview p = f.runs.Preview(NotNull(0, "customer"));
+  EXPECT_EQ(p.rowsChecked, 3);
+  EXPECT_EQ(p.rowsReported, 1);
+  ASSERT_EQ(p.rows.size(), 1u);
+  EXPECT_EQ(p.rows[0].keyValues, "2");
+  EXPECT_EQ(f.switches, (std::vector<bool>{true, false}));
+
+  Rule clean = NotNull(1, "customer");
+  clean.Action = kActReplaceValue;
+  clean.ActParams = "X";
+  p = f.runs.Preview(clean);
+  EXPECT_EQ(p.rowsReported, 2);
+  EXPECT_EQ(p.statementCount, 2);
+  ASSERT_EQ(p.rows.size(), 2u);
+  EXPECT_EQ(p.rows[1].newValue, "X");
+
+  EXPECT_EQ(f.runs.Page(0).LineCount(), 0u);
+  EXPECT_EQ(f.runs.Page(1).LineCount(), 0u);
+  EXPECT_TRUE(f.ui.pages.empty());
+  EXPECT_FALSE(std::filesystem::exists(f.dir.File("verify.txt")));
+  EXPECT_EQ(f.model.rules.Count(), 0u);
+  ASSERT_TRUE(CDB::isOK(f.main->Execute("select count(*) from orders where customer = 'X'")));
+  ASSERT_TRUE(CDB::isOK(f.main->Fetch(0)));
+  int32_t changed = -1;
+  f.main->GetDataInt(1, changed, 0, 0);
+  f.main->CloseCursor(0);
+  EXPECT_EQ(changed, 0);
+}
+
+// A preview asked for during a run reads nothing; a run asked for during a
+// preview (the window works between the preview's steps) is refused.
+TEST(RunControllerTest, PreviewAndRunsDoNotNest) {
+  Fixture f;
+  std::vector<std::string> inner_errors;
+  {
+    PumpHook hook([&] {
+      if (inner_errors.empty()) inner_errors = f.runs.Preview(NotNull(0, "customer")).errors;
+    });
+    ASSERT_EQ(f.runs.RunAll(0), RunStart::kRan);
+  }
+  EXPECT_EQ(inner_errors, std::vector<std::string>{run_text::kPreviewWhileRunning});
+
+  std::vector<RunStart> inner_runs;
+  {
+    PumpHook hook([&] { inner_runs.push_back(f.runs.RunAll(0)); });
+    const RulePreview p = f.runs.Preview(NotNull(0, "customer"));
+    EXPECT_EQ(p.rowsReported, 1);
+  }
+  ASSERT_FALSE(inner_runs.empty());
+  for (RunStart r : inner_runs) EXPECT_EQ(r, RunStart::kRefusedRunning);
+  EXPECT_FALSE(f.runs.Running());
+}
+
+}  // namespace

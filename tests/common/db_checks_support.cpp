@@ -303,6 +303,61 @@ TEST_P(DbChecks, PrivateStatementsAreIndependent) {
   db->CloseCursor(0);
 }
 
+TEST_P(DbChecks, RowsAffectedCountsTheRowsAStatementChanged) {
+  ASSERT_TRUE(target->Setup("create table t (id integer, n integer); insert into t values (1, 0), (2, 0), (3, 0);"));
+  StmtId s = -1;
+  ASSERT_EQ(db->AllocStatement(s), kOk);
+  struct Case {
+    const char* sql;
+    int64_t affected;
+  } cases[] = {
+      {"update t set n = 1 where id >= 2", 2},
+      {"update t set n = 1 where id > 99", 0},  // touched no row
+      {"insert into t values (4, 0)", 1},
+      {"delete from t where id = 1", 1},
+      {"select id from t", -1},  // a query
+  };
+  for (StmtId stmt : {StmtId{0}, s}) {
+    ASSERT_EQ(db->Execute("delete from t", stmt), kOk) << db->LastError;
+    ASSERT_EQ(db->Execute("insert into t values (1, 0), (2, 0), (3, 0)", stmt), kOk) << db->LastError;
+    for (const Case& c : cases) {
+      ASSERT_EQ(db->Execute(c.sql, stmt), kOk) << db->LastError << "\n" << c.sql;
+      int64_t n = 7;
+      EXPECT_EQ(db->RowsAffected(n, stmt), kOk);
+      EXPECT_EQ(n, c.affected) << c.sql << " on statement " << stmt;
+      db->CloseCursor(stmt);
+    }
+  }
+  // A refused statement and a closed result say nothing.
+  int64_t n = 7;
+  EXPECT_EQ(db->Execute("update no_such_table set n = 1", s), kError);
+  EXPECT_EQ(db->RowsAffected(n, s), kOk);
+  EXPECT_EQ(n, -1);
+  ASSERT_EQ(db->Execute("update t set n = 2", s), kOk);
+  EXPECT_EQ(db->CloseCursor(s), kOk);
+  EXPECT_EQ(db->RowsAffected(n, s), kOk);
+  EXPECT_EQ(n, -1);
+  EXPECT_EQ(db->FreeStatement(s), kOk);
+}
+
+TEST_P(DbChecks, ConnectionTokenLivesAsLongAsTheConnection) {
+  std::weak_ptr<const void> first = db->ConnectionToken();
+  EXPECT_FALSE(first.expired());
+  EXPECT_FALSE(db->ConnectionToken().owner_before(first) || first.owner_before(db->ConnectionToken()))
+      << "the same connection keeps its token";
+  ASSERT_EQ(db->Connect(info), kOk) << db->LastError;  // a new connection
+  EXPECT_TRUE(first.expired());
+  std::weak_ptr<const void> second = db->ConnectionToken();
+  EXPECT_FALSE(second.expired());
+  db->Disconnect();
+  EXPECT_TRUE(second.expired());
+  EXPECT_TRUE(db->ConnectionToken().expired());
+  ASSERT_EQ(db->Connect(info), kOk) << db->LastError;
+  std::weak_ptr<const void> third = db->ConnectionToken();
+  db.reset();  // the session goes
+  EXPECT_TRUE(third.expired());
+}
+
 TEST_P(DbChecks, TransactionWithSavepointKeepsTheOthers) {
   ASSERT_TRUE(target->Setup(
       "create table t (id integer primary key, v varchar(10));"

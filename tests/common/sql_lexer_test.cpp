@@ -123,6 +123,43 @@ TEST(SqlLexerTest, StatementSeparatorsOutsideLiteralsAndComments) {
         << c.dialect.Name() << ": " << c.filter;
 }
 
+// One letter per byte of `sql`: the context of the span that holds it, in
+// the letters of the outline.
+std::string SpanMask(const std::string& sql, const SqlDialectInfo& dialect) {
+  const char letters[] = "clqbtdme";
+  std::string mask;
+  size_t at = 0;
+  for (const SqlSpan& s : LexicalSpans(sql, dialect)) {
+    EXPECT_EQ(s.begin, at) << "spans must follow each other: " << sql;
+    EXPECT_LT(s.begin, s.end) << sql;
+    mask.append(s.end - s.begin, letters[static_cast<int>(s.context)]);
+    at = s.end;
+  }
+  EXPECT_EQ(at, sql.size()) << "spans must cover the text: " << sql;
+  return mask;
+}
+
+TEST(SqlLexerTest, SpansGiveEachByteItsContextWithTheMarksInside) {
+  struct Case {
+    SqlDialectInfo dialect;
+    const char* sql;
+    const char* mask;
+  } cases[] = {
+      {kLite, "a 'b''c' d", "ccllllllcc"},
+      {kLite, "\"x\" [y] `z`", "qqqcbbbcttt"},
+      {kLite, "a -- b\nc", "ccmmmmmc"},
+      {kLite, "/* x */;", "eeeeeeec"},
+      {kPg, "$t$ ; $t$;", "dddddddddc"},
+      {kPg, "/* a /* b */ c */d", "eeeeeeeeeeeeeeeeec"},
+      {kLite, "/* a /* b */ c */d", "eeeeeeeeeeeecccccc"},
+      {kMy, "# x\n'y\\'z'", "mmmmllllll"},
+      {kMy, "a --b", "ccccc"},
+      {kLite, "", ""},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(SpanMask(c.sql, c.dialect), c.mask) << c.dialect.Name() << ": " << c.sql;
+}
+
 TEST(SqlLexerTest, DialectFromTheDbmsName) {
   struct Case {
     const char* name;

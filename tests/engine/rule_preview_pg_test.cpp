@@ -95,4 +95,52 @@ TEST(RulePreviewPgTest, FirstRowsCountAsInARunAndNothingChanges) {
   Make("drop table preview_pg_big, preview_pg_first;");
 }
 
+// A row filter and a lookup query that call a function that writes: the
+// preview's sessions refuse the write with the server's message, nothing is
+// written, and the same sessions write again after the preview.
+TEST(RulePreviewPgTest, SqlOfTheRuleCannotWrite) {
+  Make(R"(
+    drop table if exists preview_pg_rows, preview_pg_calls;
+    create table preview_pg_rows (id integer primary key, name text);
+    insert into preview_pg_rows values (1, 'a'), (2, 'b');
+    create table preview_pg_calls (n integer);
+    create or replace function preview_pg_bump() returns integer language sql as
+      'insert into preview_pg_calls values (1) returning n';
+  )");
+  RunBench bench(1, testpg::ConnectionString());
+  enginetest::LogCapture log;
+  RunnerHost host;
+  host.mainSession = [&] { return bench.main.get(); };
+  host.lookupSession = [&] { return bench.lookup.get(); };
+  host.settings = &bench.settings;
+  host.libraryPath = enginetest::LibraryFile();
+
+  Rule filter = MakeRule("preview_pg_rows", "name", kCheckIsNull);
+  filter.where = "preview_pg_bump() > 0";
+  const Rule lookup =
+      MakeRule("preview_pg_rows", "name", kCheckCompareQuery, "select preview_pg_bump()");
+  Rule clean = CleanRule("preview_pg_rows", "name", kCheckInQueryResult,
+                         "select 'a' where preview_pg_bump() > 0", kActReplaceValue, "z");
+  for (const Rule& rule : {filter, lookup, clean}) {
+    SCOPED_TRACE(rule.Describe());
+    const RulePreview p = PreviewRule(rule, host);
+    ASSERT_FALSE(p.errors.empty());
+    EXPECT_NE(p.errors[0].find("read-only transaction"), std::string::npos) << p.errors[0];
+    EXPECT_EQ(Value("select count(*) from preview_pg_calls"), "0");
+  }
+
+  // The sessions write again: a console cleaning run executes its statement.
+  bench.console = 1;
+  bench.SetRules({CleanRule("preview_pg_rows", "name", kCheckCompareValue, "a", kActReplaceValue,
+                            "z")});
+  bench.Clean(bench.dir.File("clean.txt"));
+  EXPECT_EQ(bench.runner->outcome.executed, 1);
+  EXPECT_EQ(Value("select name from preview_pg_rows where id = 1"), "z");
+  ASSERT_TRUE(CDB::isOK(bench.lookup->Execute("select preview_pg_bump()")))
+      << bench.lookup->LastError;
+  bench.lookup->CloseCursor(0);
+  EXPECT_EQ(Value("select count(*) from preview_pg_calls"), "1");
+  Make("drop table preview_pg_rows, preview_pg_calls; drop function preview_pg_bump();");
+}
+
 }  // namespace

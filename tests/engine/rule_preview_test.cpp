@@ -240,6 +240,38 @@ TEST_F(RulePreviewTest, WhatCannotRunGivesItsErrorText) {
   EXPECT_EQ(Dump("SMALL").substr(0, 4), "300:");
 }
 
+// The rule's own SQL runs on sessions that cannot write: a lookup query that
+// would change a table fails with the database's message; afterwards the
+// sessions write again (a cleaning run executes its statements).
+TEST_F(RulePreviewTest, SqlOfTheRuleCannotWrite) {
+  enginetest::LogCapture log;
+  const std::string before = SqliteValue(db_, "select group_concat(CODE) from REF");
+  const Rule writers[] = {
+      MakeRule("SMALL", "CODE", kCheckCompareQuery, "delete from REF returning CODE"),
+      MakeRule("SMALL", "CODE", kCheckInQueryResult, "insert into REF values ('zz') returning CODE"),
+      MakeRule("SMALL", "CODE", kCheckCompareQuery,
+               "update REF set CODE = @'CODE' where CODE = 'xy' returning CODE"),
+  };
+  for (const Rule& rule : writers) {
+    SCOPED_TRACE(rule.value);
+    const RulePreview p = PreviewRule(rule, Host());
+    EXPECT_TRUE(p.tableRead);
+    ASSERT_FALSE(p.errors.empty());
+    EXPECT_NE(p.errors[0].find("readonly"), std::string::npos) << p.errors[0];
+    EXPECT_EQ(SqliteValue(db_, "select group_concat(CODE) from REF"), before);
+  }
+
+  bench_->console = 1;
+  bench_->SetRules({CleanRule("SMALL", "CODE", kCheckCompareValue, "xy", kActReplaceValue, "XY")});
+  bench_->Clean(dir_.File("clean.txt"));
+  EXPECT_EQ(bench_->runner->outcome.executed, 75);
+  EXPECT_EQ(SqliteValue(db_, "select count(*) from SMALL where CODE = 'XY'"), "75");
+  EXPECT_TRUE(CDB::isOK(bench_->lookup->Execute("insert into REF values ('w')")))
+      << bench_->lookup->LastError;
+  bench_->lookup->CloseCursor(0);
+  EXPECT_EQ(SqliteValue(db_, "select count(*) from REF"), "3");
+}
+
 TEST_F(RulePreviewTest, PatternStoppedAtALimitIsReported) {
   // The search explodes before the 'a' alternative gets its turn.
   SqliteExec(db_, "create table H (V text); insert into H values ('" + std::string(40, 'x') +

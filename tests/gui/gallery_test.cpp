@@ -98,6 +98,99 @@ TEST_F(GalleryTest, WritesEveryPictureOfTheBuildAndEachShowsSomething) {
   }
 }
 
+// A menu or button text as shown: "&" marks the mnemonic, "&&" is an "&".
+std::string Shown(const std::string& text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '&' && i + 1 < text.size()) ++i;
+    out += text[i];
+  }
+  return out;
+}
+
+// The item `text` of the menu `menu` in a picture's menus; null when none.
+json MenuItem(const json& picture, const std::string& menu, const std::string& text) {
+  for (const json& m : picture["menus"]) {
+    if (Shown(m.value("text", "")) != menu) continue;
+    for (const json& item : m["items"])
+      if (Shown(item.value("text", "")) == text) return item;
+  }
+  return json();
+}
+
+TEST_F(GalleryTest, TheMainWindowsMenusToolbarAndTreeHoldTheProgramsTexts) {
+  const json& window = (*texts_)["texts"]["main-verification-execution"];
+  ASSERT_TRUE(window.is_object()) << result_->err;
+
+  struct Item {
+    const char* menu;
+    const char* text;
+    const char* shortcut;
+  };
+  const Item kItems[] = {
+      {"File", "Connect...", "F2"},
+      {"File", "Disconnect", "F3"},
+      {"File", "New Project", "Ctrl+N"},
+      {"File", "Load Project...", "Ctrl+O"},
+      {"File", "Save Project", "Ctrl+S"},
+      {"File", "Save Project as...", ""},
+      {"File", "Exit", ""},
+      {"Rule", "Add Rule...", ""},
+      {"Rule", "Modify the Rule...", ""},
+      {"Rule", "Drop the Rule", ""},
+      {"Rule", "Enable or Disable the Rule", "Ctrl+E"},
+      {"Run", "Verification", "Ctrl+F"},
+      {"Run", "Clearing", "Ctrl+R"},
+      {"Run", "Stop Execution", ""},
+      {"Run", "Run selected verification rule", ""},
+      {"Run", "Run selected clear rule", ""},
+      {"Tools", "Save Project Report to...", ""},
+      {"Tools", "Log file: View...", "Ctrl+L"},
+      {"Tools", "Log file: Truncate", ""},
+      {"Help", "Index...", ""},
+      {"Help", "Tip of the day...", ""},
+      {"Help", "About", "Ctrl+A"},
+  };
+  for (const Item& i : kItems) {
+    const json item = MenuItem(window, i.menu, i.text);
+    ASSERT_TRUE(item.is_object()) << i.menu << " > " << i.text;
+    EXPECT_EQ(item["shortcut"], i.shortcut) << i.text;
+  }
+  // After the run, connected, nothing running: Connect and Stop are off.
+  EXPECT_EQ(MenuItem(window, "File", "Connect...")["enabled"], false);
+  EXPECT_EQ(MenuItem(window, "File", "Disconnect")["enabled"], true);
+  EXPECT_EQ(MenuItem(window, "Run", "Stop Execution")["enabled"], false);
+
+  // The toolbar, left to right, by its tooltips.
+  const std::vector<std::string> kTooltips = {
+      "Connect to Database (F2)",  "Disconnect (F3)",
+      "Create new project (Ctrl+N)", "Load project from Disk file (Ctrl+O)",
+      "Save project to the disk file (Ctrl+S)", "Run Verification (Ctrl+F)",
+      "Run Clearing (Ctrl+R)",      "Stop Execution",
+      "View program log (Ctrl+L)",  "About the program (Ctrl+A)"};
+  std::vector<std::string> tooltips;
+  for (const json& w : window["widgets"])
+    if (w["class"] == "QToolButton" && w["visible"] == true && !w["toolTip"].get<std::string>().empty())
+      tooltips.push_back(w["toolTip"]);
+  std::vector<std::string> known;
+  for (const std::string& t : tooltips)
+    if (std::find(kTooltips.begin(), kTooltips.end(), t) != kTooltips.end()) known.push_back(t);
+  EXPECT_EQ(known, kTooltips);
+
+  // The navigation tree, in order, with its depth.
+  std::vector<std::string> tree;
+  for (const json& w : window["widgets"])
+    if (w["class"] == "QTreeWidget")
+      for (const json& item : w["items"])
+        tree.push_back(std::string(2 * item["depth"].get<int>(), ' ') +
+                       item["texts"][0].get<std::string>());
+  const std::vector<std::string> kTree = {
+      "Project",     "  Verification", "  Clearing", "  Properties", "  Report", "Execution",
+      "  Verification", "  Report",    "  Clearing", "  Report",     "Settings", "Log",
+      "SQL Console"};
+  EXPECT_EQ(tree, kTree);
+}
+
 TEST_F(GalleryTest, AWrongCommandLineIsRefusedWithItsUsage) {
   const ChildResult none = RunChild(testenv::BinaryDir() + "/bin/veldra-gallery", {}, {},
                                     dir_->File("o1"), dir_->File("e1"), 60);

@@ -8,11 +8,17 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScreen>
 #include <QStackedWidget>
+#include <QTableView>
 #include <QTest>
 #include <QTextBrowser>
 #include <QToolBar>
@@ -23,12 +29,16 @@
 #include <map>
 
 #include "app/connection_commands.h"
+#include "app/sql_console.h"
 #include "common/sessions.h"
+#include "gui/connection_dialog.h"
 #include "gui/help_window.h"
 #include "gui/page.h"
 #include "gui/rule_command_target.h"
 #include "gui/settings_page_view.h"
+#include "gui/sql_console_page.h"
 #include "main_window_support.h"
+#include "modal_driver.h"
 #include "support/test_env.h"
 
 namespace {
@@ -229,6 +239,33 @@ TEST(MainWindowTest, AboutAndTheTipAreTheirDialogs) {
   EXPECT_NE(qobject_cast<SettingsPageView*>(f.window->PageAt(4)), nullptr);
 }
 
+// The settings page in the window: its changes are stored when another page
+// is chosen in the tree, as a new start of the program reads them.
+TEST(MainWindowTest, LeavingTheSettingsPageThroughTheTreeStoresIt) {
+  WindowFixture f;
+  ASSERT_TRUE(f.Make());
+  auto* tree = f.window->findChild<QTreeWidget*>("navigationTree");
+  tree->setCurrentItem(f.window->TreeItem(4));
+  ASSERT_EQ(f.window->CurrentPage(), 4);
+  Page* page = f.window->PageAt(4);
+  auto* nulls = page->findChild<QCheckBox*>("NullIsNull");
+  ASSERT_NE(nulls, nullptr);
+  ASSERT_FALSE(nulls->isChecked());
+  nulls->click();
+  QLineEdit* date = page->findChild<QComboBox*>("dateConversion")->lineEdit();
+  date->clear();
+  QTest::keyClicks(date, "cast('%s' as date)");
+  tree->setCurrentItem(f.window->TreeItem(5));
+  ASSERT_EQ(f.window->CurrentPage(), 5);
+
+  ProgramSettings stored;
+  stored.SetFilePath(f.dir.File("config.ini"));
+  ASSERT_TRUE(stored.LoadData());
+  EXPECT_EQ(stored.getInt(setting::kNullIsNull), 1);
+  EXPECT_EQ(stored.getStr(setting::kDateConversion), "cast('%s' as date)");
+  EXPECT_EQ(stored.getStr("DateHistory0"), "cast('%s' as date)");
+}
+
 TEST(MainWindowTest, TheConsoleWithoutAConnectionTriesToConnectOnceAndShowsNoPage) {
   WindowFixture f;
   ASSERT_TRUE(f.Make());
@@ -244,6 +281,109 @@ TEST(MainWindowTest, TheConsoleWithoutAConnectionTriesToConnectOnceAndShowsNoPag
   f.window->findChild<QTreeWidget*>("navigationTree")->setCurrentItem(f.window->TreeItem(4));
   EXPECT_TRUE(f.window->PageShown());
   EXPECT_EQ(answer.seen.size(), 1);
+}
+
+TEST(MainWindowTest, StartUpAndConnectAskThroughTheConnectionDialog) {
+  WindowFixture f;
+  MakeDemoProject(f.dir, "verify-demo.vdp");
+  const std::string db = f.dir.File("out/demo.db");
+  f.settings->setInt(setting::kAskConnect, 1);
+  f.settings->setInt(setting::kUseConnect, 1);
+  // The start-up asks: the SQLite file is typed in and taken.
+  bool asked = false;
+  WhenModal<ConnectionDialog>([&](ConnectionDialog* dialog) {
+    asked = true;
+    auto* file = dialog->findChild<QLineEdit*>("databaseFileEdit");
+    ASSERT_NE(file, nullptr);
+    file->setText(QString::fromStdString(db));
+    dialog->findChild<QPushButton*>("okButton")->click();
+  });
+  ASSERT_TRUE(f.Make());
+  EXPECT_TRUE(asked);
+  ASSERT_TRUE(f.model->Connected());
+  EXPECT_EQ(f.model->Connection().connectionString, "Database=" + db);
+  EXPECT_EQ(f.window->findChild<QLabel*>("statusText")->text().toStdString(), "SQLite: " + db);
+
+  // Disconnected (F3), Connect... (F2) opens the same dialog on the last
+  // connection; Cancel leaves the window unconnected.
+  Activate(f.window.get());
+  QTest::keyClick(f.window.get(), Qt::Key_F3);
+  ASSERT_FALSE(f.model->Connected());
+  QString opened_on;
+  WhenModal<ConnectionDialog>([&](ConnectionDialog* dialog) {
+    opened_on = dialog->findChild<QLineEdit*>("databaseFileEdit")->text();
+    dialog->findChild<QPushButton*>("cancelButton")->click();
+  });
+  Activate(f.window.get());
+  QTest::keyClick(f.window.get(), Qt::Key_F2);
+  EXPECT_EQ(opened_on.toStdString(), db);
+  EXPECT_FALSE(f.model->Connected());
+  EXPECT_EQ(f.window->findChildren<ConnectionDialog*>().size(), 1);
+
+  // A file that is not there: OK names it and keeps the dialog open.
+  QString refused;
+  WhenModal<ConnectionDialog>([&](ConnectionDialog* dialog) {
+    dialog->findChild<QLineEdit*>("databaseFileEdit")->setText(QString::fromStdString(db + ".gone"));
+    dialog->findChild<QPushButton*>("okButton")->click();
+    refused = dialog->findChild<QLabel*>("testOutcome")->text();
+    dialog->findChild<QPushButton*>("cancelButton")->click();
+  });
+  Action(*f.window, "actionConnect")->trigger();
+  EXPECT_EQ(refused.toStdString(), "The database file does not exist: " + db + ".gone");
+  EXPECT_FALSE(f.model->Connected());
+
+  // And OK with the file connects again.
+  WhenModal<ConnectionDialog>(
+      [&](ConnectionDialog* dialog) { dialog->findChild<QPushButton*>("okButton")->click(); });
+  Action(*f.window, "actionConnect")->trigger();
+  EXPECT_TRUE(f.model->Connected());
+  EXPECT_EQ(f.window->findChild<QLabel*>("statusText")->text().toStdString(), "SQLite: " + db);
+}
+
+TEST(MainWindowTest, TheConsoleRunsOnTheMainSessionKeepsItsTextAndWaitsForARun) {
+  WindowFixture f;
+  ASSERT_TRUE(f.Make(WithProject(MakeDemoProject(f.dir, "verify-demo.vdp"))));
+  ASSERT_TRUE(f.model->Connected());
+  auto* console = qobject_cast<SqlConsolePage*>(f.window->PageAt(6));
+  ASSERT_NE(console, nullptr);
+  auto* tree = f.window->findChild<QTreeWidget*>("navigationTree");
+  tree->setCurrentItem(f.window->TreeItem(6));
+  ASSERT_TRUE(f.window->PageShown());
+  auto* editor = console->findChild<QPlainTextEdit*>("sqlEditor");
+  auto* grid = console->findChild<QTableView*>("resultGrid");
+  ASSERT_TRUE(editor && grid);
+
+  Activate(f.window.get());
+  editor->setPlainText("select count(*) from customers");
+  editor->setFocus();
+  QTest::keyClick(editor, Qt::Key_F5);
+  ASSERT_EQ(grid->model()->rowCount(), 1);
+  EXPECT_GT(grid->model()->data(grid->model()->index(0, 0)).toInt(), 0);
+  EXPECT_GT(console->Console().Statement(), 0);
+  QTest::keyClick(f.window.get(), Qt::Key_F1);
+  ASSERT_NE(f.window->findChild<HelpWindow*>(), nullptr);
+  EXPECT_EQ(f.window->findChild<HelpWindow*>()->Browser()->source().fileName(), "runsql.html");
+
+  // Leaving the page keeps the text in ConsoleSQL; coming back shows it.
+  tree->setCurrentItem(f.window->TreeItem(4));
+  EXPECT_EQ(f.settings->getStr(setting::kConsoleSQL), "select count(*) from customers");
+  editor->setPlainText("something else");
+  tree->setCurrentItem(f.window->TreeItem(6));
+  EXPECT_EQ(editor->toPlainText(), "select count(*) from customers");
+
+  // A run disables the console for its duration.
+  bool enabledDuringRun = true;
+  QTimer watch;
+  watch.setInterval(0);
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    if (!f.window->Runs().Running()) return;
+    watch.stop();
+    enabledDuringRun = editor->isEnabled();
+  });
+  watch.start();
+  QTest::keyClick(f.window.get(), Qt::Key_F, Qt::ControlModifier);
+  EXPECT_FALSE(enabledDuringRun);
+  EXPECT_TRUE(editor->isEnabled());
 }
 
 // A rule list page that records what it is asked.

@@ -13,9 +13,6 @@
 
 namespace {
 
-// Until the main window is part of the program there is no window to start.
-constexpr bool kWindowBuilt = false;
-
 // The bound on each program's run; a window that does not close by itself
 // fails the test instead of hanging it.
 constexpr int kBoundSeconds = 300;
@@ -40,6 +37,10 @@ class RealWindowTest : public ::testing::Test {
         {}, home_.File("demo.out"), home_.File("demo.err"), kBoundSeconds);
     ASSERT_TRUE(made.exited && made.status == 0) << made.err;
     std::filesystem::copy_file(testenv::SourceDir() + "/examples/verify-demo.vdp", Project());
+    // A job started from the command line: no tip of the day waits for a
+    // click at start-up.
+    std::filesystem::create_directories(home_.File("config/veldra"));
+    ASSERT_TRUE(WriteFile(home_.File("config/veldra/veldra.ini"), "[Settings]\nShowTips=0\n"));
   }
 
   static std::string Bin(const std::string& name) { return testenv::BinaryDir() + "/bin/" + name; }
@@ -55,7 +56,6 @@ class RealWindowTest : public ::testing::Test {
 };
 
 TEST_F(RealWindowTest, VerificationRunFromTheCommandLineClosesTheWindowAndWritesTheConsoleReport) {
-  if (!kWindowBuilt) GTEST_SKIP() << "this build has no main window yet";
   const std::string xvfb = FindXvfb();
   if (xvfb.empty()) GTEST_SKIP() << "Xvfb is not installed (scripts/bootstrap installs it)";
   XServer x;

@@ -170,6 +170,21 @@ TEST(SettingsPageViewTest, TheFixedEntryCanBeChosenFromTheList) {
   EXPECT_EQ(Start(dir)->getStr(setting::kDateConversion), kFixed);
 }
 
+// A stored log level outside the list selects no entry, and leaving the
+// page then stores -1 (no position), as the list holds none.
+TEST(SettingsPageViewTest, ALogLevelOutsideTheListSelectsNothing) {
+  TempDir dir;
+  auto s = Start(dir);
+  s->setStr(setting::kLogFilePath, dir.File("veldra.log"));
+  s->setInt(setting::kLogLevel, 5);
+  CLog log;
+  SettingsPageView page(*s, log, kProgram);
+  page.Activate();
+  EXPECT_EQ(page.findChild<QComboBox*>("logLevel")->currentIndex(), -1);
+  page.Deactivate();
+  EXPECT_EQ(Start(dir)->getInt(setting::kLogLevel), -1);
+}
+
 // The "..." button: an open dialog titled "Select Log Location" for log
 // files; the choice replaces the edit's text only, and is stored when the
 // page is left.

@@ -22,6 +22,19 @@
 
 namespace {
 
+QtMessageHandler standard_handler = nullptr;
+
+// The offscreen platform says for every window that it cannot pass size
+// hints to a window manager (it has none); the rest is passed on.
+void DropOffscreenNoise(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+  if (text.contains("does not support propagateSizeHints")) return;
+  if (standard_handler != nullptr) {
+    standard_handler(type, context, text);
+  } else {
+    std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, text)));
+  }
+}
+
 int Usage() {
   std::fputs("usage: veldra-gallery [--texts FILE.json] OUTDIR\n", stderr);
   return 2;
@@ -53,16 +66,18 @@ int main(int argc, char** argv) {
     return 2;
   }
 
-  // Before the application object: the platform is chosen when it is made.
-  if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  QApplication app(argc, argv);
-
+  // Before the application object: the scene's folder is the program's home
+  // (settings, log, Qt's runtime folder), and the platform is chosen when
+  // the application object is made.
   gallery::Scene scene;
   std::string error;
   if (!scene.Make(error)) {
     std::fprintf(stderr, "veldra-gallery: %s\n", error.c_str());
     return 2;
   }
+  if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  standard_handler = qInstallMessageHandler(DropOffscreenNoise);
+  QApplication app(argc, argv);
 
   gallery::Studio studio(QString::fromStdString(out_dir), !texts_file.empty());
   for (const gallery::PictureMaker& picture : gallery::Pictures()) {

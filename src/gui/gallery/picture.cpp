@@ -1,6 +1,7 @@
 #include "gui/gallery/picture.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QLayout>
 #include <QWidget>
 
@@ -15,15 +16,27 @@ void Settle() {
   }
 }
 
+bool SettleUntil(const std::function<bool()>& done, int bound_ms) {
+  QDeadlineTimer deadline(bound_ms);
+  while (!done()) {
+    if (deadline.hasExpired()) return false;
+    QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
+  }
+  return true;
+}
+
 QImage Render(QWidget& widget, int width, int height) {
-  widget.setWindowModality(Qt::NonModal);
-  widget.resize(width, height);
-  widget.show();
+  if (!widget.isVisible()) {
+    widget.setWindowModality(Qt::NonModal);
+    widget.show();
+  }
   Settle();
   if (widget.layout() != nullptr) widget.layout()->activate();
+  QSize size(width, height);
+  if (width <= 0 || height <= 0) size = widget.sizeHint().expandedTo(widget.minimumSizeHint());
   // A minimum size larger than asked wins: the picture shows the widget as a
   // person would see it at that size.
-  widget.resize(width, height);
+  widget.resize(size.expandedTo(widget.minimumSize()));
   Settle();
   return widget.grab().toImage();
 }

@@ -4,18 +4,25 @@
 
 #include <QImage>
 #include <QString>
+#include <functional>
 
 class QWidget;
 
 namespace gallery {
 
-// Shows `widget` as a window of `width` x `height` (non-modal, also for a
-// dialog that is modal in the program), lets the layouts and pending
-// repaints run, and returns what it shows. The widget stays shown.
+// Shows `widget` as a window of `width` x `height` (0 x 0: the size its
+// layout asks for), lets the layouts and pending repaints run, and returns
+// what it shows. A widget not shown yet is shown non-modally, also a dialog
+// that is modal in the program; one already shown (a modal dialog open in
+// its own event loop) is taken as it is. The widget stays shown.
 QImage Render(QWidget& widget, int width, int height);
 
 // Lets pending events (layouts, repaints, posted slots) run.
 void Settle();
+
+// Lets events run until `done` holds, for at most `bound_ms`. False when
+// the bound was reached first.
+bool SettleUntil(const std::function<bool()>& done, int bound_ms);
 
 // True when every pixel of `image` has one colour (or it has none): a
 // picture that shows nothing.

@@ -2,25 +2,140 @@
 // the widget's header is part of the tree.
 #include "gui/gallery/pictures.h"
 
+#include <QString>
+
+#include "app/app_model.h"
+#include "app/application.h"
+#include "app/global_sessions.h"
+#include "app/help_files.h"
+#include "common/log.h"
+#include "common/sessions.h"
+#include "gui/about_box.h"
+#include "gui/connection_dialog.h"
 #include "gui/gallery/scene.h"
 #include "gui/gallery/studio.h"
+#include "gui/gallery/picture.h"
+#include "gui/help_window.h"
+#include "gui/main_window.h"
+#include "gui/qt_ui_services.h"
+#include "gui/settings_page_view.h"
+#include "gui/sql_console_page.h"
+#include "gui/tip_dialog.h"
 
 namespace gallery {
 namespace {
+
+// A page alone, at the size it has in the main window at its usual size.
+constexpr int kPageWidth = 780;
+constexpr int kPageHeight = 600;
+
+// The main window at its usual size.
+constexpr int kWindowWidth = 1000;
+constexpr int kWindowHeight = 680;
+// How long the window's start-up (loading the demo project, connecting) may take.
+constexpr int kStartupBoundMs = 60000;
+
+// The program's window as `veldra verify-demo.vdp` opens it, after a run of
+// the verification.
+void MakeMainWindow(Scene& scene, Studio& studio) {
+  constexpr char kName[] = "main-verification-execution";
+  // A tip of the day at start-up would wait for a click.
+  scene.settings.setInt(setting::kShowTips, 0);
+  QtUiServices ui;
+  GlobalSessions sessions;
+  AppModel model(scene.settings, ui, sessions, false);
+  model.libraryPath = scene.libraryPath;
+  MainWindowOptions options;
+  options.switches.project = scene.demo.VerifyProject();
+  options.programPath = scene.programPath;
+  MainWindow window(model, ui, options);
+  window.resize(kWindowWidth, kWindowHeight);
+  window.show();
+  if (!SettleUntil([&] { return window.StartupDone(); }, kStartupBoundMs)) {
+    studio.Fail(kName, "the window's start-up did not end");
+    return;
+  }
+  if (!model.Connected()) {
+    studio.Fail(kName, "the demo project did not connect: " + sessions.LastError());
+    return;
+  }
+  window.RunVerificationCommand();
+  studio.Take(kName, window, kWindowWidth, kWindowHeight);
+}
+
+void MakeSettings(Scene& scene, Studio& studio) {
+  SettingsPageView page(scene.settings, theLog, scene.programPath);
+  page.Activate();
+  studio.Take("settings", page, kPageWidth, kPageHeight);
+}
+
+// The demo database's connection, as the demo projects give it.
+CONN_INFO DemoConnection(const Scene& scene) {
+  CONN_INFO info;
+  info.dsType = 0;
+  info.mode = 1;
+  info.connectionString = "Database=" + scene.demo.Database();
+  return info;
+}
+
+// The console with a query over the demo's orders and its result.
+void MakeSqlConsole(Scene& scene, Studio& studio) {
+  constexpr char kName[] = "sql-console";
+  if (ConnectSessions(DemoConnection(scene)) != DbStatus::kOk) {
+    studio.Fail(kName, "cannot connect to the demo database: " + MainSession->LastError);
+    return;
+  }
+  scene.settings.setStr(setting::kConsoleSQL,
+                        "-- Order statuses as they stand, misspelt ones included\n"
+                        "select status, count(*) as orders, round(sum(amount), 2) as amount\n"
+                        "from orders\n"
+                        "group by status\n"
+                        "order by orders desc;");
+  {
+    SqlConsolePage page(scene.settings, [] { return MainSession.get(); });
+    page.Activate();
+    page.RunStatements();
+    studio.Take(kName, page, kPageWidth, kPageHeight);
+  }
+  DisconnectSessions();
+}
+
+// The connection dialog opened on the demo project's connection.
+void MakeConnectionDialog(Scene& scene, Studio& studio) {
+  ConnectionDialog dialog;
+  dialog.SetConnection(DemoConnection(scene));
+  studio.Take("connection-dialog", dialog, 0, 0);
+}
+
+void MakeHelp(Scene&, Studio& studio) {
+  HelpWindow help(QString::fromStdString(HelpFolder(ProgramFolder())));
+  help.Open(QString::fromStdString(help::kIndexTopic));
+  studio.Take("help", help, 720, 560);
+}
+
+void MakeAbout(Scene&, Studio& studio) {
+  AboutBox about;
+  studio.Take("about", about, 620, 480);
+}
+
+void MakeTip(Scene& scene, Studio& studio) {
+  TipDialog tip(scene.settings);
+  studio.Take("tip", tip, 0, 0);
+}
 
 }  // namespace
 
 std::vector<PictureMaker> Pictures() {
   return {
-      {"main-verification-execution", "the main window", nullptr},
-      {"connection-dialog", "the connection dialog", nullptr},
+      {"main-verification-execution", "the main window", &MakeMainWindow},
+      {"connection-dialog", "the connection dialog", &MakeConnectionDialog},
       {"statement-review", "the statement review dialog", nullptr},
-      {"settings", "the settings page", nullptr},
-      {"sql-console", "the SQL console", nullptr},
+      {"settings", "the settings page", &MakeSettings},
+      {"sql-console", "the SQL console", &MakeSqlConsole},
       {"log", "the log page", nullptr},
-      {"help", "the help window", nullptr},
-      {"about", "the About box", nullptr},
-      {"tip", "the tip of the day", nullptr},
+      {"help", "the help window", &MakeHelp},
+      {"about", "the About box", &MakeAbout},
+      {"tip", "the tip of the day", &MakeTip},
   };
 }
 

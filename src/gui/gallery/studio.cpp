@@ -1,6 +1,9 @@
 #include "gui/gallery/studio.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QDir>
+#include <QTimer>
 #include <QWidget>
 #include <cstdio>
 
@@ -34,6 +37,34 @@ bool Studio::Take(const std::string& name, QWidget& widget, int width, int heigh
   texts_["pictures"].push_back(name);
   if (recordTexts_) texts_["texts"][name] = WidgetTexts(widget);
   return true;
+}
+
+bool Studio::TakeModal(const std::string& name, const std::function<void()>& open, int width,
+                       int height) {
+  constexpr int kTickMs = 10;
+  bool taken = false, seen = false;
+  int ticks = 0;
+  QTimer watch;
+  watch.setInterval(kTickMs);
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal == nullptr) {
+      if (++ticks * kTickMs >= kModalBoundMs) watch.stop();
+      return;
+    }
+    watch.stop();
+    seen = true;
+    taken = Take(name, *modal, width, height);
+    if (auto* dialog = qobject_cast<QDialog*>(modal))
+      dialog->reject();
+    else
+      modal->close();
+  });
+  watch.start();
+  open();
+  watch.stop();
+  if (!seen) Fail(name, "no modal dialog opened within " + std::to_string(kModalBoundMs) + " ms");
+  return taken;
 }
 
 }  // namespace gallery

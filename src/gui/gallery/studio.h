@@ -4,6 +4,7 @@
 // the widget shows is recorded under NAME as well (widget_texts.h).
 
 #include <QString>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
 
@@ -20,6 +21,15 @@ class Studio {
   // NAME.png. A picture that shows one colour only, or that cannot be
   // written, is a failure, said on standard error. True when saved.
   bool Take(const std::string& name, QWidget& widget, int width, int height);
+
+  // For a dialog that is modal in the program and has no other way in:
+  // calls `open`, which opens it modally and returns when it closes. The
+  // first modal widget that appears is taken as Take does and then closed
+  // (a dialog is rejected). A dialog that does not appear within
+  // kModalBoundMs is a failure. True when the picture was saved.
+  bool TakeModal(const std::string& name, const std::function<void()>& open, int width,
+                 int height);
+  static constexpr int kModalBoundMs = 10000;
 
   // One line on standard error and a failure of the run.
   void Fail(const std::string& name, const std::string& why);
