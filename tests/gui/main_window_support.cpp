@@ -61,7 +61,8 @@ void ModalAnswerer::Poll() {
   }
   if (auto* dialog = qobject_cast<QDialog*>(modal)) {
     seen << dialog->windowTitle() + ": (dialog)";
-    dialog->reject();
+    // As the close box does: some dialogs end their review that way only.
+    dialog->close();
   }
 }
 
@@ -97,7 +98,7 @@ WindowFixture::WindowFixture() {
     ADD_FAILURE() << "a dialog nobody answered: " << text.toStdString();
     lastModal_ = nullptr;
     modalTicks_ = 0;
-    if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->reject();
+    modal->close();
   });
   watchdog.start();
 }

@@ -32,7 +32,7 @@ void Activate(QWidget* window);
 // up modally is recorded (caption and text) and answered: a message box
 // with `button` (or its only button; closed without one when it has
 // neither), a file dialog with `fileToChoose` when that is set, any other
-// dialog is cancelled.
+// dialog is closed as by its close box.
 class ModalAnswerer : public QObject {
  public:
   explicit ModalAnswerer(QMessageBox::StandardButton button = QMessageBox::Ok);

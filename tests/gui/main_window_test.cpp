@@ -696,6 +696,8 @@ TEST(MainWindowTest, StartSwitchesRunCleaningThenVerification) {
   MainWindowOptions o = WithProject(MakeDemoProject(f.dir, "verify-demo.vdp"));
   o.switches.clearing = true;
   o.switches.verification = true;
+  // The cleaning run's statement review (no statements here) is closed.
+  ModalAnswerer answer;
   std::vector<int> runPages;
   f.window = std::make_unique<MainWindow>(*f.model, f.ui, o);
   auto* tree = f.window->findChild<QTreeWidget*>("navigationTree");
@@ -706,6 +708,7 @@ TEST(MainWindowTest, StartSwitchesRunCleaningThenVerification) {
   f.window->show();
   ASSERT_TRUE(WaitFor([&] { return runPages.size() >= 2 && !f.window->Runs().Running(); }));
   EXPECT_EQ(runPages, (std::vector<int>{3, 1}));
+  EXPECT_EQ(answer.seen, QStringList("Cleaning SQL Statements: (dialog)"));
   EXPECT_TRUE(f.window->isVisible());  // no -q: the window stays
   EXPECT_FALSE(ReadFile(f.dir.File("out/verification-report.html")).empty());
 }
