@@ -138,6 +138,7 @@ void AppModel::LoadProject(const std::string& path) {
     cleanList.Refill(rules);
     modified_ = 0;
     UpdateTitle();
+    ListsReplaced();
   }
 }
 
@@ -211,6 +212,29 @@ void AppModel::NewProject() {
   cleanList.rules.clear();
   modified_ = 0;
   UpdateTitle();
+  ListsReplaced();
+}
+
+int AppModel::AddListsReplacedListener(std::function<void()> listener) {
+  const int id = next_listener_id_++;
+  lists_listeners_.emplace_back(id, std::move(listener));
+  return id;
+}
+
+void AppModel::RemoveListsReplacedListener(int id) {
+  for (auto it = lists_listeners_.begin(); it != lists_listeners_.end(); ++it) {
+    if (it->first == id) {
+      lists_listeners_.erase(it);
+      return;
+    }
+  }
+}
+
+void AppModel::ListsReplaced() {
+  // A copy: a listener may add or remove listeners.
+  const auto listeners = lists_listeners_;
+  for (const auto& entry : listeners)
+    if (entry.second) entry.second();
 }
 
 void AppModel::LoadProjectCommand() {

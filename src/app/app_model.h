@@ -77,6 +77,13 @@ class AppModel {
   // Commits both rule lists into the collection, verification first.
   void CommitLists();
 
+  // Called after both rule lists' working copies were replaced as a whole (a
+  // project was loaded into the window, New Project emptied them), so that
+  // the rule list pages rebuild their rows. Returns an id for
+  // RemoveListsReplacedListener; a listener is kept until removed.
+  int AddListsReplacedListener(std::function<void()> listener);
+  void RemoveListsReplacedListener(int id);
+
   // --- Project file operations.
   // Writes the open project to `path` and makes it the current path; adds it
   // to the recent files. Returns false when the file could not be written:
@@ -148,4 +155,8 @@ class AppModel {
   CONN_INFO stored_connection_;
   CONN_INFO applied_connection_;
   std::string loaded_folder_;
+  std::vector<std::pair<int, std::function<void()>>> lists_listeners_;
+  int next_listener_id_ = 1;
+
+  void ListsReplaced();
 };

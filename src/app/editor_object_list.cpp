@@ -121,3 +121,14 @@ EditorTableSource ListEditorTables(CDB* db, bool showViews) {
   }
   return source;
 }
+
+bool ListEditorColumns(CDB* db, const std::string& table, std::vector<std::string>& names) {
+  names.clear();
+  if (!db || db->Connected == 0 || table.empty()) return false;
+  std::vector<FLD_DESC> columns;
+  if (!CDB::isOK(db->GetColumns(columns, table, db->Owner()))) return false;
+  // A table the database does not have lists no column: nothing is known
+  // of its columns, so none is marked missing.
+  for (const FLD_DESC& c : columns) names.push_back(c.Name());
+  return !names.empty();
+}

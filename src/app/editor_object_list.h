@@ -78,3 +78,9 @@ class CDB;
 // connection's owner and, with `showViews`, its views after them. `listed`
 // is false when `db` is not connected or the tables cannot be listed.
 EditorTableSource ListEditorTables(CDB* db, bool showViews);
+
+// The columns of `table` (as a rule writes it) in the table's order into
+// `names` (CDB::GetColumns with the connection's owner). False (and `names`
+// empty) when `db` is null or not connected, or the table cannot be listed
+// or has no columns (it does not exist).
+bool ListEditorColumns(CDB* db, const std::string& table, std::vector<std::string>& names);

@@ -56,4 +56,6 @@ ProgramSettings::ProgramSettings() {
   HistoryList::RegisterKeys(*this, setting::kDateHistory, setting::kDateHistoryBound);
   RegisterPlacement(*this, setting::kMainWindowPlacement);
   RegisterPlacement(*this, setting::kReviewPlacement);
+  RegisterPlacement(*this, setting::kRuleEditorPlacement);
+  RegisterPlacement(*this, setting::kCleanRuleEditorPlacement);
 }

@@ -57,6 +57,9 @@ inline constexpr char kLogFilePath[] = "LogFilePath";
 inline constexpr char kConsoleSQL[] = "ConsoleSQL";
 // The main window's placement (app/window_placement.h).
 inline constexpr char kMainWindowPlacement[] = "mainWnd";
+// The rule editors' placements.
+inline constexpr char kRuleEditorPlacement[] = "RuleEditor";
+inline constexpr char kCleanRuleEditorPlacement[] = "RuleEditorClean";
 
 // "Profile<n>".
 std::string ProfileKey(int n);

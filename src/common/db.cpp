@@ -185,6 +185,23 @@ DbStatus CDB::GetPrimaryKeys(std::vector<PK_DESC>& out, const std::string& table
   return status;
 }
 
+DbStatus CDB::GetColumns(std::vector<FLD_DESC>& out, const std::string& table,
+                         const std::string& owner) {
+  out.clear();
+  if (!Ready()) return DbStatus::kError;
+  std::string own, name;
+  PrepareOwner(own, name, owner, table, 1);
+  if (name.empty()) return Fail("No table name given");
+  std::vector<ColumnEntry> found;
+  const DbStatus status = DoGetColumns(found, own, name);
+  if (status != DbStatus::kOk) return status;
+  std::stable_sort(found.begin(), found.end(),
+                   [](const ColumnEntry& a, const ColumnEntry& b) { return a.ordinal < b.ordinal; });
+  out.reserve(found.size());
+  for (ColumnEntry& e : found) out.push_back(std::move(e.column));
+  return status;
+}
+
 DbStatus CDB::GetTables(std::vector<TABLE_DESC>& out, const std::string& owner, int32_t kind,
                         int32_t clear) {
   if (clear) out.clear();

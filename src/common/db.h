@@ -217,6 +217,19 @@ class CDB {
   // empty list. `out` is emptied first.
   DbStatus GetPrimaryKeys(std::vector<PK_DESC>& out, const std::string& table,
                           const std::string& owner);
+  // The columns of the table or view `table`, in the table's own order (the
+  // order of "select *"), each with its name as the database spells it, its
+  // SQL type code (common/sql_types.h), size, decimals and nullability where
+  // the database tells them (SQLite: from the declared type, size 0), and
+  // its own type name. `table` is written as in a rule: it may be qualified
+  // and quoted ("sales"."Order Lines"); its owner part, when present, wins
+  // over `owner`; an empty owner means the database's default (SQLite: the
+  // first attached database that holds the table, temp and main first; for
+  // ODBC the driver's choice among the schemas it lists, of which only the
+  // first one found is kept). A table that does not exist gives kOk with an
+  // empty list. `out` is emptied first.
+  DbStatus GetColumns(std::vector<FLD_DESC>& out, const std::string& table,
+                      const std::string& owner);
   // The tables (kind 0) or views (kind 1) of `owner`, sorted by owner and
   // name, system catalogs left out. An empty owner means the database's
   // default: SQLite's main database, for ODBC what the driver lists without a
@@ -314,6 +327,14 @@ class CDB {
                                     const std::string& table) = 0;
   virtual DbStatus DoGetTables(std::vector<TABLE_DESC>& out, const std::string& owner,
                                int32_t kind) = 0;
+  // GetColumns' work on the plain (unquoted) owner and name, in any order
+  // as long as `ordinal` of each entry tells the column's position.
+  struct ColumnEntry {
+    FLD_DESC column;
+    int64_t ordinal = 0;
+  };
+  virtual DbStatus DoGetColumns(std::vector<ColumnEntry>& out, const std::string& owner,
+                                const std::string& table) = 0;
   virtual DbStatus DoBegin() = 0;
   virtual DbStatus DoEndTransaction(bool commit) = 0;
   // Runs a statement of the session's own (savepoints) outside the numbered

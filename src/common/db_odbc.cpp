@@ -37,6 +37,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 
 #include "common/conn_string.h"
@@ -173,6 +174,10 @@ class OdbcDB final : public CDB {
   DbStatus DoGetPrimaryKeys(std::vector<PK_DESC>& out, const std::string& owner,
                             const std::string& table) override;
   DbStatus DoGetTables(std::vector<TABLE_DESC>& out, const std::string& owner, int32_t kind) override;
+  DbStatus DoGetColumns(std::vector<ColumnEntry>& out, const std::string& owner,
+                        const std::string& table) override;
+  // `name` as a catalog search pattern that matches only itself.
+  std::string ExactPattern(const std::string& name) const;
   DbStatus DoBegin() override;
   DbStatus DoEndTransaction(bool commit) override;
   DbStatus DoInternal(const std::string& sql) override;
@@ -706,11 +711,7 @@ DbStatus OdbcDB::DoGetTables(std::vector<TABLE_DESC>& out, const std::string& ow
   if (owner.size() > 10000) return Fail("Name too long");
   // The schema argument is a search pattern: its '_' and '%' must match only
   // themselves.
-  std::string pattern;
-  for (char c : owner) {
-    if (!escape_.empty() && (c == '_' || c == '%' || escape_.find(c) != std::string::npos)) pattern += escape_;
-    pattern += c;
-  }
+  const std::string pattern = ExactPattern(owner);
   const std::string all = "%";
   const std::string type = kind == 0 ? "TABLE" : "VIEW";
   TempStmt st(dbc_);
@@ -729,6 +730,71 @@ DbStatus OdbcDB::DoGetTables(std::vector<TABLE_DESC>& out, const std::string& ow
     TABLE_DESC t(this, schema, name);
     t.kind = kind;
     out.push_back(std::move(t));
+  }
+  return DbStatus::kOk;
+}
+
+std::string OdbcDB::ExactPattern(const std::string& name) const {
+  std::string pattern;
+  for (char c : name) {
+    if (!escape_.empty() && (c == '_' || c == '%' || escape_.find(c) != std::string::npos)) pattern += escape_;
+    pattern += c;
+  }
+  return pattern;
+}
+
+DbStatus OdbcDB::DoGetColumns(std::vector<ColumnEntry>& out, const std::string& owner,
+                              const std::string& table) {
+  if (owner.size() > 10000 || table.size() > 10000) return Fail("Name too long");
+  const std::string schema_pattern = ExactPattern(owner);
+  const std::string table_pattern = ExactPattern(table);
+  const std::string all = "%";
+  TempStmt st(dbc_);
+  if (st.get() == nullptr) return OdbcFail(SQL_HANDLE_DBC, dbc_, "SQLAllocHandle");
+  const SQLRETURN rc =
+      SQLColumns(st.get(), nullptr, 0, owner.empty() ? nullptr : Text(schema_pattern),
+                 owner.empty() ? 0 : static_cast<SQLSMALLINT>(schema_pattern.size()), Text(table_pattern),
+                 static_cast<SQLSMALLINT>(table_pattern.size()), Text(all), SQL_NTS);
+  if (!SQL_SUCCEEDED(rc)) return StatementFail(st.get(), "SQLColumns");
+  // Result columns: 2 TABLE_SCHEM, 3 TABLE_NAME, 4 COLUMN_NAME, 5 DATA_TYPE,
+  // 6 TYPE_NAME, 7 COLUMN_SIZE, 9 DECIMAL_DIGITS, 11 NULLABLE, 17
+  // ORDINAL_POSITION. A driver without an escape (or one that reads the
+  // pattern loosely) may list other tables too: only exact names are kept,
+  // and without an owner only the first schema found.
+  std::string schema, name, column, type, type_name, size, decimals, nullable, ordinal;
+  std::string first_schema;
+  bool have_schema = false;
+  bool is_null = false;
+  int64_t row = 0;
+  for (;;) {
+    const SQLRETURN f = SQLFetch(st.get());
+    if (f == SQL_NO_DATA) break;
+    if (!SQL_SUCCEEDED(f)) return StatementFail(st.get(), "SQLFetch");
+    if (!ReadText(st.get(), 2, schema, is_null) || !ReadText(st.get(), 3, name, is_null) ||
+        !ReadText(st.get(), 4, column, is_null) || !ReadText(st.get(), 5, type, is_null) ||
+        !ReadText(st.get(), 6, type_name, is_null) || !ReadText(st.get(), 7, size, is_null) ||
+        !ReadText(st.get(), 9, decimals, is_null) || !ReadText(st.get(), 11, nullable, is_null) ||
+        !ReadText(st.get(), 17, ordinal, is_null))
+      return DbStatus::kError;
+    ++row;
+    if (name != table || (!owner.empty() && schema != owner)) continue;
+    if (!have_schema) {
+      first_schema = schema;
+      have_schema = true;
+    } else if (schema != first_schema) {
+      continue;
+    }
+    ColumnEntry e;
+    e.column = FLD_DESC(this, schema, column);
+    e.column.sqlType = sqltype::FromOdbc(std::atoi(type.c_str()));
+    e.column.typeName = type_name;
+    e.column.size = std::atoll(size.c_str());
+    e.column.decimals = std::atoi(decimals.c_str());
+    const int n = nullable.empty() ? SQL_NULLABLE_UNKNOWN : std::atoi(nullable.c_str());
+    e.column.nullable = n == SQL_NO_NULLS ? 0 : n == SQL_NULLABLE ? 1 : 2;
+    // Without an ordinal the driver's order is the table's.
+    e.ordinal = ordinal.empty() ? row : std::atoll(ordinal.c_str());
+    out.push_back(std::move(e));
   }
   return DbStatus::kOk;
 }

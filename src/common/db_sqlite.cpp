@@ -63,6 +63,8 @@ class SqliteDB final : public CDB {
   DbStatus DoGetPrimaryKeys(std::vector<PK_DESC>& out, const std::string& owner,
                             const std::string& table) override;
   DbStatus DoGetTables(std::vector<TABLE_DESC>& out, const std::string& owner, int32_t kind) override;
+  DbStatus DoGetColumns(std::vector<ColumnEntry>& out, const std::string& owner,
+                        const std::string& table) override;
   DbStatus DoBegin() override;
   DbStatus DoEndTransaction(bool commit) override { return DoInternal(commit ? "COMMIT" : "ROLLBACK"); }
   DbStatus DoInternal(const std::string& sql) override;
@@ -547,6 +549,35 @@ DbStatus SqliteDB::DoGetTables(std::vector<TABLE_DESC>& out, const std::string& 
     TABLE_DESC t(this, owner, name != nullptr ? name : "");
     t.kind = kind;
     out.push_back(std::move(t));
+  }
+  const DbStatus status = rc == SQLITE_DONE ? DbStatus::kOk : SqlFail();
+  sqlite3_finalize(st);
+  return status;
+}
+
+DbStatus SqliteDB::DoGetColumns(std::vector<ColumnEntry>& out, const std::string& owner,
+                                 const std::string& table) {
+  // table_xinfo also lists generated columns, which "select *" reads; its
+  // hidden 1 marks the hidden columns of a virtual table, which it does not.
+  // The names go in as bound values: no quoting.
+  const char* sql = owner.empty()
+                        ? "select cid, name, type, \"notnull\" from pragma_table_xinfo(?1) where hidden <> 1"
+                        : "select cid, name, type, \"notnull\" from pragma_table_xinfo(?1, ?2) where hidden <> 1";
+  sqlite3_stmt* st = nullptr;
+  if (sqlite3_prepare_v2(db_, sql, -1, &st, nullptr) != SQLITE_OK) return SqlFail();
+  sqlite3_bind_text(st, 1, table.data(), static_cast<int>(table.size()), SQLITE_TRANSIENT);
+  if (!owner.empty()) sqlite3_bind_text(st, 2, owner.data(), static_cast<int>(owner.size()), SQLITE_TRANSIENT);
+  int rc;
+  while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+    const char* name = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
+    const char* decl = reinterpret_cast<const char*>(sqlite3_column_text(st, 2));
+    ColumnEntry e;
+    e.column = FLD_DESC(this, owner, name != nullptr ? name : "");
+    e.column.sqlType = sqltype::FromSqliteDeclType(decl);
+    e.column.typeName = decl != nullptr ? decl : "";
+    e.column.nullable = sqlite3_column_int(st, 3) != 0 ? 0 : 1;
+    e.ordinal = sqlite3_column_int64(st, 0);
+    out.push_back(std::move(e));
   }
   const DbStatus status = rc == SQLITE_DONE ? DbStatus::kOk : SqlFail();
   sqlite3_finalize(st);

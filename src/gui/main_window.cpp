@@ -35,6 +35,9 @@
 #include "gui/page.h"
 #include "gui/placeholder_page.h"
 #include "gui/rule_command_target.h"
+#include "gui/rule_editor_dialog.h"
+#include "gui/rule_list_page.h"
+#include "gui/unique_key_dialog.h"
 #include "gui/settings_page_view.h"
 #include "gui/sql_console_page.h"
 #include "gui/statement_review_dialog.h"
@@ -169,6 +172,8 @@ void MainWindow::BuildPages() {
   for (int i = 0; i < kPageCount; ++i) {
     if (i == kSettingsPage)
       pages_[i] = new SettingsPageView(model_.Settings(), theLog, options_.programPath, stack_);
+    else if (i == 0 || i == 2)
+      pages_[i] = MakeRuleListPage(i == 0 ? 0 : 1);
     else if (i == kVerificationExecutionPage || i == kCleaningExecutionPage)
       pages_[i] = new ExecutionPageView(runs_->Page(i == kVerificationExecutionPage ? 0 : 1),
                                         i == kVerificationExecutionPage ? 0 : 1,
@@ -186,6 +191,40 @@ void MainWindow::BuildPages() {
   blank_ = new QWidget(stack_);
   blank_->setObjectName("noPage");
   stack_->addWidget(blank_);
+}
+
+RuleListPage* MainWindow::MakeRuleListPage(int kind) {
+  // The page opens the rule editor of its kind on the main session, with
+  // the window's connection dialog, the unique key dialog and the preview.
+  RuleEditorLauncher editor = [this, kind](Rule& rule, bool) {
+    RuleEditorServices services;
+    services.session = [] { return MainSession.get(); };
+    services.settings = &model_.Settings();
+    services.askConnection = [this](CONN_INFO& info) { return AskConnection(info); };
+    services.chooseKey = [this](const Rule& r, std::vector<std::string>& key) {
+      return UniqueKeyDialog::Ask(QApplication::activeModalWidget(), MainSession.get(), r.table,
+                                  key);
+    };
+    services.preview = [this](const Rule& r) {
+      RulePreview preview = runs_->Preview(r);
+      UpdateCommands();
+      return preview;
+    };
+    return EditRuleInDialog(this, kind, rule, services);
+  };
+  auto* list = new RuleListPage(model_, kind, std::move(editor), stack_);
+  connect(list, &RuleListPage::runAllRequested, this, [this](int k) {
+    if (k == 0)
+      RunVerificationCommand();
+    else
+      RunCleaningCommand();
+  });
+  connect(list, &RuleListPage::runOneRequested, this, [this](int k, int index) {
+    if (model_.RefuseWhileRunning()) return;
+    runs_->RunOne(k, index);
+    UpdateCommands();
+  });
+  return list;
 }
 
 void MainWindow::SetPage(int index, Page* page) {
@@ -467,6 +506,8 @@ void MainWindow::UpdateCommands() {
   runOneCleaning_->setEnabled(s.runOneRule);
   stop_->setEnabled(s.stop);
   for (QAction* a : {addRule_, modifyRule_, dropRule_, toggleRule_}) a->setEnabled(s.ruleEditing);
+  for (int p : {0, 2})
+    if (auto* list = dynamic_cast<RuleListPage*>(pages_[p])) list->SetRunning(runs_->Running());
   projectReport_->setEnabled(s.projectReport);
   recentMenu_->setEnabled(s.recentFiles);
   for (QAction* a : recentMenu_->actions())

@@ -52,6 +52,7 @@ class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 class QtStatementReviewer;
+class RuleListPage;
 
 struct MainWindowOptions {
   StartupSwitches switches;   // the start project and the -r / -v runs
@@ -135,6 +136,9 @@ class MainWindow : public QMainWindow, public WindowSurface, private StartupWind
   void StartVerification() override;
 
   void BuildPages();
+  // A rule list page (kind 0 verification, 1 cleaning) whose run buttons
+  // run through the window's commands.
+  RuleListPage* MakeRuleListPage(int kind);
   void BuildTree();
   void BuildActions();
   void BuildMenus();

@@ -23,6 +23,8 @@ TEST(ProgramSettingsTest, EveryKeyRegisteredOnceWithItsDefault) {
       {"mainWnd.x", "0"}, {"mainWnd.y", "0"}, {"mainWnd.width", "0"}, {"mainWnd.height", "0"},
       {"mainWnd.maximized", "0"},
       {"ShowAndExecDlg.x", "0"}, {"ShowAndExecDlg.width", "0"}, {"ShowAndExecDlg.maximized", "0"},
+      {"RuleEditor.x", "0"}, {"RuleEditor.width", "0"}, {"RuleEditor.maximized", "0"},
+      {"RuleEditorClean.y", "0"}, {"RuleEditorClean.height", "0"},
   };
   for (const auto& [key, def] : want) {
     EXPECT_EQ(std::count(keys.begin(), keys.end(), key), 1) << key;
@@ -30,9 +32,9 @@ TEST(ProgramSettingsTest, EveryKeyRegisteredOnceWithItsDefault) {
   }
   // The shared three, the eight recent files, the 28 others, the nine
   // stored date conversions (the box's fixed entry is not stored) and the
-  // placements of the main window and the statement review (five keys
-  // each).
-  EXPECT_EQ(keys.size(), 3u + 8u + 28u + 9u + 5u + 5u);
+  // placements of the main window, the statement review and the two rule
+  // editors (five keys each).
+  EXPECT_EQ(keys.size(), 3u + 8u + 28u + 9u + 4u * 5u);
   // The recent files come first among the program's own keys, in order.
   auto pos = [&keys](const std::string& k) { return std::find(keys.begin(), keys.end(), k) - keys.begin(); };
   EXPECT_LT(pos("Profile0"), pos("Profile1"));

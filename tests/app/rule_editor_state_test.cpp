@@ -467,7 +467,26 @@ TEST(RuleEditorStateTest, TablesOfASqliteFile) {
   caseless.Load(rule, tables, db->Connection);
   EXPECT_FALSE(caseless.TableEntries()[caseless.TableIndex()].missing);
 
+  // The columns of a table as a rule names it, in the table's order.
+  std::vector<std::string> names;
+  ASSERT_TRUE(ListEditorColumns(db.get(), "customers", names));
+  EXPECT_EQ(names, (std::vector<std::string>{"id", "name"}));
+  ASSERT_TRUE(ListEditorColumns(db.get(), "\"Order Lines\"", names));
+  EXPECT_EQ(names, std::vector<std::string>{"id"});
+  ASSERT_TRUE(ListEditorColumns(db.get(), "Order Lines", names));
+  EXPECT_FALSE(ListEditorColumns(db.get(), "nope", names));
+  EXPECT_TRUE(names.empty());
+  rule.table = "customers";
+  rule.column = "mail";
+  RuleEditorState columns(0);
+  columns.Load(rule, tables, db->Connection);
+  const bool listed = ListEditorColumns(db.get(), columns.SelectedTable(), names);
+  columns.SetColumns(names, listed);
+  ASSERT_EQ(columns.ColumnEntries().size(), 3u);
+  EXPECT_EQ(columns.ColumnEntries()[0].text, "mail (not found)");
+
   db->Disconnect();
+  EXPECT_FALSE(ListEditorColumns(db.get(), "customers", names));
   EXPECT_FALSE(ListEditorTables(db.get(), true).listed);
   EXPECT_FALSE(ListEditorTables(nullptr, true).listed);
 }

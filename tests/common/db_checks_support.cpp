@@ -518,3 +518,97 @@ TEST_P(DbChecks, BoundParametersAreData) {
   // The session stays usable, and a plain statement after a bound one works.
   EXPECT_EQ(Rows("select id from p where id = 3"), std::vector<std::string>{"3"});
 }
+
+namespace {
+
+std::vector<std::string> ColumnNames(const std::vector<FLD_DESC>& columns) {
+  std::vector<std::string> names;
+  for (const FLD_DESC& c : columns) names.push_back(c.Name());
+  return names;
+}
+
+}  // namespace
+
+TEST_P(DbChecks, ColumnsInTheTablesOrderWithTheirTypes) {
+  const auto cases = target->TypeCases();
+  // Names in an order that no sorting gives back.
+  std::string ddl = "create table typed (";
+  std::vector<std::string> expected;
+  for (size_t i = 0; i < cases.size(); ++i) {
+    const std::string name = "c" + std::to_string(cases.size() - i);
+    expected.push_back(name);
+    ddl += (i ? ", " : "") + name + " " + cases[i].first;
+  }
+  ddl += ", z integer not null)";
+  expected.push_back("z");
+  ASSERT_TRUE(target->Setup(ddl)) << ddl;
+  std::vector<FLD_DESC> columns(2);
+  ASSERT_EQ(db->GetColumns(columns, "typed", info.owner), kOk) << db->LastError;
+  EXPECT_EQ(ColumnNames(columns), expected);
+  ASSERT_EQ(columns.size(), cases.size() + 1);
+  // The listing agrees with what a "select *" describes.
+  ASSERT_EQ(db->Execute("select * from typed", 0), kOk) << db->LastError;
+  for (size_t i = 0; i < cases.size(); ++i) {
+    FLD_DESC described;
+    ASSERT_EQ(db->DescribeColumn(static_cast<int32_t>(i), described, 0), kOk);
+    EXPECT_EQ(columns[i].sqlType, cases[i].second) << cases[i].first;
+    EXPECT_EQ(columns[i].sqlType, described.sqlType) << cases[i].first;
+  }
+  db->CloseCursor(0);
+  EXPECT_EQ(columns.back().nullable, 0);
+  EXPECT_EQ(columns.front().nullable, 1);
+}
+
+TEST_P(DbChecks, ColumnsOfOddlyNamedTablesAndViews) {
+  struct Case {
+    std::string table;
+    std::vector<std::string> columns;
+  };
+  const std::vector<Case> cases = {
+      {"Order Lines", {"line no", "Qty", "unit price"}},
+      {"a\"b", {"x\"y", "it's"}},
+      {"x.y", {"select", "from"}},
+      {"Größe", {"Straße", "名前", "id"}},
+      {"t_1", {"b", "a"}},
+  };
+  for (const Case& c : cases) {
+    std::string ddl = "create table " + db->QuotedStr(c.table) + " (";
+    for (size_t i = 0; i < c.columns.size(); ++i)
+      ddl += (i ? ", " : "") + db->QuotedStr(c.columns[i]) + " varchar(10)";
+    ddl += ")";
+    ASSERT_EQ(db->Execute(ddl, 0), kOk) << db->LastError << "\n" << ddl;
+    const DBobj table(db.get(), info.owner, c.table);
+    // The table as a rule may write it: quoted, qualified, and plain when
+    // nothing in the name needs quotes.
+    std::vector<std::string> forms = {table.NameQ(0), table.NameFullQ(0, 0)};
+    if (c.table.find_first_of(".\"") == std::string::npos) forms.push_back(c.table);
+    for (const std::string& form : forms) {
+      std::vector<FLD_DESC> columns;
+      ASSERT_EQ(db->GetColumns(columns, form, info.owner), kOk) << db->LastError << "\n" << form;
+      EXPECT_EQ(ColumnNames(columns), c.columns) << form;
+    }
+  }
+  // "t_1" must not also list a table whose name only matches it as a pattern.
+  ASSERT_TRUE(target->Setup("create table tx1 (other integer)"));
+  std::vector<FLD_DESC> columns;
+  ASSERT_EQ(db->GetColumns(columns, "t_1", info.owner), kOk);
+  EXPECT_EQ(ColumnNames(columns), (std::vector<std::string>{"b", "a"}));
+
+  // A view lists the columns it selects, in its order.
+  ASSERT_TRUE(target->Setup("create view \"Line View\" as select \"unit price\", \"line no\" from \"Order Lines\""));
+  ASSERT_EQ(db->GetColumns(columns, "\"Line View\"", info.owner), kOk) << db->LastError;
+  EXPECT_EQ(ColumnNames(columns), (std::vector<std::string>{"unit price", "line no"}));
+}
+
+TEST_P(DbChecks, ColumnsOfAMissingTableAreNone) {
+  std::vector<FLD_DESC> columns(1);
+  EXPECT_EQ(db->GetColumns(columns, "no_such_table", info.owner), kOk) << db->LastError;
+  EXPECT_TRUE(columns.empty());
+  columns.resize(1);
+  EXPECT_EQ(db->GetColumns(columns, "  ", info.owner), kError);
+  EXPECT_TRUE(columns.empty());
+  EXPECT_EQ(db->LastError, "No table name given");
+  db->Disconnect();
+  EXPECT_EQ(db->GetColumns(columns, "t", info.owner), kError);
+  EXPECT_TRUE(columns.empty());
+}

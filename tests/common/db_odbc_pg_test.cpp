@@ -449,4 +449,50 @@ TEST(DbOdbcPgTest, GlobalSessionsShareOneConnectionDescription) {
   ReplaceSessions(DS_SQLITE);
 }
 
+TEST(DbOdbcPgTest, ColumnsOfTheSchemaTheOwnerNames) {
+  // Two schemas, each with a table "t" of its own columns; the connection's
+  // search path puts the first one first.
+  PgTarget target;
+  const CONN_INFO info = target.Fresh();
+  const std::string other = target.schema() + " Zwei_ß";
+  ASSERT_EQ(testpg::Psql("create schema \"" + other + "\";"
+                         "create table \"" + other + "\".t (\"other one\" int8, \"名前\" date);"
+                         "create view \"" + other + "\".\"t view\" as select \"名前\" from \"" + other + "\".t;"),
+            0);
+  ASSERT_TRUE(target.Setup("create table t (id integer primary key, v varchar(30) not null)"));
+  auto db = CDB::newDB(DS_ODBC);
+  ASSERT_EQ(db->Connect(info), kOk) << db->LastError;
+  struct Case {
+    std::string table, owner;
+    std::vector<std::string> columns;
+  } cases[] = {
+      {"t", target.schema(), {"id", "v"}},
+      {"t", other, {"other one", "名前"}},
+      {"\"" + other + "\".\"t\"", target.schema(), {"other one", "名前"}},
+      {target.schema() + ".t", other, {"id", "v"}},
+      {"\"" + other + "\".\"t view\"", "", {"名前"}},
+      {"T", target.schema(), {}},  // names compare exactly
+  };
+  for (const Case& c : cases) {
+    std::vector<FLD_DESC> columns;
+    ASSERT_EQ(db->GetColumns(columns, c.table, c.owner), kOk) << db->LastError << " " << c.table;
+    std::vector<std::string> names;
+    for (const FLD_DESC& f : columns) names.push_back(f.Name());
+    EXPECT_EQ(names, c.columns) << c.table << " / " << c.owner;
+  }
+  std::vector<FLD_DESC> columns;
+  ASSERT_EQ(db->GetColumns(columns, "t", target.schema()), kOk);
+  ASSERT_EQ(columns.size(), 2u);
+  EXPECT_EQ(columns[0].sqlType, 4);
+  EXPECT_EQ(columns[1].sqlType, 12);
+  EXPECT_EQ(columns[1].size, 30);
+  EXPECT_EQ(columns[1].nullable, 0);
+  EXPECT_EQ(columns[0].Owner(), target.schema());
+  ASSERT_EQ(db->GetColumns(columns, "t", other), kOk);
+  ASSERT_EQ(columns.size(), 2u);
+  EXPECT_EQ(columns[0].sqlType, -5);
+  EXPECT_EQ(columns[1].sqlType, 9);
+  testpg::Psql("drop schema \"" + other + "\" cascade");
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -386,6 +387,47 @@ TEST(DbSqliteTest, MainSchemaAsOwner) {
   EXPECT_EQ(db->GetPrimaryKeys(keys, "t", "nosuch"), kError);
   EXPECT_TRUE(keys.empty());
   EXPECT_EQ(db->GetTables(tables, "nosuch", 0, 1), kError);
+}
+
+TEST(DbSqliteTest, ColumnsOfTheDatabaseTheOwnerNames) {
+  TempDir dir;
+  const std::string path = dir.File("o.db");
+  ASSERT_TRUE(RawExec(path, "create table t (id integer primary key, v text)", true));
+  ASSERT_TRUE(RawExec(dir.File("aux.db"), "create table t (other text, \"Zweite Spalte\" real)", true));
+  auto db = CDB::newDB(DS_SQLITE);
+  ASSERT_EQ(db->Connect(SqliteInfo("Database=" + path)), kOk);
+  ASSERT_EQ(db->Execute("attach database '" + dir.File("aux.db") + "' as \"my aux\"", 0), kOk) << db->LastError;
+  // Generated columns are read by "select *" and so are listed.
+  ASSERT_EQ(db->Execute("create table g (a integer, b integer generated always as (a * 2))", 0), kOk)
+      << db->LastError;
+  struct Case {
+    std::string table, owner;
+    std::vector<std::string> columns;
+  } cases[] = {
+      {"t", "", {"id", "v"}},
+      {"t", "main", {"id", "v"}},
+      {"t", "my aux", {"other", "Zweite Spalte"}},
+      {"\"my aux\".t", "", {"other", "Zweite Spalte"}},
+      {"[my aux].[t]", "main", {"other", "Zweite Spalte"}},
+      {"main.\"t\"", "my aux", {"id", "v"}},
+      {"g", "", {"a", "b"}},
+  };
+  for (const Case& c : cases) {
+    std::vector<FLD_DESC> columns;
+    ASSERT_EQ(db->GetColumns(columns, c.table, c.owner), kOk) << db->LastError << " " << c.table;
+    std::vector<std::string> names;
+    for (const FLD_DESC& f : columns) names.push_back(f.Name());
+    EXPECT_EQ(names, c.columns) << c.table << " / " << c.owner;
+  }
+  std::vector<FLD_DESC> columns;
+  ASSERT_EQ(db->GetColumns(columns, "t", "my aux"), kOk);
+  ASSERT_EQ(columns.size(), 2u);
+  EXPECT_EQ(columns[0].sqlType, 12);
+  EXPECT_EQ(columns[1].sqlType, 8);
+  EXPECT_EQ(strcasecmp(columns[1].typeName.c_str(), "real"), 0) << columns[1].typeName;
+  // An unknown schema is an error, as for the keys.
+  EXPECT_EQ(db->GetColumns(columns, "t", "nosuch"), kError);
+  EXPECT_TRUE(columns.empty());
 }
 
 TEST(DbSqliteTest, UnconnectedSessionRefusesEverything) {
