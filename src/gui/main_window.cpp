@@ -156,6 +156,13 @@ MainWindow::MainWindow(AppModel& model, QtUiServices& ui, MainWindowOptions opti
 MainWindow::~MainWindow() {
   qApp->removeEventFilter(this);
   Shutdown();
+  // The pages borrow what the window's members own (the execution pages the
+  // run controller's page data): they go first, not after the members with
+  // the window's other children.
+  for (Page*& page : pages_) {
+    delete page;
+    page = nullptr;
+  }
   ui_.SetSurface(nullptr);
   model_.SetRunningQuery(nullptr);
 }
