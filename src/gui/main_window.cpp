@@ -156,6 +156,13 @@ MainWindow::MainWindow(AppModel& model, QtUiServices& ui, MainWindowOptions opti
 MainWindow::~MainWindow() {
   qApp->removeEventFilter(this);
   Shutdown();
+  // The pages show data the run controller owns (the execution pages'
+  // lines): they go before the members, which die before QWidget deletes
+  // the children.
+  for (Page*& page : pages_) {
+    delete page;
+    page = nullptr;
+  }
   ui_.SetSurface(nullptr);
   model_.SetRunningQuery(nullptr);
 }
