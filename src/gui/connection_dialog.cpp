@@ -153,6 +153,9 @@ ConnectionDialog::ConnectionDialog(QWidget* parent, UiServices* ui) : QDialog(pa
 }
 
 bool ConnectionDialog::Ask(CONN_INFO& info) {
+  // A window keeps one dialog for its life: data sources and drivers set up
+  // since the last time show up now.
+  RefreshLists();
   SetConnection(info);
   const bool accepted = exec() == QDialog::Accepted;
   if (accepted) info = Connection();

@@ -38,9 +38,9 @@ class ConnectionDialog : public QDialog {
   // button opens Qt's file dialog.
   explicit ConnectionDialog(QWidget* parent = nullptr, UiServices* ui = nullptr);
 
-  // Modal: opens on `info` (a remembered connection without password fills
-  // every other field), and on OK puts the chosen connection into `info` and
-  // returns true. Cancel returns false and leaves `info` alone. The password
+  // Modal: reads the driver manager's lists again, opens on `info` (a
+  // remembered connection without password fills every other field), and on
+  // OK puts the chosen connection into `info` and returns true. Cancel returns false and leaves `info` alone. The password
   // field is emptied when the dialog closes.
   bool Ask(CONN_INFO& info);
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <stdlib.h>
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -177,6 +178,34 @@ TEST(ConnectionDialogTest, ThePasswordIsHandedBackAndThenForgotten) {
   }));
   EXPECT_EQ(again.connectionString, info.connectionString);
   EXPECT_TRUE(Child<QLineEdit>(&dialog, "passwordEdit")->text().isEmpty());
+}
+
+TEST(ConnectionDialogTest, EachAskListsTheDataSourcesSetUpMeanwhile) {
+  TempDir dir;
+  const std::string ini = dir.File("odbc.ini");
+  const char* old = ::getenv("ODBCINI");
+  const std::string old_value = old != nullptr ? old : "";
+  ::setenv("ODBCINI", ini.c_str(), 1);
+  ConnectionDialog dialog;
+  auto* combo = Child<QComboBox>(&dialog, "dataSourceCombo");
+  EXPECT_EQ(combo->findText("veldra_added_later"), -1);
+  ASSERT_TRUE(WriteFile(ini, "[veldra_added_later]\nDriver=PostgreSQL ANSI\nDatabase=shop\n"));
+  CONN_INFO info;
+  int listed = -1;
+  QString note;
+  AskWithScript(dialog, info, [&] {
+    listed = combo->findText("veldra_added_later");
+    Click(Child<QRadioButton>(&dialog, "dsnKind"));
+    combo->setCurrentIndex(listed);
+    note = Child<QLabel>(&dialog, "dataSourceNote")->text();
+    ClickCancel(dialog);
+  });
+  if (old != nullptr)
+    ::setenv("ODBCINI", old_value.c_str(), 1);
+  else
+    ::unsetenv("ODBCINI");
+  EXPECT_GE(listed, 0);
+  EXPECT_EQ(note, "Driver: PostgreSQL ANSI (user data source)");
 }
 
 }  // namespace
