@@ -73,8 +73,7 @@ ExecutionPageView::ExecutionPageView(ExecutionPage& data, int kind, _Settings& s
   grid_->verticalHeader()->setDefaultSectionSize(grid_->fontMetrics().height() + 6);
   grid_->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   grid_->horizontalHeader()->setStretchLastSection(false);
-  for (int c = 0; c < execution_text::kColumnCount; ++c)
-    grid_->setColumnWidth(c, settings_.getInt(ExecutionWidthKey(c)));
+  LoadWidths();
   Body()->addWidget(grid_, 1);
   data_.onChange = [this] { model_->Refresh(); };
 }
@@ -84,9 +83,17 @@ ExecutionPageView::~ExecutionPageView() {
   SaveWidths();
 }
 
+// The other execution page may have changed the shared widths since.
+void ExecutionPageView::Activate() { LoadWidths(); }
+
 void ExecutionPageView::Deactivate() { SaveWidths(); }
 
 QString ExecutionPageView::HelpTopic() const { return execution_text::kExecutionHelp; }
+
+void ExecutionPageView::LoadWidths() {
+  for (int c = 0; c < execution_text::kColumnCount; ++c)
+    grid_->setColumnWidth(c, settings_.getInt(ExecutionWidthKey(c)));
+}
 
 void ExecutionPageView::SaveWidths() {
   for (int c = 0; c < execution_text::kColumnCount; ++c)

@@ -3,8 +3,9 @@
 // grid over the run's ExecutionPage (engine/exec_page.h) with one line per
 // table and four columns. The lines follow the data as the run changes it
 // (through ExecutionPage::onChange; the run lets the window paint between
-// its steps). The column widths come from "LOG_W1" to "LOG_W4" and are
-// written back when the page is left and when it is destroyed.
+// its steps). The column widths come from "LOG_W1" to "LOG_W4", which both
+// pages share: read when the page is made and each time it is shown,
+// written back when it is left and when it is destroyed.
 //
 // `data` and `settings` are borrowed and must outlive the view; the view
 // holds the data's onChange while it lives.
@@ -46,10 +47,12 @@ class ExecutionPageView : public Page {
   ExecutionPageView(ExecutionPage& data, int kind, _Settings& settings, QWidget* parent = nullptr);
   ~ExecutionPageView() override;
 
+  void Activate() override;
   void Deactivate() override;
   QString HelpTopic() const override;
 
  private:
+  void LoadWidths();
   void SaveWidths();
 
   ExecutionPage& data_;

@@ -156,9 +156,9 @@ MainWindow::MainWindow(AppModel& model, QtUiServices& ui, MainWindowOptions opti
 MainWindow::~MainWindow() {
   qApp->removeEventFilter(this);
   Shutdown();
-  // The pages show data the run controller owns (the execution pages'
-  // lines): they go before the members, which die before QWidget deletes
-  // the children.
+  // The pages borrow what the window's members own (the execution pages the
+  // run controller's page data): they go first, not after the members with
+  // the window's other children.
   for (Page*& page : pages_) {
     delete page;
     page = nullptr;

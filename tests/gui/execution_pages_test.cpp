@@ -139,6 +139,20 @@ TEST(ExecutionPageViewTest, ColumnWidthsSurviveANewPageAndANewSettingsObject) {
   for (int c = 0; c < 4; ++c) EXPECT_EQ(grid->columnWidth(c), want[c]) << c;
 }
 
+// Both pages share the widths: the one shown next takes what the other left.
+TEST(ExecutionPageViewTest, ThePageShownNextTakesTheWidthsTheOtherLeft) {
+  ThreeTables f;
+  ExecutionPageView verification(f.runs.Page(0), 0, f.settings);
+  ExecutionPageView cleaning(f.runs.Page(1), 1, f.settings);
+  verification.Activate();
+  verification.findChild<QTableView*>("executionList")->setColumnWidth(2, 177);
+  verification.Deactivate();
+  cleaning.Activate();
+  EXPECT_EQ(cleaning.findChild<QTableView*>("executionList")->columnWidth(2), 177);
+  cleaning.Deactivate();
+  EXPECT_EQ(f.settings.getInt("LOG_W3"), 177);
+}
+
 TEST(LogPageViewTest, ShowsTheLastRowsAtActivationScrolledToTheEnd) {
   TempDir dir;
   CLog log;

@@ -166,6 +166,12 @@ TEST(StatementReviewDialogTest, SelectionButtonsAndCancel) {
       {"cancel",
        [](StatementReviewDialog* d) { Click(d, "cancelButton"); }, "0", 0},
       {"close box", [](StatementReviewDialog* d) { d->close(); }, "0", 0},
+      {"Esc",
+       [](StatementReviewDialog* d) {
+         QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+         QApplication::sendEvent(d, &esc);
+       },
+       "0", 0},
       {"reverse twice, then uncheck two, execute",
        [](StatementReviewDialog* d) {
          auto* list = d->findChild<QTableView*>("statementList");
@@ -209,6 +215,8 @@ TEST(StatementReviewDialogTest, SelectionButtonsAndCancel) {
 
 TEST(StatementReviewDialogTest, ColumnWidthAndPlacementSurviveTheDialog) {
   ReviewFixture f(3);
+  QString helpAsked;
+  f.reviewer.onHelp = [&](QWidget*, const QString& topic) { helpAsked = topic; };
   Seen seen;
   std::unique_ptr<ReviewDriver> driver(Drive(f, seen, [](StatementReviewDialog* d) {
     auto* list = d->findChild<QTableView*>("statementList");
@@ -217,6 +225,8 @@ TEST(StatementReviewDialogTest, ColumnWidthAndPlacementSurviveTheDialog) {
     EXPECT_GE(d->height(), 200);
     EXPECT_EQ(d->minimumSize(), QSize(620, 200));
     EXPECT_EQ(d->HelpTopic(), "exec.html");
+    QKeyEvent f1(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
+    QApplication::sendEvent(d, &f1);
     EXPECT_EQ(list->model()->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(),
               "SQL Statement");
     list->setColumnWidth(0, 333);
@@ -225,6 +235,7 @@ TEST(StatementReviewDialogTest, ColumnWidthAndPlacementSurviveTheDialog) {
   }));
   ASSERT_EQ(f.runs.RunAll(1), RunStart::kRan);
   ASSERT_FALSE(driver->GaveUp());
+  EXPECT_EQ(helpAsked, "exec.html");
   EXPECT_EQ(f.settings.getInt("EXE_W1"), 333);
   EXPECT_EQ(f.settings.getInt("ShowAndExecDlg.width"), 700);
   EXPECT_EQ(f.settings.getInt("ShowAndExecDlg.height"), 300);
