@@ -105,7 +105,7 @@ RowChange RuleListPageModel::Remove(int selected) {
   if (model_.RefuseWhileRunning()) return {};
   if (!NeedSelection(selected)) return {};
   const MsgAnswer answer = model_.Ui().Message(rule_list_text::kDeletePrompt, rule_list_text::kRuleCaption,
-                                               MsgIcon::kQuestion, MsgButtons::kYesNo);
+                                               MsgIcon::kQuestion, MsgButtons::kYesNoDefaultNo);
   if (answer != MsgAnswer::kYes || !HasRow(selected)) return {};
   auto& rules = List().rules;
   rules.erase(rules.begin() + selected);

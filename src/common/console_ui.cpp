@@ -14,7 +14,8 @@ MsgAnswer ConsoleUi::Message(const std::string& text, const std::string& caption
     case MsgButtons::kOk:
     case MsgButtons::kOkCancel: return MsgAnswer::kOk;
     case MsgButtons::kYesNo:
-    case MsgButtons::kYesNoCancel: return MsgAnswer::kYes;
+    case MsgButtons::kYesNoCancel:
+    case MsgButtons::kYesNoDefaultNo: return MsgAnswer::kYes;
   }
   return MsgAnswer::kOk;
 }

@@ -10,7 +10,9 @@
 
 // Message box icons and buttons, and the answers.
 enum class MsgIcon { kNone, kInformation, kWarning, kError, kQuestion };
-enum class MsgButtons { kOk, kOkCancel, kYesNo, kYesNoCancel };
+// kYesNoDefaultNo: Yes and No with No the default button (Enter answers No),
+// for questions whose Yes loses something.
+enum class MsgButtons { kOk, kOkCancel, kYesNo, kYesNoCancel, kYesNoDefaultNo };
 enum class MsgAnswer { kOk, kCancel, kYes, kNo };
 
 class UiServices {

@@ -33,6 +33,7 @@ QMessageBox::StandardButtons ButtonsOf(MsgButtons buttons) {
     case MsgButtons::kOkCancel: return QMessageBox::Ok | QMessageBox::Cancel;
     case MsgButtons::kYesNo: return QMessageBox::Yes | QMessageBox::No;
     case MsgButtons::kYesNoCancel: return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+    case MsgButtons::kYesNoDefaultNo: return QMessageBox::Yes | QMessageBox::No;
   }
   return QMessageBox::Ok;
 }
@@ -45,13 +46,16 @@ MsgAnswer Dismissed(MsgButtons buttons) {
     case MsgButtons::kOkCancel: return MsgAnswer::kCancel;
     case MsgButtons::kYesNo: return MsgAnswer::kNo;
     case MsgButtons::kYesNoCancel: return MsgAnswer::kCancel;
+    case MsgButtons::kYesNoDefaultNo: return MsgAnswer::kNo;
   }
   return MsgAnswer::kOk;
 }
 
 MsgAnswer FirstAnswer(MsgButtons buttons) {
-  return buttons == MsgButtons::kYesNo || buttons == MsgButtons::kYesNoCancel ? MsgAnswer::kYes
-                                                                              : MsgAnswer::kOk;
+  return buttons == MsgButtons::kYesNo || buttons == MsgButtons::kYesNoCancel ||
+                 buttons == MsgButtons::kYesNoDefaultNo
+             ? MsgAnswer::kYes
+             : MsgAnswer::kOk;
 }
 
 // The folder or file a picker opens on: `path` when it is set.
@@ -76,6 +80,7 @@ MsgAnswer QtUiServices::Message(const std::string& text, const std::string& capt
   }
   QMessageBox box(IconOf(icon), Q(caption), Q(text), ButtonsOf(buttons), Owner());
   box.setObjectName("messageBox");
+  if (buttons == MsgButtons::kYesNoDefaultNo) box.setDefaultButton(QMessageBox::No);
   switch (box.exec()) {
     case QMessageBox::Ok: return MsgAnswer::kOk;
     case QMessageBox::Cancel: return MsgAnswer::kCancel;

@@ -56,6 +56,10 @@ class DialogMessages : public UiServices {
       case MsgButtons::kYesNo:
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
         break;
+      case MsgButtons::kYesNoDefaultNo:
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        box.setDefaultButton(QMessageBox::No);
+        break;
       case MsgButtons::kYesNoCancel:
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
         break;
@@ -73,7 +77,7 @@ class DialogMessages : public UiServices {
       default:
         // Closed without a button: the answer of Esc.
         return buttons == MsgButtons::kOk     ? MsgAnswer::kOk
-               : buttons == MsgButtons::kYesNo ? MsgAnswer::kNo
+               : buttons == MsgButtons::kYesNo || buttons == MsgButtons::kYesNoDefaultNo ? MsgAnswer::kNo
                                                : MsgAnswer::kCancel;
     }
   }

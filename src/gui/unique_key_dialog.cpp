@@ -1,10 +1,13 @@
 #include "gui/unique_key_dialog.h"
 
+#include <QAction>
 #include <QDialogButtonBox>
 #include <QFont>
 #include <QLabel>
 #include <QListWidget>
 #include <QVBoxLayout>
+
+#include "gui/help_window.h"
 
 UniqueKeyDialog::UniqueKeyDialog(CDB* session, const std::string& table, const std::vector<std::string>& keys,
                                  QWidget* parent)
@@ -41,6 +44,14 @@ UniqueKeyDialog::UniqueKeyDialog(CDB* session, const std::string& table, const s
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   layout->addWidget(buttons);
+
+  auto* help = new QAction(this);
+  help->setObjectName("keyHelp");
+  help->setShortcut(QKeySequence(Qt::Key_F1));
+  help->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+  connect(help, &QAction::triggered, this,
+          [this] { ShowHelp(this, QString::fromUtf8(unique_key_text::kHelpTopic)); });
+  addAction(help);
 }
 
 void UniqueKeyDialog::accept() {

@@ -5,7 +5,8 @@
 // columns in the table's order, the current key preselected, key entries
 // that are no column kept after them in italics and marked; several items
 // may be selected (a click toggles one). OK hands the selection back in
-// list order; Cancel, Esc and the close box leave the key as it was.
+// list order; Cancel, Esc and the close box leave the key as it was. F1
+// opens the help topic "selpk.html".
 
 #include <QDialog>
 #include <string>

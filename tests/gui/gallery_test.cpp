@@ -42,12 +42,15 @@ class GalleryTest : public ::testing::Test {
   static void SetUpTestSuite() {
     dir_ = new TempDir;
     // No display and no platform choice: the tool picks the offscreen
-    // platform itself.
+    // platform itself. The user's settings and log would be in "home".
     result_ = new ChildResult(RunChild(
         testenv::BinaryDir() + "/bin/veldra-gallery",
         {"--texts", dir_->File("texts.json"), dir_->File("pictures")},
-        {{"QT_QPA_PLATFORM", std::nullopt}, {"DISPLAY", std::nullopt}}, dir_->File("out"),
-        dir_->File("err"), kBoundSeconds));
+        {{"QT_QPA_PLATFORM", std::nullopt},
+         {"DISPLAY", std::nullopt},
+         {"XDG_CONFIG_HOME", dir_->File("home/config")},
+         {"XDG_STATE_HOME", dir_->File("home/state")}},
+        dir_->File("out"), dir_->File("err"), kBoundSeconds));
     std::ifstream in(dir_->File("texts.json"));
     texts_ = new json(json::parse(in, nullptr, false));
   }
@@ -69,6 +72,19 @@ class GalleryTest : public ::testing::Test {
 TempDir* GalleryTest::dir_ = nullptr;
 ChildResult* GalleryTest::result_ = nullptr;
 json* GalleryTest::texts_ = nullptr;
+
+TEST_F(GalleryTest, EveryPictureItNamesShowsSomething) {
+  ASSERT_TRUE(texts_->is_object()) << result_->err;
+  // Some makers take more than one picture (the main window after the
+  // cleaning run that the statement review comes from).
+  for (const json& name : (*texts_)["pictures"]) {
+    const QImage image(QString::fromStdString(Picture(name.get<std::string>())));
+    ASSERT_FALSE(image.isNull()) << name;
+    EXPECT_FALSE(gallery::IsOneColour(image)) << name;
+  }
+  const json& names = (*texts_)["pictures"];
+  EXPECT_NE(std::find(names.begin(), names.end(), "main-cleaning-execution"), names.end());
+}
 
 TEST_F(GalleryTest, EndsWithSuccessAndNamesEveryPictureItSkips) {
   ASSERT_TRUE(result_->exited) << "veldra-gallery did not end within " << kBoundSeconds << " s";
@@ -189,6 +205,12 @@ TEST_F(GalleryTest, TheMainWindowsMenusToolbarAndTreeHoldTheProgramsTexts) {
       "  Verification", "  Report",    "  Clearing", "  Report",     "Settings", "Log",
       "SQL Console"};
   EXPECT_EQ(tree, kTree);
+}
+
+TEST_F(GalleryTest, LeavesTheUsersSettingsAndLogAlone) {
+  ASSERT_TRUE(result_->exited);
+  EXPECT_FALSE(std::filesystem::exists(dir_->File("home/config/veldra"))) << result_->err;
+  EXPECT_FALSE(std::filesystem::exists(dir_->File("home/state/veldra"))) << result_->err;
 }
 
 TEST_F(GalleryTest, AWrongCommandLineIsRefusedWithItsUsage) {

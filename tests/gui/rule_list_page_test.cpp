@@ -10,14 +10,18 @@
 #include <sqlite3.h>
 
 #include <QAbstractItemModel>
+#include <QApplication>
 #include <QAction>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,6 +30,7 @@
 #include "app/program_settings.h"
 #include "app/session_port.h"
 #include "common/db.h"
+#include "gui/qt_ui_services.h"
 #include "project/enums.h"
 #include "project/project_file.h"
 #include "support/scripted_ui.h"
@@ -307,6 +312,58 @@ TEST(RuleListPageWidgetTest, TenThousandRulesAreRowsOfOneModelWithoutWidgets) {
   EXPECT_EQ(Cell(page, kRules - 1, 3), "No");
   EXPECT_EQ(Cell(page, kRules - 1, 1), "orders.c9999 is NULL");
   EXPECT_EQ(f.model.verifyList.rules.back().enabled, 0);
+}
+
+// Runs `act` on the message box once it is up. Bounded: when none comes the
+// test fails and every modal widget is closed, so nothing waits forever.
+void WhenMessageBox(std::function<void(QMessageBox&)> act) {
+  auto* timer = new QTimer;
+  timer->setInterval(10);
+  QObject::connect(timer, &QTimer::timeout, timer, [timer, act, tries = 0]() mutable {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (box == nullptr && ++tries <= 200) return;
+    timer->stop();
+    timer->deleteLater();
+    if (box != nullptr) {
+      act(*box);
+      return;
+    }
+    ADD_FAILURE() << "no message box came up";
+    for (int i = 0; i < 10 && QApplication::activeModalWidget() != nullptr; ++i)
+      QApplication::activeModalWidget()->close();
+  });
+  timer->start();
+}
+
+TEST(RuleListPageWidgetTest, TheRemoveQuestionHasNoAsItsDefault) {
+  TempDir dir;
+  ProgramSettings settings;
+  settings.SetFilePath(dir.File("veldra.ini"));
+  settings.LoadData();
+  QtUiServices ui;
+  FileSessions sessions;
+  AppModel model(settings, ui, sessions, false);
+  model.verifyList.rules = {MakeRule(0, "a"), MakeRule(0, "b")};
+  RuleListPage page(model, 0);
+  page.show();
+  page.SelectRow(1);
+  QString text, caption;
+  bool noIsDefault = false;
+  WhenMessageBox([&](QMessageBox& box) {
+    text = box.text();
+    caption = box.windowTitle();
+    noIsDefault = box.defaultButton() == box.button(QMessageBox::No);
+    QTest::keyClick(&box, Qt::Key_Return);
+  });
+  page.RemoveRule();
+  EXPECT_EQ(text, "Do you wish to delete selected rule?");
+  EXPECT_EQ(caption, "Rule");
+  EXPECT_TRUE(noIsDefault);
+  EXPECT_EQ(model.verifyList.rules.size(), 2u);  // Enter answered No
+  WhenMessageBox([&](QMessageBox& box) { box.button(QMessageBox::Yes)->click(); });
+  page.RemoveRule();
+  ASSERT_EQ(model.verifyList.rules.size(), 1u);
+  EXPECT_EQ(model.verifyList.rules[0].column, "a");
 }
 
 }  // namespace

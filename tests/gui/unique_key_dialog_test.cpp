@@ -7,17 +7,20 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
+#include <QTextBrowser>
 #include <QTimer>
 #include <functional>
 #include <memory>
 
 #include "common/db.h"
+#include "gui/help_window.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -137,6 +140,24 @@ TEST(UniqueKeyDialogTest, WithoutAConnectionTheKeyStaysAndTheReasonIsShown) {
   EXPECT_TRUE(list->item(1)->isSelected());
   dialog.accept();
   EXPECT_EQ(dialog.ChosenKeys(), (Keys{"id", "alpha"}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(UniqueKeyDialogTest, F1OpensItsHelpTopic) {
+  Fixture f;
+  QWidget owner;
+  UniqueKeyDialog dialog(f.db.get(), "Order Lines", {}, &owner);
+  dialog.show();
+  QAction* help = dialog.findChild<QAction*>("keyHelp");
+  ASSERT_NE(help, nullptr);
+  EXPECT_EQ(help->shortcut(), QKeySequence(Qt::Key_F1));
+  help->trigger();
+  auto* window = owner.findChild<HelpWindow*>();
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(window->Browser()->source().fileName(), "selpk.html");
 }
 
 }  // namespace

@@ -24,6 +24,8 @@ class DemoFolder {
   std::string VerifyProject() const { return path_ + "/verify-demo.vdp"; }
   std::string CleanProject() const { return path_ + "/clean-demo.vdp"; }
   std::string Database() const { return path_ + "/out/demo.db"; }
+  // Where the program keeps its settings under this folder.
+  std::string SettingsFile() const { return path_ + "/config/veldra/veldra.ini"; }
 
  private:
   std::string path_;

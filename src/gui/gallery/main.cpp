@@ -11,8 +11,10 @@
 // not, 2 for a wrong command line or a failed set-up.
 #include <QApplication>
 #include <QDir>
+#include <QTimer>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -21,6 +23,9 @@
 #include "gui/gallery/studio.h"
 
 namespace {
+
+// The longest one picture may take (the runs of the demo project included).
+constexpr int kPictureBoundMs = 300000;
 
 QtMessageHandler standard_handler = nullptr;
 
@@ -80,13 +85,31 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
 
   gallery::Studio studio(QString::fromStdString(out_dir), !texts_file.empty());
+  // A picture whose widget waits for something that never comes (a dialog
+  // nobody answers) must not hang the tool: the watchdog fires inside any
+  // event loop and ends the program.
+  const char* current = "";
+  QTimer watchdog;
+  watchdog.setSingleShot(true);
+  watchdog.setInterval(kPictureBoundMs);
+  QObject::connect(&watchdog, &QTimer::timeout, [&current, &scene] {
+    std::fprintf(stderr, "veldra-gallery: %s.png: not done within %d s; giving up\n", current,
+                 kPictureBoundMs / 1000);
+    std::fflush(stderr);
+    std::error_code ignored;
+    std::filesystem::remove_all(scene.demo.Path(), ignored);
+    std::_Exit(1);
+  });
   for (const gallery::PictureMaker& picture : gallery::Pictures()) {
     if (picture.make == nullptr) {
       std::fprintf(stderr, "veldra-gallery: %s.png skipped: %s is not built yet\n", picture.name,
                    picture.widget);
       continue;
     }
+    current = picture.name;
+    watchdog.start();
     picture.make(scene, studio);
+    watchdog.stop();
   }
 
   if (!texts_file.empty()) {

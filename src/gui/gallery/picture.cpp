@@ -33,7 +33,13 @@ QImage Render(QWidget& widget, int width, int height) {
   Settle();
   if (widget.layout() != nullptr) widget.layout()->activate();
   QSize size(width, height);
-  if (width <= 0 || height <= 0) size = widget.sizeHint().expandedTo(widget.minimumSizeHint());
+  if (width <= 0 || height <= 0) {
+    // The size the widget gave itself (its default or remembered
+    // placement), else the one its layout asks for.
+    size = widget.testAttribute(Qt::WA_Resized)
+               ? widget.size()
+               : widget.sizeHint().expandedTo(widget.minimumSizeHint());
+  }
   // A minimum size larger than asked wins: the picture shows the widget as a
   // person would see it at that size.
   widget.resize(size.expandedTo(widget.minimumSize()));

@@ -10,8 +10,8 @@ class QWidget;
 
 namespace gallery {
 
-// Shows `widget` as a window of `width` x `height` (0 x 0: the size its
-// layout asks for), lets the layouts and pending repaints run, and returns
+// Shows `widget` as a window of `width` x `height` (0 x 0: the size it gave
+// itself, or else the size its layout asks for), lets the layouts and pending repaints run, and returns
 // what it shows. A widget not shown yet is shown non-modally, also a dialog
 // that is modal in the program; one already shown (a modal dialog open in
 // its own event loop) is taken as it is. The widget stays shown.

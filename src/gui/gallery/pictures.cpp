@@ -1,5 +1,4 @@
-// Each picture is made where its widget is: a maker is compiled only when
-// the widget's header is part of the tree.
+// The makers of the gallery's pictures, each over the demo (scene.h).
 #include "gui/gallery/pictures.h"
 
 #include <QString>
@@ -16,6 +15,7 @@
 #include "gui/gallery/studio.h"
 #include "gui/gallery/picture.h"
 #include "gui/help_window.h"
+#include "gui/log_page_view.h"
 #include "gui/main_window.h"
 #include "gui/qt_ui_services.h"
 #include "gui/settings_page_view.h"
@@ -35,32 +35,73 @@ constexpr int kWindowHeight = 680;
 // How long the window's start-up (loading the demo project, connecting) may take.
 constexpr int kStartupBoundMs = 60000;
 
-// The program's window as `veldra verify-demo.vdp` opens it, after a run of
-// the verification.
-void MakeMainWindow(Scene& scene, Studio& studio) {
-  constexpr char kName[] = "main-verification-execution";
-  // A tip of the day at start-up would wait for a click.
-  scene.settings.setInt(setting::kShowTips, 0);
+// The program's window as `veldra PROJECT` opens it, with what it needs.
+struct DemoWindow {
+  DemoWindow(Scene& scene, const std::string& project)
+      : model(scene.settings, ui, sessions, false), window(model, ui, Options(scene, project)) {
+    model.libraryPath = scene.libraryPath;
+  }
+  static MainWindowOptions Options(Scene& scene, const std::string& project) {
+    // A tip of the day or a connection dialog at start-up would wait for a
+    // click.
+    scene.settings.setInt(setting::kShowTips, 0);
+    scene.settings.setInt(setting::kAskConnect, 0);
+    // Fresh sessions, as at the program's start: a window before this one
+    // left them disconnected but still describing the demo's connection,
+    // which a project with that connection would then not connect again.
+    ReplaceSessions(0);
+    MainWindowOptions options;
+    options.switches.project = project;
+    options.programPath = scene.programPath;
+    return options;
+  }
+  // Shows the window and waits for its start-up; false (said in `studio`
+  // under `name`) when it does not end connected.
+  bool Open(Studio& studio, const std::string& name) {
+    window.resize(kWindowWidth, kWindowHeight);
+    window.show();
+    if (!SettleUntil([&] { return window.StartupDone(); }, kStartupBoundMs)) {
+      studio.Fail(name, "the window's start-up did not end");
+      return false;
+    }
+    if (!model.Connected()) {
+      studio.Fail(name, "the demo project did not connect: " + sessions.LastError());
+      return false;
+    }
+    return true;
+  }
+
   QtUiServices ui;
   GlobalSessions sessions;
-  AppModel model(scene.settings, ui, sessions, false);
-  model.libraryPath = scene.libraryPath;
-  MainWindowOptions options;
-  options.switches.project = scene.demo.VerifyProject();
-  options.programPath = scene.programPath;
-  MainWindow window(model, ui, options);
-  window.resize(kWindowWidth, kWindowHeight);
-  window.show();
-  if (!SettleUntil([&] { return window.StartupDone(); }, kStartupBoundMs)) {
-    studio.Fail(kName, "the window's start-up did not end");
-    return;
-  }
-  if (!model.Connected()) {
-    studio.Fail(kName, "the demo project did not connect: " + sessions.LastError());
-    return;
-  }
-  window.RunVerificationCommand();
-  studio.Take(kName, window, kWindowWidth, kWindowHeight);
+  AppModel model;
+  MainWindow window;
+};
+
+// The main window after a run of the verification of the demo project.
+void MakeMainWindow(Scene& scene, Studio& studio) {
+  constexpr char kName[] = "main-verification-execution";
+  DemoWindow demo(scene, scene.demo.VerifyProject());
+  if (!demo.Open(studio, kName)) return;
+  demo.window.RunVerificationCommand();
+  studio.Take(kName, demo.window, kWindowWidth, kWindowHeight);
+}
+
+// A cleaning run of the cleaning demo: its statements for review, before
+// Execute (the review is closed, so nothing is executed and the demo
+// database stays as it was), and then the window on the run's page.
+void MakeStatementReview(Scene& scene, Studio& studio) {
+  constexpr char kName[] = "statement-review";
+  DemoWindow demo(scene, scene.demo.CleanProject());
+  if (!demo.Open(studio, kName)) return;
+  studio.TakeModal(kName, [&] { demo.window.RunCleaningCommand(); }, 0, 0);
+  studio.Take("main-cleaning-execution", demo.window, kWindowWidth, kWindowHeight);
+}
+
+// The log page after the runs above.
+void MakeLog(Scene&, Studio& studio) {
+  LogPageView page(theLog);
+  page.Activate();
+  studio.Take("log", page, kPageWidth, kPageHeight);
 }
 
 void MakeSettings(Scene& scene, Studio& studio) {
@@ -110,12 +151,12 @@ void MakeConnectionDialog(Scene& scene, Studio& studio) {
 void MakeHelp(Scene&, Studio& studio) {
   HelpWindow help(QString::fromStdString(HelpFolder(ProgramFolder())));
   help.Open(QString::fromStdString(help::kIndexTopic));
-  studio.Take("help", help, 720, 560);
+  studio.Take("help", help, 0, 0);
 }
 
 void MakeAbout(Scene&, Studio& studio) {
   AboutBox about;
-  studio.Take("about", about, 620, 480);
+  studio.Take("about", about, 0, 0);
 }
 
 void MakeTip(Scene& scene, Studio& studio) {
@@ -129,10 +170,10 @@ std::vector<PictureMaker> Pictures() {
   return {
       {"main-verification-execution", "the main window", &MakeMainWindow},
       {"connection-dialog", "the connection dialog", &MakeConnectionDialog},
-      {"statement-review", "the statement review dialog", nullptr},
+      {"statement-review", "the statement review dialog", &MakeStatementReview},
       {"settings", "the settings page", &MakeSettings},
       {"sql-console", "the SQL console", &MakeSqlConsole},
-      {"log", "the log page", nullptr},
+      {"log", "the log page", &MakeLog},
       {"help", "the help window", &MakeHelp},
       {"about", "the About box", &MakeAbout},
       {"tip", "the tip of the day", &MakeTip},

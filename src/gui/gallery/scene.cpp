@@ -16,6 +16,9 @@ bool Scene::Make(std::string& error) {
   programPath = ec ? std::string("veldra-gallery") : self.string();
   // The settings of a program that has never run: every key at its default.
   settings.SetProfileName(8, programPath, &theLog);
+  // The settings object chose its file when it was made, before the demo
+  // folder became the program's home.
+  settings.SetFilePath(demo.SettingsFile());
   settings.LoadData();
   theLog.Begin(8, nullptr, &settings, programPath);
   libraryPath = FindLibraryFile(ProgramFolder());

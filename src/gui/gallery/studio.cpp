@@ -44,10 +44,19 @@ bool Studio::TakeModal(const std::string& name, const std::function<void()>& ope
   constexpr int kTickMs = 10;
   bool taken = false, seen = false;
   int ticks = 0;
+  // A dialog that runs its own event loop without being modal is found as
+  // the dialog window that was not there before.
+  const QWidgetList before = QApplication::topLevelWidgets();
+  const auto new_dialog = [&before]() -> QWidget* {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->isVisible() && qobject_cast<QDialog*>(w) != nullptr && !before.contains(w)) return w;
+    return nullptr;
+  };
   QTimer watch;
   watch.setInterval(kTickMs);
   QObject::connect(&watch, &QTimer::timeout, [&] {
     QWidget* modal = QApplication::activeModalWidget();
+    if (modal == nullptr) modal = new_dialog();
     if (modal == nullptr) {
       if (++ticks * kTickMs >= kModalBoundMs) watch.stop();
       return;
@@ -55,10 +64,9 @@ bool Studio::TakeModal(const std::string& name, const std::function<void()>& ope
     watch.stop();
     seen = true;
     taken = Take(name, *modal, width, height);
-    if (auto* dialog = qobject_cast<QDialog*>(modal))
-      dialog->reject();
-    else
-      modal->close();
+    // As the window's close box does: a dialog's own close handling ends
+    // its event loop (QDialog::exec's included).
+    modal->close();
   });
   watch.start();
   open();

@@ -24,8 +24,8 @@ class Studio {
 
   // For a dialog that is modal in the program and has no other way in:
   // calls `open`, which opens it modally and returns when it closes. The
-  // first modal widget that appears is taken as Take does and then closed
-  // (a dialog is rejected). A dialog that does not appear within
+  // first modal widget (or new dialog window) that appears is taken as Take
+  // does and then closed as its close box closes it. A dialog that does not appear within
   // kModalBoundMs is a failure. True when the picture was saved.
   bool TakeModal(const std::string& name, const std::function<void()>& open, int width,
                  int height);
