@@ -7,6 +7,7 @@
 #include <QInputDialog>
 #include <QPushButton>
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <sstream>
 
 #include "demo_data.h"
@@ -39,6 +40,7 @@ void ModalAnswerer::Poll() {
   if (modal == nullptr) return;
   if (auto* box = qobject_cast<QMessageBox*>(modal)) {
     seen << box->windowTitle() + ": " + box->text();
+    icons << box->icon();
     QAbstractButton* b = box->button(button_);
     if (b == nullptr && box->buttons().size() == 1) b = box->buttons().front();
     if (b != nullptr)
@@ -47,9 +49,20 @@ void ModalAnswerer::Poll() {
       box->reject();
     return;
   }
+  if (auto* files = qobject_cast<QFileDialog*>(modal)) {
+    seen << files->windowTitle() + ": (dialog)";
+    if (fileToChoose.isEmpty()) {
+      files->reject();
+    } else {
+      files->selectFile(fileToChoose);
+      static_cast<QDialog*>(files)->accept();  // the dialog's own accept, public in QDialog
+    }
+    return;
+  }
   if (auto* dialog = qobject_cast<QDialog*>(modal)) {
     seen << dialog->windowTitle() + ": (dialog)";
-    dialog->reject();
+    // As the close box does: some dialogs end their review that way only.
+    dialog->close();
   }
 }
 
@@ -68,7 +81,27 @@ std::string MakeDemoProject(const TempDir& dir, const std::string& name) {
   return project;
 }
 
-WindowFixture::WindowFixture() { ReloadSettings(); }
+WindowFixture::WindowFixture() {
+  ReloadSettings();
+  // Every half second; a dialog open for 20 ticks is one nobody answers.
+  watchdog.setInterval(500);
+  QObject::connect(&watchdog, &QTimer::timeout, [this] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal == nullptr || modal != lastModal_) {
+      lastModal_ = modal;
+      modalTicks_ = 0;
+      return;
+    }
+    if (++modalTicks_ < 20) return;
+    QString text = modal->windowTitle();
+    if (auto* box = qobject_cast<QMessageBox*>(modal)) text += ": " + box->text();
+    ADD_FAILURE() << "a dialog nobody answered: " << text.toStdString();
+    lastModal_ = nullptr;
+    modalTicks_ = 0;
+    modal->close();
+  });
+  watchdog.start();
+}
 
 WindowFixture::~WindowFixture() { Destroy(); }
 

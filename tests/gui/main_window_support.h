@@ -30,13 +30,20 @@ void Activate(QWidget* window);
 
 // While it lives, every message box, input dialog or file dialog that comes
 // up modally is recorded (caption and text) and answered: a message box
-// with `button` (or its only button), any other dialog is cancelled.
+// with `button` (or its only button; closed without one when it has
+// neither), a file dialog with `fileToChoose` when that is set, any other
+// dialog is closed as by its close box.
 class ModalAnswerer : public QObject {
  public:
   explicit ModalAnswerer(QMessageBox::StandardButton button = QMessageBox::Ok);
   void SetButton(QMessageBox::StandardButton button) { button_ = button; }
-  // "caption: text" of each one answered, in order.
+  // "caption: text" of each one answered, in order ("caption: (dialog)"
+  // for a dialog that is not a message box).
   QStringList seen;
+  // The icon of each message box answered.
+  QList<QMessageBox::Icon> icons;
+  // The path a file dialog is given before it is accepted ("" = cancel).
+  QString fileToChoose;
 
  private:
   void Poll();
@@ -66,11 +73,18 @@ class WindowFixture {
   void ReloadSettings();
 
   TempDir dir;
+  // A modal dialog that no test answers fails the test and is closed after
+  // a while, instead of leaving the test waiting for ever.
+  QTimer watchdog;
   std::unique_ptr<ProgramSettings> settings;
   QtUiServices ui;
   GlobalSessions sessions;
   std::unique_ptr<AppModel> model;
   std::unique_ptr<MainWindow> window;
+
+ private:
+  QWidget* lastModal_ = nullptr;
+  int modalTicks_ = 0;
 };
 
 // The line-by-line content of a file without the lines that carry the time

@@ -659,4 +659,112 @@ TEST(MainWindowTest, PlacementSurvivesARestart) {
   }
 }
 
+TEST(MainWindowTest, DisconnectMarksANamedProjectModifiedOnly) {
+  // Untitled: the connect step of the way into the console connects with
+  // the last connection; F3 leaves the title as it was.
+  {
+    WindowFixture f;
+    MakeDemoProject(f.dir, "verify-demo.vdp");
+    f.settings->setStr(setting::kLastConnString, "Database=" + f.dir.File("out/demo.db"));
+    ASSERT_TRUE(f.Make());
+    f.window->findChild<QTreeWidget*>("navigationTree")->setCurrentItem(f.window->TreeItem(6));
+    ASSERT_TRUE(f.model->Connected());
+    EXPECT_TRUE(f.window->PageShown());
+    const QString title = f.window->windowTitle();
+    Activate(f.window.get());
+    QTest::keyClick(f.window.get(), Qt::Key_F3);
+    EXPECT_FALSE(f.model->Connected());
+    EXPECT_EQ(f.window->windowTitle(), title);
+    EXPECT_FALSE(title.contains(" *"));
+    EXPECT_EQ(f.window->findChild<QLabel*>("statusText")->text(), "Not connected");
+  }
+  WindowFixture f;
+  ASSERT_TRUE(f.Make(WithProject(MakeDemoProject(f.dir, "verify-demo.vdp"))));
+  ASSERT_TRUE(f.model->Connected());
+  EXPECT_FALSE(f.window->windowTitle().contains(" *"));
+  Activate(f.window.get());
+  QTest::keyClick(f.window.get(), Qt::Key_F3, Qt::ControlModifier);
+  EXPECT_FALSE(f.model->Connected());
+  EXPECT_TRUE(f.window->windowTitle().endsWith(" *]")) << f.window->windowTitle().toStdString();
+  EXPECT_EQ(f.window->findChild<QLabel*>("statusText")->text(), "Not connected");
+  EXPECT_TRUE(Action(*f.window, "actionConnect")->isEnabled());
+  EXPECT_FALSE(Action(*f.window, "actionDisconnect")->isEnabled());
+}
+
+TEST(MainWindowTest, StartSwitchesRunCleaningThenVerification) {
+  WindowFixture f;
+  MainWindowOptions o = WithProject(MakeDemoProject(f.dir, "verify-demo.vdp"));
+  o.switches.clearing = true;
+  o.switches.verification = true;
+  // The cleaning run's statement review (no statements here) is closed.
+  ModalAnswerer answer;
+  std::vector<int> runPages;
+  f.window = std::make_unique<MainWindow>(*f.model, f.ui, o);
+  auto* tree = f.window->findChild<QTreeWidget*>("navigationTree");
+  QObject::connect(tree, &QTreeWidget::currentItemChanged, [&](QTreeWidgetItem* now, QTreeWidgetItem*) {
+    const int page = now->data(0, Qt::UserRole).toInt();
+    if (page == 1 || page == 3) runPages.push_back(page);
+  });
+  f.window->show();
+  ASSERT_TRUE(WaitFor([&] { return runPages.size() >= 2 && !f.window->Runs().Running(); }));
+  EXPECT_EQ(runPages, (std::vector<int>{3, 1}));
+  EXPECT_EQ(answer.seen, QStringList("Cleaning SQL Statements: (dialog)"));
+  EXPECT_TRUE(f.window->isVisible());  // no -q: the window stays
+  EXPECT_FALSE(ReadFile(f.dir.File("out/verification-report.html")).empty());
+}
+
+TEST(MainWindowTest, ClosingDuringARunStopsItAndThenCloses) {
+  WindowFixture f;
+  ASSERT_TRUE(f.Make(WithProject(MakeDemoProject(f.dir, "verify-demo.vdp"))));
+  ModalAnswerer answer(QMessageBox::Yes);
+  bool runningAfterQuestion = false;
+  QTimer watch;
+  watch.setInterval(0);
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    if (!f.window->Runs().Running()) return;
+    watch.stop();
+    f.window->close();
+    runningAfterQuestion = f.window->Runs().Running() && f.window->isVisible();
+  });
+  watch.start();
+  Activate(f.window.get());
+  QTest::keyClick(f.window.get(), Qt::Key_F, Qt::ControlModifier);
+  EXPECT_TRUE(runningAfterQuestion);
+  ASSERT_TRUE(WaitFor([&] { return !f.window->isVisible(); }));
+  ASSERT_EQ(answer.seen.size(), 1) << answer.seen.join("\n").toStdString();
+  EXPECT_TRUE(answer.seen[0].startsWith("Warning!: The rules are being executed."));
+  const ExecutionPage& page = f.window->Runs().Page(0);
+  ASSERT_GT(page.LineCount(), 0u);
+  EXPECT_EQ(page.Text(static_cast<int32_t>(page.LineCount()) - 1, 4), "Cancelled");
+}
+
+TEST(MainWindowTest, ToolsAndRecentFiles) {
+  WindowFixture f;
+  const std::string project = MakeDemoProject(f.dir, "verify-demo.vdp");
+  ASSERT_TRUE(f.Make(WithProject(project)));
+  // Save Project Report to...: the rules' descriptions in the chosen file.
+  ModalAnswerer answer;
+  answer.fileToChoose = QString::fromStdString(f.dir.File("project-report"));
+  Action(*f.window, "actionProjectReport")->trigger();
+  EXPECT_EQ(answer.seen, QStringList("Save Project Report to: (dialog)"));
+  EXPECT_NE(ReadFile(f.dir.File("project-report.html")).find("Every customer has an e-mail address"),
+            std::string::npos);
+  // View log (Ctrl+L): the log in the text window.
+  Activate(f.window.get());
+  QTest::keyClick(f.window.get(), Qt::Key_L, Qt::ControlModifier);
+  ASSERT_NE(f.ui.TextWindow(), nullptr);
+  EXPECT_TRUE(f.ui.TextWindow()->isVisible());
+  // The project is a recent file: after a new project, its entry loads it.
+  Activate(f.window.get());
+  QTest::keyClick(f.window.get(), Qt::Key_N, Qt::ControlModifier);
+  EXPECT_EQ(f.model->CurrentPath(), "");
+  auto* drop = f.window->findChild<QMenu*>("recentFilesDropDown");
+  emit drop->aboutToShow();
+  ASSERT_EQ(drop->actions().size(), 1);
+  EXPECT_TRUE(drop->actions()[0]->text().endsWith(QString::fromStdString(project)));
+  drop->actions()[0]->trigger();
+  EXPECT_EQ(f.model->CurrentPath(), project);
+  EXPECT_EQ(f.model->rules.Count(), 31u);
+}
+
 }  // namespace
