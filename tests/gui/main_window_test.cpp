@@ -372,6 +372,7 @@ TEST(MainWindowTest, TheConsoleRunsOnTheMainSessionKeepsItsTextAndWaitsForARun) 
   EXPECT_EQ(editor->toPlainText(), "select count(*) from customers");
 
   // A run disables the console for its duration.
+  ModalAnswerer answer;  // a box the run might show never waits
   bool enabledDuringRun = true;
   QTimer watch;
   watch.setInterval(0);
