@@ -52,7 +52,8 @@ TEST(MainWindowReviewTest, ACleaningRunIsReviewedAndExecutedFromTheWindow) {
   int boxes = 0;
   ReviewDriver driver([&](QWidget* modal) {
     if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-      ++boxes;
+      // The refusals are the review's own boxes.
+      if (qobject_cast<StatementReviewDialog*>(box->parentWidget()) != nullptr) ++boxes;
       box->button(QMessageBox::Ok)->click();
       return;
     }
