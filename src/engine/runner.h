@@ -455,6 +455,9 @@ class Runner {
   // Whether the row loops call ShowProgress: for the window's page, or in
   // console mode for the host's tableProgress.
   bool ShowsProgress() const;
+  // Writes rowsRead, checks and hits into the current table's page line
+  // (not in console mode).
+  void ShowTableFigures();
   // The kind-1 step of FinishRun: executes `statements`.
   void ExecuteRunStatements(ExecutionPage* page);
   // Puts what the execution did into `outcome` and completes the report

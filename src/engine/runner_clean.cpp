@@ -55,7 +55,6 @@ int32_t Runner::RunCleaning(ExecutionPage* run_page, int32_t run_one, int32_t fo
   reportFormat = format;
   StartRun(run_page, 1);
   const bool reporting = !report_file.empty();
-  const bool console = ConsoleMode();
   const bool progress = ShowsProgress();
   int32_t interval = kFirstInterval;
   lastTableRead_ = false;
@@ -82,7 +81,9 @@ int32_t Runner::RunCleaning(ExecutionPage* run_page, int32_t run_one, int32_t fo
       }
       if (!terminated && progress && rowsRead % interval == 0) ShowProgress(interval);
     }
-    if (!console && run_page) run_page->SetText(progressItem, 2, std::to_string(rowsRead));
+    // The progress updates come every `interval` rows: the table's line gets
+    // its final figures once its scan has ended.
+    ShowTableFigures();
     db.CloseCursor(0);
     TellProgress(true);
     LogUndecidedRules();

@@ -99,6 +99,14 @@ void Runner::TellProgress(bool done) {
   host_.tableProgress(p);
 }
 
+void Runner::ShowTableFigures() {
+  if (page && !ConsoleMode()) {
+    page->SetText(progressItem, 2, Decimal(rowsRead));
+    page->SetText(progressItem, 3, Decimal(checks));
+    page->SetText(progressItem, 4, Decimal(hits));
+  }
+}
+
 void Runner::ShowProgress(int32_t& interval) {
   if (page && !ConsoleMode()) {
     page->SetText(progressItem, 2, Decimal(rowsRead));
@@ -142,6 +150,9 @@ int32_t Runner::RunVerification(ExecutionPage* run_page, int32_t run_one, int32_
       if (progress && rowsRead % interval == 0) ShowProgress(interval);
       ++rowsRead;
     }
+    // The progress updates come every `interval` rows: the table's line gets
+    // its final figures once its scan has ended.
+    ShowTableFigures();
     db.CloseCursor(0);
     TellProgress(true);
     LogUndecidedRules();

@@ -453,6 +453,8 @@ TEST_F(RunCleanTest, AStoppedRunWritesNothingAndRunsNothing) {
   bench_->stop = 0;
   EXPECT_EQ(bench_->reviewer.calls, 0);
   EXPECT_FALSE(std::filesystem::exists(report));
+  EXPECT_EQ(bench_->PageLine(0), "Table '\"T\"', 3 rows|3|3|3")
+      << "the first table, read to its end, shows its final figures";
   EXPECT_EQ(bench_->page.Text(1, 4), "Cancelled");
   EXPECT_EQ(Value("select count(*) from T where NAME is null"), "0");
   EXPECT_TRUE(bench_->ui.opened.empty());

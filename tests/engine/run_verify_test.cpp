@@ -106,8 +106,8 @@ TEST_F(RunVerifyTest, ReportsEveryBrokenRuleWithItsRowAndKey) {
   EXPECT_EQ(bench_->runner->reportName, report);
 
   ASSERT_EQ(bench_->page.LineCount(), 2u);
-  EXPECT_EQ(bench_->PageLine(0), "Table '\"orders\"', 3 rows|0|3|0")
-      << "a table before the last keeps the figures of its last progress update";
+  EXPECT_EQ(bench_->PageLine(0), "Table '\"orders\"', 3 rows|3|9|4")
+      << "a table before the last gets its final figures, not those of its last progress update";
   EXPECT_EQ(bench_->PageLine(1), "Table '\"items\"', 3 rows|3|3|1");
   EXPECT_EQ(log.Count("Project executed: "), 1u);
   EXPECT_EQ(log.Count(" seconds, 3 rules"), 1u) << log.Text();
@@ -245,7 +245,7 @@ TEST_F(RunVerifyTest, StopDuringTheSecondTableWritesNoReport) {
   EXPECT_EQ(bench_->Verify(report), 0);
   EXPECT_FALSE(std::filesystem::exists(report));
   ASSERT_EQ(bench_->page.LineCount(), 2u);
-  EXPECT_EQ(bench_->page.Text(0, 4), "0");
+  EXPECT_EQ(bench_->page.Text(0, 4), "2") << "the first table was read to its end";
   EXPECT_EQ(bench_->page.Text(1, 4), "Cancelled");
   EXPECT_EQ(log.Count("Project executed: "), 1u);
   EXPECT_TRUE(bench_->ui.opened.empty());
