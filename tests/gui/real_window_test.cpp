@@ -3,6 +3,7 @@
 // ends by itself, and the report is the one a console run writes.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <regex>
 #include <string>
@@ -65,6 +66,10 @@ TEST_F(RealWindowTest, VerificationRunFromTheCommandLineClosesTheWindowAndWrites
   auto env = Env();
   env["DISPLAY"] = x.Display();
   env["QT_QPA_PLATFORM"] = std::nullopt;  // the program's own choice: xcb on DISPLAY
+  // In the sanitizer build: the D-Bus library's own leaks are not the program's.
+  const char* lsan = std::getenv("LSAN_OPTIONS");
+  env["LSAN_OPTIONS"] = (lsan != nullptr && *lsan != '\0' ? std::string(lsan) + ":" : std::string()) +
+                        "suppressions=" + testenv::SourceDir() + "/tests/gui/lsan_system_libs.supp";
   const ChildResult window = RunChild(Bin("veldra"), {"-v", "-q", Project()}, env,
                                       home_.File("window.out"), home_.File("window.err"),
                                       kBoundSeconds);
