@@ -49,6 +49,7 @@ void ReportUnknownKeys(const std::string& path) {
 // (with the cause on standard error and in the log) when it was not written.
 bool WriteProjectReportFile(AppModel& model, const std::string& file) {
   ReportWriter writer;
+  if (model.Connected()) writer.SetConnection(model.Connection().ConInfo());
   const ReportStatus status = writer.WriteProjectReport(file, model.rules, model.properties);
   if (status == ReportStatus::kWritten) return true;
   ToStderrAndLog("veldra: the project report could not be " +

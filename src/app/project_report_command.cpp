@@ -11,6 +11,7 @@ ProjectReportResult SaveProjectReportCommand(AppModel& model, std::string* writt
                                FileFilter(app_text::kProjectReportFilter), "html", path))
     return ProjectReportResult::kCancelled;
   ReportWriter writer;
+  if (model.Connected()) writer.SetConnection(model.Connection().ConInfo());
   if (writer.WriteProjectReport(path, model.rules, model.properties) != ReportStatus::kWritten) {
     const std::string text = app_text::kProjectReportFailed + path;
     theLog.Bug(text.c_str(), "SaveProjectReport", "veldra", __LINE__);

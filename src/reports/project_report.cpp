@@ -38,7 +38,7 @@ ReportStatus ReportWriter::WriteProjectReport(const std::string& path, const Rul
   WritePropertyRow("Property", "Value", 1);
   WritePropertyRow("QOR Data Veldra", CLog::Version(0), 0);
   WritePropertyRow("Report Created", created, 0);
-  WritePropertyRow("Connection", report_html::CurrentConnection(), 0);
+  WritePropertyRow("Connection", connection_, 0);
   if (!properties.author.empty()) WritePropertyRow("Author", properties.author, 0);
   if (!properties.description.empty()) WritePropertyRow("Description", properties.description, 0);
   WritePropertyRow("Verification Report File", properties.verifyReport, 0);

@@ -18,8 +18,4 @@ inline constexpr const char* kHeaderRowAttributes = "bgcolor=#e6e6e6";
 // the C library's locale); "" when it does not fit.
 std::string LocalTime(const char* format);
 
-// The description of MainSession's connection, without password; "" when
-// there is no session.
-std::string CurrentConnection();
-
 }  // namespace report_html

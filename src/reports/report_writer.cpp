@@ -6,7 +6,6 @@
 #include <exception>
 
 #include "common/log.h"
-#include "common/sessions.h"
 #include "common/ui_services.h"
 #include "reports/report_file.h"
 #include "reports/report_html.h"
@@ -21,10 +20,6 @@ using report_html::kTableAttributes;
 constexpr size_t kPumpInterval = 50;
 
 }  // namespace
-
-std::string report_html::CurrentConnection() {
-  return MainSession != nullptr ? MainSession->Connection.ConInfo() : "";
-}
 
 std::string report_html::LocalTime(const char* format) {
   const std::time_t t = std::time(nullptr);

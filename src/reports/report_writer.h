@@ -105,10 +105,10 @@ class ReportWriter {
   // written)". Dropped by Reset.
   void SetOutcome(std::string text, bool undone);
 
-  // The connection the execution report names under "Connection": the
-  // description of the session the run read (CONN_INFO::ConInfo, without
-  // secrets); "" (the default) names none. Kept by Reset: the run that owns
-  // the writer sets it at every start.
+  // The connection the execution report and the project report name under
+  // "Connection": the description of the session the rules read
+  // (CONN_INFO::ConInfo, without secrets); "" (the default) names none. Kept
+  // by Reset: the run that owns the writer sets it at every start.
   void SetConnection(std::string text) { connection_ = std::move(text); }
   const std::string& Connection() const { return connection_; }
 

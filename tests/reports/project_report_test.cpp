@@ -71,6 +71,7 @@ TEST(ProjectReportTest, PropertiesThenVerificationThenCleaningRules) {
   props.description = "Shop data";
   props.verifyReport = "out/v-$DATE$.html";
   ReportWriter w;
+  w.SetConnection(sessions.description());
   w.Reset(FormatText);  // the format plays no part: always HTML
   w.AddRecord(1, "T", "C", "v", "", "r", "", "");
   ASSERT_EQ(w.WriteProjectReport(dir.File("p.html"), rules, props), ReportStatus::kWritten);
@@ -96,6 +97,8 @@ TEST(ProjectReportTest, PropertiesThenVerificationThenCleaningRules) {
 
 TEST(ProjectReportTest, ItemCountsAndOptionalRows) {
   TempDir dir;
+  // A connected main session that the writers are not given.
+  ConnectedSessions sessions(dir.File("other.db"));
   struct Case {
     int verification, cleaning;
     const char* verifyHeading;
@@ -124,7 +127,8 @@ TEST(ProjectReportTest, ItemCountsAndOptionalRows) {
       ++tables;
     EXPECT_EQ(tables, 3u);
     // Empty author and description leave their rows out; the report file
-    // rows stay, with empty values. Without a session the connection is "".
+    // rows stay, with empty values. A writer given no connection names
+    // none.
     EXPECT_EQ(html.find("Author"), std::string::npos);
     EXPECT_EQ(html.find(">Description</td>"), std::string::npos);
     EXPECT_NE(html.find(Row("Connection", "")), std::string::npos);
