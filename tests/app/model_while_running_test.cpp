@@ -9,17 +9,10 @@
 #include "app/program_settings.h"
 #include "app/session_port.h"
 #include "support/scripted_ui.h"
+#include "support/session_ports.h"
 #include "support/temp_dir.h"
 
 namespace {
-
-class Unconnected : public SessionPort {
- public:
-  bool Connected() const override { return false; }
-  CONN_INFO Connection() const override { return CONN_INFO(); }
-  void Replace(const CONN_INFO&) override {}
-  std::string Describe() const override { return "Not connected"; }
-};
 
 // A saved, then modified project: every command that replaced or committed
 // the rules would show in the path, the rule count or the file.
@@ -45,7 +38,7 @@ struct Fixture {
   TempDir dir;
   ProgramSettings settings;
   ScriptedUi ui;
-  Unconnected sessions;
+  NoSessionPort sessions;
   AppModel model{settings, ui, sessions, false};
   bool running = false;
   std::string saved, other;

@@ -20,20 +20,11 @@
 #include "common/ui_services.h"
 #include "project/enums.h"
 #include "support/scripted_ui.h"
+#include "support/session_ports.h"
 #include "support/temp_dir.h"
 #include "support/test_env.h"
 
 namespace {
-
-// The project commands' view of the sessions; the runs get theirs from the
-// controller's functions.
-class NoPort : public SessionPort {
- public:
-  bool Connected() const override { return false; }
-  CONN_INFO Connection() const override { return {}; }
-  void Replace(const CONN_INFO&) override {}
-  std::string Describe() const override { return "Not connected"; }
-};
 
 // Sets the PumpMessage hook (called by the runs between steps) for the life
 // of the object.
@@ -89,7 +80,7 @@ struct Fixture {
   TempDir dir;
   ProgramSettings settings;
   ScriptedUi ui;
-  NoPort port;
+  NoSessionPort port;
   AppModel model{settings, ui, port, false};
   std::unique_ptr<CDB> main;
   std::unique_ptr<CDB> lookup;

@@ -34,22 +34,10 @@
 #include "project/enums.h"
 #include "project/project_file.h"
 #include "support/scripted_ui.h"
+#include "support/session_ports.h"
 #include "support/temp_dir.h"
 
 namespace {
-
-// The project commands' sessions over one real SQLite session.
-class FileSessions : public SessionPort {
- public:
-  bool Connected() const override { return db != nullptr && db->Connected != 0; }
-  CONN_INFO Connection() const override { return db != nullptr ? db->Connection : CONN_INFO{}; }
-  void Replace(const CONN_INFO& info) override {
-    db = CDB::newDB(0);
-    db->Connect(info);
-  }
-  std::string Describe() const override { return Connected() ? db->ConInfo() : "Not connected"; }
-  std::unique_ptr<CDB> db;
-};
 
 Rule MakeRule(int kind, const std::string& column, const std::string& note = "") {
   Rule r;

@@ -12,17 +12,8 @@
 #include "app/session_port.h"
 #include "common/db.h"
 #include "support/scripted_ui.h"
+#include "support/session_ports.h"
 #include "support/temp_dir.h"
-
-// The project commands' view of the sessions; the runs get theirs from the
-// controller's functions.
-class NoSessionPort : public SessionPort {
- public:
-  bool Connected() const override { return false; }
-  CONN_INFO Connection() const override { return {}; }
-  void Replace(const CONN_INFO&) override {}
-  std::string Describe() const override { return "Not connected"; }
-};
 
 // Runs `sql` on the SQLite file `file`; the values of the rows it returns,
 // joined without separator (a failure is a test failure).
