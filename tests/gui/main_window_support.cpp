@@ -4,7 +4,9 @@
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QPushButton>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -54,7 +56,12 @@ void ModalAnswerer::Poll() {
     if (fileToChoose.isEmpty()) {
       files->reject();
     } else {
+      // selectFile leaves the name box alone while it has the focus, which
+      // the offscreen platform gives it on some machines: type the name too.
+      const QFileInfo chosen(fileToChoose);
+      files->setDirectory(chosen.absolutePath());
       files->selectFile(fileToChoose);
+      if (auto* name = files->findChild<QLineEdit*>("fileNameEdit")) name->setText(chosen.fileName());
       static_cast<QDialog*>(files)->accept();  // the dialog's own accept, public in QDialog
     }
     return;
