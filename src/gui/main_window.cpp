@@ -341,7 +341,10 @@ void MainWindow::BuildActions() {
   exit_ = make("actionExit", tr("E&xit"));
   addRule_ = make("actionAddRule", tr("&Add Rule..."));
   modifyRule_ = make("actionModifyRule", tr("&Modify the Rule..."));
-  dropRule_ = make("actionDropRule", tr("&Drop the Rule"));
+  // "Del" is shown beside the item but is no shortcut of the window: the Del
+  // key belongs to the text boxes, and the rule list pages take it
+  // themselves (on its release, while the page has the focus).
+  dropRule_ = make("actionDropRule", tr("&Drop the Rule\tDel"));
   toggleRule_ = make("actionEnableDisableRule", tr("&Enable or Disable the Rule"));
   toggleRule_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
   runVerification_ =

@@ -153,7 +153,7 @@ TEST_F(GalleryTest, TheMainWindowsMenusToolbarAndTreeHoldTheProgramsTexts) {
       {"File", "Exit", ""},
       {"Rule", "Add Rule...", ""},
       {"Rule", "Modify the Rule...", ""},
-      {"Rule", "Drop the Rule", ""},
+      {"Rule", "Drop the Rule\tDel", ""},
       {"Rule", "Enable or Disable the Rule", "Ctrl+E"},
       {"Run", "Verification", "Ctrl+F"},
       {"Run", "Clearing", "Ctrl+R"},

@@ -137,8 +137,10 @@ TEST(MainWindowTest, MenusHoldEveryCommand) {
   EXPECT_EQ(menus["File"], QStringList({"Connect...", "Disconnect", "New Project", "Load Project...",
                                         "Save Project", "Save Project as...", "Recent Files",
                                         "Exit"}));
-  EXPECT_EQ(menus["Rule"], QStringList({"Add Rule...", "Modify the Rule...", "Drop the Rule",
+  EXPECT_EQ(menus["Rule"], QStringList({"Add Rule...", "Modify the Rule...", "Drop the Rule\tDel",
                                         "Enable or Disable the Rule"}));
+  // "Del" is shown only: the key stays with the text boxes and the pages.
+  EXPECT_TRUE(Action(*f.window, "actionDropRule")->shortcut().isEmpty());
   EXPECT_EQ(menus["Run"], QStringList({"Verification", "Clearing", "Stop Execution",
                                        "Run selected verification rule",
                                        "Run selected clear rule"}));
