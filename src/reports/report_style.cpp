@@ -23,6 +23,7 @@ a { color: #0b57a8; }
 .norun { color: #8f4c00; font-weight: bold; }
 .more { color: #444; font-style: italic; margin: 0 0 14px; }
 .top { font-size: 12px; }
+@media screen { section { content-visibility: auto; } }
 @media print {
   body { margin: 0; font-size: 10pt; }
   table.verification tbody td:nth-child(4), table.cleaning tbody td:nth-child(4), table.cleaning tbody td:nth-child(5) { font-size: 9pt; }

@@ -344,6 +344,17 @@ void ReportWriter::WriteSummary() {
 
 void ReportWriter::GroupHeading(const Packed& p) {
   const ReportRule* rule = RuleOf(p.ruleId);
+  // Each group is a section the browser lays out only when it comes into
+  // view (the style sheet's content-visibility): a long report opens at
+  // once. The height it stands for until then is about that of its rows,
+  // so that the scroll bar and the links fit.
+  int64_t rows = 50;
+  if (rule != nullptr) {
+    rows = RuleRecordCount(p.ruleId);
+    if (recordLimit_ > 0 && rows > recordLimit_) rows = recordLimit_;
+  }
+  html_.Text("<section style=\"contain-intrinsic-size: auto " + std::to_string(rows * 21 + 60) +
+             "px\">\n");
   std::string heading = "Table '" + HTML::Escape(pool_[p.table]) + "'";
   if (!pool_[p.where].empty()) heading += " for rows where " + HTML::Escape(pool_[p.where]);
   if (rule == nullptr) {
@@ -375,6 +386,7 @@ void ReportWriter::EndGroup(int64_t leftOut) {
                " records of each rule (project property MaxReportRows; 0 lists all). The "
                "tab-separated report formats list every record.</p>\n");
   }
+  html_.Text("</section>\n");
 }
 
 ReportStatus ReportWriter::WriteExecutionReport(const std::string& path,
