@@ -322,19 +322,22 @@ void ReportWriter::WriteSummary() {
     html_.TableElem(1, "class=num");
     html_.Text(Grouped(r.wrongRows));
     html_.TableElem(0, nullptr);
+    // The status word links to the rule's records when it has any.
     std::string status;
     if (r.couldNotRun) {
       status = "<span class=\"norun\">could not run</span>: " + HTML::Escape(r.failure);
     } else if (r.wrongRows > 0) {
-      status = "<span class=\"failed\">failed</span>";
+      status = records > 0 ? "<a class=\"failed\" href=\"#" + Anchor(r.number) + "\">failed</a>"
+                           : "<span class=\"failed\">failed</span>";
     } else {
       status = "<span class=\"passed\">passed</span>";
     }
     // Records that are not wrong rows: rows whose pattern search stopped at
     // a limit (the run reports them as undecided).
     if (records > r.wrongRows)
-      status += ", " + Grouped(records - r.wrongRows) + " undecided";
-    if (records > 0) status += " (" + link + "records" + unlink + ")";
+      status += ", " + link + Grouped(records - r.wrongRows) + " undecided" + unlink;
+    else if (r.couldNotRun && records > 0)
+      status += " (" + link + "records" + unlink + ")";
     CellHtml(status, false);
     html_.TableRow(0, 0, nullptr);
   }
@@ -382,9 +385,9 @@ void ReportWriter::EndGroup(int64_t leftOut) {
   if (leftOut > 0) {
     html_.Text("<p class=\"more\">" + Grouped(leftOut) +
                (leftOut == 1 ? " more record is" : " more records are") +
-               " not listed: this report lists the first " + Grouped(recordLimit_) +
-               " records of each rule (project property MaxReportRows; 0 lists all). The "
-               "tab-separated report formats list every record.</p>\n");
+               " not listed: the report lists the first " + Grouped(recordLimit_) +
+               " of each rule (project property MaxReportRows, 0 = all; the tab-separated "
+               "formats list every record).</p>\n");
   }
   html_.Text("</section>\n");
 }
