@@ -241,3 +241,11 @@ KnownDataVerdict MatchKnownData(int32_t kind, std::string_view value) {
   }
   return yes ? KnownDataVerdict::kYes : KnownDataVerdict::kNo;
 }
+
+bool KnownDataMatcherApplies(const RegExpLimits& limits) {
+  const RegExpLimits d;
+  return limits.max_nesting >= d.max_nesting && limits.max_nodes >= d.max_nodes && limits.max_group >= d.max_group &&
+         limits.step_budget >= d.step_budget && limits.steps_per_byte >= d.steps_per_byte &&
+         limits.max_recursion >= d.max_recursion && limits.max_depth >= d.max_depth &&
+         limits.max_stack_bytes >= d.max_stack_bytes && limits.max_template_bytes >= d.max_template_bytes;
+}
