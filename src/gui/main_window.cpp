@@ -34,6 +34,7 @@
 #include "gui/log_page_view.h"
 #include "gui/page.h"
 #include "gui/placeholder_page.h"
+#include "gui/properties_page_view.h"
 #include "gui/report_page.h"
 #include "gui/rule_command_target.h"
 #include "gui/rule_editor_dialog.h"
@@ -190,6 +191,8 @@ void MainWindow::BuildPages() {
       pages_[i] = new LogPageView(theLog, stack_);
     else if (i == kConsolePage)
       pages_[i] = new SqlConsolePage(model_.Settings(), [] { return MainSession.get(); }, stack_);
+    else if (i == kPropertiesPage)
+      pages_[i] = new PropertiesPageView(model_, stack_);
     else if (i >= kVerifyReportPage && i <= kProjectReportPage)
       pages_[i] = new ReportPage(model_, i - kVerifyReportPage, stack_);
     else
