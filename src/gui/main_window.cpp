@@ -34,6 +34,8 @@
 #include "gui/log_page_view.h"
 #include "gui/page.h"
 #include "gui/placeholder_page.h"
+#include "gui/properties_page_view.h"
+#include "gui/report_page.h"
 #include "gui/rule_command_target.h"
 #include "gui/rule_editor_dialog.h"
 #include "gui/rule_list_page.h"
@@ -189,6 +191,10 @@ void MainWindow::BuildPages() {
       pages_[i] = new LogPageView(theLog, stack_);
     else if (i == kConsolePage)
       pages_[i] = new SqlConsolePage(model_.Settings(), [] { return MainSession.get(); }, stack_);
+    else if (i == kPropertiesPage)
+      pages_[i] = new PropertiesPageView(model_, stack_);
+    else if (i >= kVerifyReportPage && i <= kProjectReportPage)
+      pages_[i] = new ReportPage(model_, i - kVerifyReportPage, stack_);
     else
       pages_[i] =
           new PlaceholderPage(kPages[i].kind, tr(kPages[i].caption), kPages[i].help, stack_);

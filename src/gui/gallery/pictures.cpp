@@ -178,6 +178,16 @@ void MakeStatementReview(Scene& scene, Studio& studio) {
   studio.Take("main-cleaning-execution", demo.window, kWindowWidth, kWindowHeight);
 }
 
+// The main window on the properties page of the verification demo, as the
+// project file gives them.
+void MakeProperties(Scene& scene, Studio& studio) {
+  constexpr char kName[] = "properties";
+  DemoWindow demo(scene, scene.demo.VerifyProject());
+  if (!demo.Open(studio, kName)) return;
+  demo.window.ShowPageIndex(7);
+  studio.Take(kName, demo.window, kWindowWidth, kWindowHeight);
+}
+
 // The log page after the runs above.
 void MakeLog(Scene&, Studio& studio) {
   LogPageView page(theLog);
@@ -252,6 +262,7 @@ std::vector<PictureMaker> Pictures() {
       {"main-verification-execution", "the main window", &MakeMainWindow},
       {"connection-dialog", "the connection dialog", &MakeConnectionDialog},
       {"statement-review", "the statement review dialog", &MakeStatementReview},
+      {"properties", "the project properties page", &MakeProperties},
       {"settings", "the settings page", &MakeSettings},
       {"sql-console", "the SQL console", &MakeSqlConsole},
       {"log", "the log page", &MakeLog},
