@@ -720,7 +720,7 @@ DbStatus OdbcDB::DoGetPrimaryKeys(std::vector<PK_DESC>& out, const std::string& 
     rc = SQLPrepare(st.get(), Text(kSql), SQL_NTS);
     if (SQL_SUCCEEDED(rc))
       rc = SQLBindParameter(st.get(), 1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, owner.size() + 1, 0,
-                            owner_arg, owner_ind, &owner_ind);
+                            owner_arg, owner_len, &owner_ind);
     if (SQL_SUCCEEDED(rc))
       rc = SQLBindParameter(st.get(), 2, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, table.size() + 1, 0,
                             Text(table), table_ind, &table_ind);

@@ -196,10 +196,14 @@ TEST_F(RunVerifyTest, ReportHeadersNameTheKeyOfTheirRecords) {
     for (size_t at = html.find(what); at != std::string::npos; at = html.find(what, at + 1)) ++n;
     return n;
   };
-  EXPECT_EQ(count("<td><b>Key: id</b></td>"), 1u) << html;
+  // An HTML report gives every rule a group of its own (A, B, C), each
+  // headed by its table and the key of its records.
+  EXPECT_EQ(count("<td><b>Key: id</b></td>"), 2u) << html;
   EXPECT_EQ(count("<td><b>Key: qty</b></td>"), 1u);
   EXPECT_EQ(count("No Primary Key"), 0u);
-  EXPECT_EQ(count("<b>Table 'orders'</b>"), 2u);
+  EXPECT_EQ(count("<b>Table 'orders'</b>"), 3u);
+  EXPECT_LT(html.find("<td>1</td><td>1</td><td>id</td>"), html.find("<td><b>Key: qty</b></td>"))
+      << "rule A's records come first";
   EXPECT_EQ(log.Count(fallback), 2u) << "once per run";
 }
 
