@@ -45,14 +45,20 @@ CONN_INFO Connection(int32_t dsType, const std::string& search_path) {
   CONN_INFO info;
   info.dsType = dsType;
   if (dsType == DS_PGSQL) {
-    info.connectionString = LibpqConnectionString();
-    if (!search_path.empty()) info.connectionString += " options='-c search_path=" + search_path + "'";
+    info.connectionString = LibpqConnectionString() + " options='-c search_path=" +
+                            (search_path.empty() ? KindSchema(DS_PGSQL) : search_path) + "'";
   } else {
     info.connectionString = ConnectionString();
     if (!search_path.empty())
       info.connectionString = connstr::Append(info.connectionString, "ConnSettings", "set search_path to " + search_path);
   }
   return info;
+}
+
+std::string KindSchema(int32_t dsType) { return dsType == DS_PGSQL ? "veldra_libpq" : "public"; }
+
+int Psql(const std::string& sql, int32_t dsType) {
+  return Psql("set search_path to " + KindSchema(dsType) + ";\n" + sql);
 }
 
 std::vector<int32_t> SessionKinds() { return {DS_ODBC, DS_PGSQL}; }
@@ -87,6 +93,10 @@ std::string EscapesConnectionString() {
       where not exists (select from pg_database where datname = 'veldra_escapes') \gexec
     alter database veldra_escapes set standard_conforming_strings = off;
     select pg_advisory_unlock(6107);
+    \c veldra_escapes
+    select pg_advisory_lock(6108);
+    create schema if not exists veldra_libpq;
+    select pg_advisory_unlock(6108);
   )");
   if (rc != 0) {
     ADD_FAILURE() << "cannot make the database veldra_escapes";
@@ -113,7 +123,7 @@ CONN_INFO EscapesConnection(int32_t dsType) {
     return info;
   }
   conn.replace(at, database.size(), "dbname=veldra_escapes ");
-  info.connectionString = conn;
+  info.connectionString = conn + " options='-c search_path=" + KindSchema(DS_PGSQL) + "'";
   return info;
 }
 

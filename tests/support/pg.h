@@ -22,9 +22,18 @@ std::string ConnectionString();
 std::string LibpqConnectionString();
 
 // The fixture's database as a connection description of session kind
-// `dsType` (DS_ODBC or DS_PGSQL), with `search_path` (may be empty) first
-// on the search path of its sessions.
+// `dsType` (DS_ODBC or DS_PGSQL), with `search_path` first on the search
+// path of its sessions. An empty `search_path` is the kind's own schema:
+// public for ODBC, KindSchema(DS_PGSQL) for the native session, so that a
+// test run over both kinds at once has a set of tables for each.
 CONN_INFO Connection(int32_t dsType, const std::string& search_path = "");
+
+// The schema of a kind's tests ("public", "veldra_libpq"; the fixture makes
+// the second one in both of its databases).
+std::string KindSchema(int32_t dsType);
+
+// Psql in the kind's schema.
+int Psql(const std::string& sql, int32_t dsType);
 
 // The session kinds that reach the fixture, for tests that run over both.
 std::vector<int32_t> SessionKinds();
