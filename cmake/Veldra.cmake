@@ -17,12 +17,15 @@ include(GoogleTest)
 
 # veldra_test_dir(NAME DEPS...)
 # Every *_test.cpp in the current folder builds into NAME_tests; every
-# *_pg_test.cpp into NAME_pg_tests, which needs the PostgreSQL server that the
-# "postgres" test fixture starts. Files named *_support.cpp in the folder are
+# *_pg_test.cpp and *_mariadb_test.cpp into NAME_pg_tests, the database server
+# tests, which need the PostgreSQL and the MariaDB servers that the "postgres"
+# and "mariadb" test fixtures start (tests parameterised over the databases
+# reach both from one program). Files named *_support.cpp in the folder are
 # linked into both.
 function(veldra_test_dir name)
   file(GLOB _plain CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
-  file(GLOB _pg CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_pg_test.cpp)
+  file(GLOB _pg CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_pg_test.cpp
+                                  ${CMAKE_CURRENT_SOURCE_DIR}/*_mariadb_test.cpp)
   if(_pg)
     list(REMOVE_ITEM _plain ${_pg})
   endif()
@@ -43,7 +46,7 @@ function(veldra_test_dir name)
     # fixture's files) is set up by veldra_testsupport before main runs.
     if(kind STREQUAL "pg")
       gtest_discover_tests(${_exe} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-        PROPERTIES TIMEOUT 900 FIXTURES_REQUIRED postgres)
+        PROPERTIES TIMEOUT 900 FIXTURES_REQUIRED "postgres;mariadb")
     else()
       gtest_discover_tests(${_exe} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
         PROPERTIES TIMEOUT 900)

@@ -79,7 +79,8 @@ class AppModel {
 
   // Called after both rule lists' working copies were replaced as a whole (a
   // project was loaded into the window, New Project emptied them), so that
-  // the rule list pages rebuild their rows. Returns an id for
+  // the rule list pages rebuild their rows (and the properties page shows
+  // the properties loaded with them). Returns an id for
   // RemoveListsReplacedListener; a listener is kept until removed.
   int AddListsReplacedListener(std::function<void()> listener);
   void RemoveListsReplacedListener(int id);

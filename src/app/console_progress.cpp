@@ -26,12 +26,15 @@ std::string ConsoleProgress::LineText(const TableProgress& p, double seconds) {
   std::string text = std::string(RunKindName(p.kind)) + ": ";
   text.append(p.table);
   text += ", " + GroupedNumber(p.rowsRead);
-  if (p.rowsTotal > 0) text += " of " + GroupedNumber(p.rowsTotal);
-  text += p.rowsRead == 1 && p.rowsTotal <= 1 ? " row" : " rows";
+  // A total the scan has passed (rows added since the count, or a stale
+  // estimate) says nothing any more.
+  const bool total = p.rowsTotal > 0 && p.rowsTotal >= p.rowsRead;
+  if (total) text += " of " + GroupedNumber(p.rowsTotal);
+  text += p.rowsRead == 1 && (!total || p.rowsTotal == 1) ? " row" : " rows";
   if (seconds > 0 && p.rowsRead > 0) {
     const double rate = static_cast<double>(p.rowsRead) / seconds;
     text += ", " + GroupedNumber(static_cast<int64_t>(rate)) + " rows/s";
-    if (!p.done && p.rowsTotal > p.rowsRead)
+    if (!p.done && total && p.rowsTotal > p.rowsRead)
       text += ", " + Duration(static_cast<double>(p.rowsTotal - p.rowsRead) / rate) + " left";
   }
   if (p.done) text += ", done";

@@ -10,10 +10,12 @@ ProjectReportResult SaveProjectReportCommand(AppModel& model, std::string* writt
   if (!model.Ui().PickSaveFile(app_text::kProjectReportTitle,
                                FileFilter(app_text::kProjectReportFilter), "html", path))
     return ProjectReportResult::kCancelled;
+  model.CommitLists();
   ReportWriter writer;
   if (model.Connected()) writer.SetConnection(model.Connection().ConInfo());
   if (writer.WriteProjectReport(path, model.rules, model.properties) != ReportStatus::kWritten) {
-    const std::string text = app_text::kProjectReportFailed + path;
+    std::string text = app_text::kProjectReportFailed + path;
+    if (!writer.LastError().empty()) text += ":\n" + writer.LastError();
     theLog.Bug(text.c_str(), "SaveProjectReport", "veldra", __LINE__);
     model.Ui().Message(text, "Error", MsgIcon::kError, MsgButtons::kOk);
     return ProjectReportResult::kFailed;

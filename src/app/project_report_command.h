@@ -1,7 +1,8 @@
 #pragma once
 // The Tools menu's "Save Project Report to...": asks for an HTML file and
-// writes the project report of the rule collection as it stands (the rule
-// lists are not committed first) and the project properties.
+// writes the project report of the project's rules and properties. Both
+// rule lists are committed into the collection first, so the report holds
+// what the pages show, edits not yet committed included.
 
 #include <string>
 
@@ -18,7 +19,8 @@ inline constexpr char kProjectReportFailed[] = "The project report could not be 
 enum class ProjectReportResult { kWritten, kCancelled, kFailed };
 
 // Asks through the model's UiServices for the file (default extension
-// "html"), then writes it. A file that could not be written shows
-// "The project report could not be written to FILE" ("Error", error icon)
-// and is logged. `written` receives the file's path when it was written.
+// "html"), commits both rule lists, then writes it. A file that could not be
+// written shows "The project report could not be written to FILE:" with the
+// system's reason on the next line ("Error", error icon), and is logged.
+// `written` receives the file's path when it was written.
 ProjectReportResult SaveProjectReportCommand(AppModel& model, std::string* written = nullptr);

@@ -21,6 +21,8 @@ class CDB;
 namespace unique_key_text {
 inline constexpr char kTitle[] = "Select Unique Key Columns";
 inline constexpr char kHelpTopic[] = "selpk.html";
+// Above the list, followed by the table's name as written in the rule.
+inline constexpr char kTableLabel[] = "Table: ";
 // Appended to the text of an entry that is no column of the table.
 inline constexpr char kNotListedMark[] = "   (not a column of the table)";
 inline constexpr char kNoConnection[] =

@@ -27,6 +27,13 @@
 // defines it, and the caller's ROLLBACK TO SAVEPOINT undoes it. Outside the
 // session's transaction a refusal inside the transaction the driver opened
 // for a cursor would now leave that one spoilt; StatementFail ends it.
+//
+// Owners: a table's owner is what qualifies its name in SQL (owner.table).
+// Most drivers call that the schema. A driver that has no schemas but
+// catalogs in statements (SQL_SCHEMA_USAGE 0, SQL_CATALOG_USAGE for DML:
+// MariaDB Connector/ODBC, where the catalog is a MariaDB database) gets the
+// owner as the catalog argument of the catalog functions, and the tables'
+// owners come from their TABLE_CAT.
 
 #include "common/db_odbc.h"
 
@@ -229,6 +236,10 @@ class OdbcDB final : public CDB {
   std::vector<Stmt> stmts_;
   std::vector<char> buf_;
   std::string escape_;  // the catalog functions' search-pattern escape
+  // Owners are catalogs, not schemas (see the top of this file).
+  bool owner_is_catalog_ = false;
+  // The server is MySQL or MariaDB (by the driver's DBMS name).
+  bool mysql_server_ = false;
   bool in_tx_ = false;
   // The driver leaves errors to the session (psqlODBC at rollback level 0).
   bool own_errors_ = false;
@@ -341,6 +352,10 @@ DbStatus OdbcDB::DoConnect(const CONN_INFO& info) {
   std::memset(buf, 0, sizeof buf);
   if (SQL_SUCCEEDED(SQLGetInfo(dbc_, SQL_SEARCH_PATTERN_ESCAPE, buf, sizeof buf, &len)))
     escape_ = reinterpret_cast<char*>(buf);
+  SQLUINTEGER schema_usage = 0, catalog_usage = 0;
+  owner_is_catalog_ = SQL_SUCCEEDED(SQLGetInfo(dbc_, SQL_SCHEMA_USAGE, &schema_usage, sizeof schema_usage, nullptr)) &&
+                      SQL_SUCCEEDED(SQLGetInfo(dbc_, SQL_CATALOG_USAGE, &catalog_usage, sizeof catalog_usage, nullptr)) &&
+                      schema_usage == 0 && (catalog_usage & SQL_CU_DML_STATEMENTS) != 0;
 
   stmts_.assign(1, Stmt{});
   if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, dbc_, &stmts_[0].h))) {
@@ -371,8 +386,10 @@ void OdbcDB::LearnDialect() {
   SQLCHAR name[256] = {0};
   SQLSMALLINT len = 0;
   dialect_ = SqlDialectInfo::Other();
+  mysql_server_ = false;
   if (!SQL_SUCCEEDED(SQLGetInfo(dbc_, SQL_DBMS_NAME, name, sizeof name, &len))) return;
   const SqlDialectInfo named = SqlDialectInfo::FromDbmsName(reinterpret_cast<char*>(name));
+  mysql_server_ = named.kind == SqlDialect::kMySql;
   // The settings that change how literals read come from the server; when
   // they cannot be read the session stays kOther, which refuses a value
   // wherever the settings would matter.
@@ -685,9 +702,38 @@ DbStatus OdbcDB::DoGetPrimaryKeys(std::vector<PK_DESC>& out, const std::string& 
   if (owner.size() > 10000 || table.size() > 10000) return Fail("Name too long");
   TempStmt st(dbc_);
   if (st.get() == nullptr) return OdbcFail(SQL_HANDLE_DBC, dbc_, "SQLAllocHandle");
-  const SQLRETURN rc = SQLPrimaryKeys(st.get(), nullptr, 0, owner.empty() ? nullptr : Text(owner),
-                                      owner.empty() ? 0 : static_cast<SQLSMALLINT>(owner.size()), Text(table),
-                                      static_cast<SQLSMALLINT>(table.size()));
+  SQLCHAR* const owner_arg = owner.empty() ? nullptr : Text(owner);
+  const SQLSMALLINT owner_len = owner.empty() ? 0 : static_cast<SQLSMALLINT>(owner.size());
+  SQLRETURN rc;
+  // Result columns: 4 COLUMN_NAME, 5 KEY_SEQ, 6 PK_NAME.
+  SQLUSMALLINT name_column = 4, seq_column = 5, pk_name_column = 6;
+  if (mysql_server_) {
+    // MariaDB Connector/ODBC gives each key column's position in the table
+    // as its KEY_SEQ, and the columns in table order: a key (c, a) would
+    // read as (a, c). The server's own catalog knows the key's order.
+    static const char kSql[] =
+        "select column_name, ordinal_position, constraint_name from information_schema.key_column_usage"
+        " where table_schema = coalesce(?, database()) and table_name = ? and constraint_name = 'PRIMARY'"
+        " order by ordinal_position";
+    SQLLEN owner_ind = owner.empty() ? SQL_NULL_DATA : static_cast<SQLLEN>(owner.size());
+    SQLLEN table_ind = static_cast<SQLLEN>(table.size());
+    rc = SQLPrepare(st.get(), Text(kSql), SQL_NTS);
+    if (SQL_SUCCEEDED(rc))
+      rc = SQLBindParameter(st.get(), 1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, owner.size() + 1, 0,
+                            owner_arg, owner_len, &owner_ind);
+    if (SQL_SUCCEEDED(rc))
+      rc = SQLBindParameter(st.get(), 2, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, table.size() + 1, 0,
+                            Text(table), table_ind, &table_ind);
+    if (SQL_SUCCEEDED(rc)) rc = SQLExecute(st.get());
+    name_column = 1;
+    seq_column = 2;
+    pk_name_column = 3;
+  } else {
+    rc = owner_is_catalog_ ? SQLPrimaryKeys(st.get(), owner_arg, owner_len, nullptr, 0, Text(table),
+                                            static_cast<SQLSMALLINT>(table.size()))
+                           : SQLPrimaryKeys(st.get(), nullptr, 0, owner_arg, owner_len, Text(table),
+                                            static_cast<SQLSMALLINT>(table.size()));
+  }
   if (!SQL_SUCCEEDED(rc)) return StatementFail(st.get(), "SQLPrimaryKeys");
   std::string name, seq, pk_name;
   bool is_null = false;
@@ -695,8 +741,8 @@ DbStatus OdbcDB::DoGetPrimaryKeys(std::vector<PK_DESC>& out, const std::string& 
     const SQLRETURN f = SQLFetch(st.get());
     if (f == SQL_NO_DATA) break;
     if (!SQL_SUCCEEDED(f)) return StatementFail(st.get(), "SQLFetch");
-    if (!ReadText(st.get(), 4, name, is_null) || !ReadText(st.get(), 5, seq, is_null) ||
-        !ReadText(st.get(), 6, pk_name, is_null))
+    if (!ReadText(st.get(), name_column, name, is_null) || !ReadText(st.get(), seq_column, seq, is_null) ||
+        !ReadText(st.get(), pk_name_column, pk_name, is_null))
       return DbStatus::kError;
     PK_DESC pk(this, owner, name);
     pk.keySeq = std::atoi(seq.c_str());
@@ -716,17 +762,25 @@ DbStatus OdbcDB::DoGetTables(std::vector<TABLE_DESC>& out, const std::string& ow
   const std::string type = kind == 0 ? "TABLE" : "VIEW";
   TempStmt st(dbc_);
   if (st.get() == nullptr) return OdbcFail(SQL_HANDLE_DBC, dbc_, "SQLAllocHandle");
-  const SQLRETURN rc = SQLTables(st.get(), nullptr, 0, owner.empty() ? nullptr : Text(pattern),
-                                 owner.empty() ? 0 : static_cast<SQLSMALLINT>(pattern.size()), Text(all), SQL_NTS,
-                                 Text(type), SQL_NTS);
+  SQLCHAR* const owner_arg = owner.empty() ? nullptr : Text(pattern);
+  const SQLSMALLINT owner_len = owner.empty() ? 0 : static_cast<SQLSMALLINT>(pattern.size());
+  const SQLRETURN rc =
+      owner_is_catalog_
+          ? SQLTables(st.get(), owner_arg, owner_len, nullptr, 0, Text(all), SQL_NTS, Text(type), SQL_NTS)
+          : SQLTables(st.get(), nullptr, 0, owner_arg, owner_len, Text(all), SQL_NTS, Text(type), SQL_NTS);
   if (!SQL_SUCCEEDED(rc)) return StatementFail(st.get(), "SQLTables");
+  // Result columns: 1 TABLE_CAT, 2 TABLE_SCHEM, 3 TABLE_NAME.
+  const SQLUSMALLINT owner_column = owner_is_catalog_ ? 1 : 2;
   std::string schema, name;
   bool is_null = false;
   for (;;) {
     const SQLRETURN f = SQLFetch(st.get());
     if (f == SQL_NO_DATA) break;
     if (!SQL_SUCCEEDED(f)) return StatementFail(st.get(), "SQLFetch");
-    if (!ReadText(st.get(), 2, schema, is_null) || !ReadText(st.get(), 3, name, is_null)) return DbStatus::kError;
+    if (!ReadText(st.get(), owner_column, schema, is_null) || !ReadText(st.get(), 3, name, is_null))
+      return DbStatus::kError;
+    // A driver that reads the owner loosely lists other owners' tables too.
+    if (!owner.empty() && schema != owner) continue;
     TABLE_DESC t(this, schema, name);
     t.kind = kind;
     out.push_back(std::move(t));
@@ -751,12 +805,17 @@ DbStatus OdbcDB::DoGetColumns(std::vector<ColumnEntry>& out, const std::string& 
   const std::string all = "%";
   TempStmt st(dbc_);
   if (st.get() == nullptr) return OdbcFail(SQL_HANDLE_DBC, dbc_, "SQLAllocHandle");
+  // A catalog argument is no pattern: the owner goes as it is.
   const SQLRETURN rc =
-      SQLColumns(st.get(), nullptr, 0, owner.empty() ? nullptr : Text(schema_pattern),
-                 owner.empty() ? 0 : static_cast<SQLSMALLINT>(schema_pattern.size()), Text(table_pattern),
-                 static_cast<SQLSMALLINT>(table_pattern.size()), Text(all), SQL_NTS);
+      owner_is_catalog_
+          ? SQLColumns(st.get(), owner.empty() ? nullptr : Text(owner),
+                       owner.empty() ? 0 : static_cast<SQLSMALLINT>(owner.size()), nullptr, 0, Text(table_pattern),
+                       static_cast<SQLSMALLINT>(table_pattern.size()), Text(all), SQL_NTS)
+          : SQLColumns(st.get(), nullptr, 0, owner.empty() ? nullptr : Text(schema_pattern),
+                       owner.empty() ? 0 : static_cast<SQLSMALLINT>(schema_pattern.size()), Text(table_pattern),
+                       static_cast<SQLSMALLINT>(table_pattern.size()), Text(all), SQL_NTS);
   if (!SQL_SUCCEEDED(rc)) return StatementFail(st.get(), "SQLColumns");
-  // Result columns: 2 TABLE_SCHEM, 3 TABLE_NAME, 4 COLUMN_NAME, 5 DATA_TYPE,
+  // Result columns: 1 TABLE_CAT, 2 TABLE_SCHEM, 3 TABLE_NAME, 4 COLUMN_NAME, 5 DATA_TYPE,
   // 6 TYPE_NAME, 7 COLUMN_SIZE, 9 DECIMAL_DIGITS, 11 NULLABLE, 17
   // ORDINAL_POSITION. A driver without an escape (or one that reads the
   // pattern loosely) may list other tables too: only exact names are kept,
@@ -770,7 +829,7 @@ DbStatus OdbcDB::DoGetColumns(std::vector<ColumnEntry>& out, const std::string& 
     const SQLRETURN f = SQLFetch(st.get());
     if (f == SQL_NO_DATA) break;
     if (!SQL_SUCCEEDED(f)) return StatementFail(st.get(), "SQLFetch");
-    if (!ReadText(st.get(), 2, schema, is_null) || !ReadText(st.get(), 3, name, is_null) ||
+    if (!ReadText(st.get(), owner_is_catalog_ ? 1 : 2, schema, is_null) || !ReadText(st.get(), 3, name, is_null) ||
         !ReadText(st.get(), 4, column, is_null) || !ReadText(st.get(), 5, type, is_null) ||
         !ReadText(st.get(), 6, type_name, is_null) || !ReadText(st.get(), 7, size, is_null) ||
         !ReadText(st.get(), 9, decimals, is_null) || !ReadText(st.get(), 11, nullable, is_null) ||

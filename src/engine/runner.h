@@ -169,6 +169,9 @@ class Runner {
   // report outside console mode when the setting OpenReport is on and this
   // run wrote it.
   void FinishRun(ExecutionPage* page, int32_t kind, const std::string& report_file);
+  // The run's rules as the summary of its report lists them: from
+  // outcome.ruleResults and outcome.failures, in project order.
+  std::vector<ReportRule> SummaryRules() const;
 
   // ---- Preview (runner_preview.cpp) ---------------------------------------
 

@@ -8,6 +8,7 @@
 #include "common/ui_services.h"
 #include "engine/exec_page.h"
 #include "engine/key_names.h"
+#include "engine/row_estimate.h"
 #include "engine/runner.h"
 #include "engine/value_compare.h"
 #include "project/rule.h"
@@ -122,15 +123,22 @@ int32_t Runner::PrepareTable(int32_t index) {
     filter = " where " + tableWheres[index] + "\n";
   }
 
-  // ExecuteOne: should the lexer and the database ever disagree, a text of
-  // two statements still fails instead of running the second.
+  // The row count serves the progress display only: a console run that
+  // shows none reads the table once. Where the database keeps an estimate
+  // of an unfiltered table's size, it stands in for a count that would be a
+  // second full scan. ExecuteOne: should the lexer and the database ever
+  // disagree, a text of two statements still fails instead of running the
+  // second.
   PumpMessage();
-  if (!CDB::isOK(db.ExecuteOne("select count(*) from " + tableFullName + filter, 0))) {
-    ReadFailed(index, filter);
-    return 0;
+  rowCount = 0;
+  if (ShowsProgress() && (!filter.empty() || !EstimateTableRows(db, tableFullName, rowCount))) {
+    if (!CDB::isOK(db.ExecuteOne("select count(*) from " + tableFullName + filter, 0))) {
+      ReadFailed(index, filter);
+      return 0;
+    }
+    if (CDB::isOK(db.Fetch(0))) db.GetDataInt(1, rowCount, 0, 0);
+    db.CloseCursor(0);
   }
-  if (CDB::isOK(db.Fetch(0))) db.GetDataInt(1, rowCount, 0, 0);
-  db.CloseCursor(0);
 
   PumpMessage();
   if (show)

@@ -16,7 +16,10 @@ struct TableProgress {
   int32_t kind = 0;        // the run's kind: 0 verification, 1 cleaning
   std::string_view table;  // the table's name as the rules give it; valid for the call
   int64_t rowsRead = 0;    // rows read so far in this scan of the table
-  int64_t rowsTotal = 0;   // what the count query gave for the scan
+  // The rows the scan is expected to read: a count, or the database's
+  // estimate (engine/row_estimate.h), which may be below the rows read;
+  // 0 when unknown.
+  int64_t rowsTotal = 0;
   bool done = false;       // the last report of this scan
 };
 

@@ -34,6 +34,8 @@
 #include "gui/log_page_view.h"
 #include "gui/page.h"
 #include "gui/placeholder_page.h"
+#include "gui/properties_page_view.h"
+#include "gui/report_page.h"
 #include "gui/rule_command_target.h"
 #include "gui/rule_editor_dialog.h"
 #include "gui/rule_list_page.h"
@@ -189,6 +191,10 @@ void MainWindow::BuildPages() {
       pages_[i] = new LogPageView(theLog, stack_);
     else if (i == kConsolePage)
       pages_[i] = new SqlConsolePage(model_.Settings(), [] { return MainSession.get(); }, stack_);
+    else if (i == kPropertiesPage)
+      pages_[i] = new PropertiesPageView(model_, stack_);
+    else if (i >= kVerifyReportPage && i <= kProjectReportPage)
+      pages_[i] = new ReportPage(model_, i - kVerifyReportPage, stack_);
     else
       pages_[i] =
           new PlaceholderPage(kPages[i].kind, tr(kPages[i].caption), kPages[i].help, stack_);
@@ -338,7 +344,10 @@ void MainWindow::BuildActions() {
   exit_ = make("actionExit", tr("E&xit"));
   addRule_ = make("actionAddRule", tr("&Add Rule..."));
   modifyRule_ = make("actionModifyRule", tr("&Modify the Rule..."));
-  dropRule_ = make("actionDropRule", tr("&Drop the Rule"));
+  // "Del" is shown beside the item but is no shortcut of the window: the Del
+  // key belongs to the text boxes, and the rule list pages take it
+  // themselves (on its release, while the page has the focus).
+  dropRule_ = make("actionDropRule", tr("&Drop the Rule\tDel"));
   toggleRule_ = make("actionEnableDisableRule", tr("&Enable or Disable the Rule"));
   toggleRule_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
   runVerification_ =

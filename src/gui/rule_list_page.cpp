@@ -19,6 +19,10 @@ namespace {
 
 // Narrower than this a saved width would hide its column.
 constexpr int kMinColumnWidth = 16;
+// The Description column, which takes the free width.
+constexpr int kDescriptionColumn = 1;
+// Above and below a row's line of text.
+constexpr int kRowPadding = 6;
 
 QPushButton* MakeButton(const char* text, const char* name, QWidget* parent) {
   auto* button = new QPushButton(QString::fromUtf8(text), parent);
@@ -52,6 +56,9 @@ RuleListPage::RuleListPage(AppModel& model, int kind, RuleEditorLauncher editor,
   // One height for every row: the view then never measures rows it does not
   // show, however long the list.
   table_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  const int rowHeight = table_->fontMetrics().height() + kRowPadding;
+  table_->verticalHeader()->setMinimumSectionSize(rowHeight);
+  table_->verticalHeader()->setDefaultSectionSize(rowHeight);
   table_->horizontalHeader()->setSectionsClickable(false);
   table_->horizontalHeader()->setHighlightSections(false);
   table_->horizontalHeader()->setStretchLastSection(false);
@@ -64,6 +71,16 @@ RuleListPage::RuleListPage(AppModel& model, int kind, RuleEditorLauncher editor,
   for (int c = 0; c < kRuleListColumns; ++c)
     table_->horizontalHeader()->resizeSection(
         c, std::max(kMinColumnWidth, app_.Settings().getInt(RuleListWidthKey(c))));
+  descriptionWidth_ = table_->horizontalHeader()->sectionSize(kDescriptionColumn);
+  // A column the user resizes: the Description column's new width becomes
+  // its own, and the free width is shared out again.
+  connect(table_->horizontalHeader(), &QHeaderView::sectionResized, this,
+          [this](int column, int, int size) {
+            if (fitting_) return;
+            if (column == kDescriptionColumn) descriptionWidth_ = size;
+            FitDescription();
+          });
+  table_->viewport()->installEventFilter(this);
   table_->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(table_, &QWidget::customContextMenuRequested, this, &RuleListPage::ShowMenu);
   connect(table_, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
@@ -117,7 +134,9 @@ RuleListPage::~RuleListPage() { app_.RemoveListsReplacedListener(listener_); }
 
 void RuleListPage::Deactivate() {
   for (int c = 0; c < kRuleListColumns; ++c)
-    app_.Settings().setInt(RuleListWidthKey(c), table_->horizontalHeader()->sectionSize(c));
+    app_.Settings().setInt(RuleListWidthKey(c), c == kDescriptionColumn
+                                                    ? descriptionWidth_
+                                                    : table_->horizontalHeader()->sectionSize(c));
   app_.Settings().SaveData();
   Page::Deactivate();
 }
@@ -186,6 +205,23 @@ void RuleListPage::Reload() { table_model_->Reload(); }
 void RuleListPage::ShowMenu(const QPoint& where) {
   // The chosen item runs as a command; closing the menu runs nothing.
   menu_->popup(table_->viewport()->mapToGlobal(where));
+}
+
+void RuleListPage::FitDescription() {
+  QHeaderView* header = table_->horizontalHeader();
+  int others = 0;
+  for (int c = 0; c < kRuleListColumns; ++c)
+    if (c != kDescriptionColumn) others += header->sectionSize(c);
+  const int width = std::max(descriptionWidth_, table_->viewport()->width() - others);
+  if (header->sectionSize(kDescriptionColumn) == width) return;
+  fitting_ = true;
+  header->resizeSection(kDescriptionColumn, width);
+  fitting_ = false;
+}
+
+bool RuleListPage::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == table_->viewport() && event->type() == QEvent::Resize) FitDescription();
+  return Page::eventFilter(watched, event);
 }
 
 void RuleListPage::keyReleaseEvent(QKeyEvent* event) {

@@ -7,8 +7,12 @@
 // Run All Rules are asked of the main window through the signals.
 //
 // The column widths come from the settings "P_W1".."P_W4" and go back there
-// when the page is left. The rows are rebuilt whenever the model reports
-// that a load or New Project replaced the lists.
+// when the page is left. The Description column also takes the list's free
+// width: it is never narrower than its own width (the saved one, or the one
+// the user dragged it to) and fills what the other three columns leave, so a
+// long description is not cut while the list has room; its own width is what
+// is saved. Rows are one line of text high. The rows are rebuilt whenever
+// the model reports that a load or New Project replaced the lists.
 
 #include <QString>
 
@@ -72,10 +76,13 @@ class RuleListPage : public Page, public RuleCommandTarget {
   // The Del key, released while the page (or one of its controls) has the
   // keyboard focus, removes the selected rule.
   void keyReleaseEvent(QKeyEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void ApplyChange(const RowChange& change);
   void ShowMenu(const QPoint& where);
+  // Gives the Description column the free width of the list (see above).
+  void FitDescription();
 
   AppModel& app_;
   RuleListPageModel rules_;
@@ -88,4 +95,6 @@ class RuleListPage : public Page, public RuleCommandTarget {
   QPushButton* run_one_ = nullptr;
   QPushButton* run_all_ = nullptr;
   int listener_ = 0;
+  int descriptionWidth_ = 0;  // the Description column's own width
+  bool fitting_ = false;      // FitDescription is resizing the column
 };

@@ -10,7 +10,11 @@ int RuleTableModel::columnCount(const QModelIndex& parent) const {
 }
 
 QVariant RuleTableModel::data(const QModelIndex& index, int role) const {
-  if (!index.isValid() || role != Qt::DisplayRole) return QVariant();
+  if (!index.isValid()) return QVariant();
+  // A description or note cut by its column's width is shown whole as the
+  // cell's tooltip.
+  const bool tip = role == Qt::ToolTipRole && (index.column() == 1 || index.column() == 2);
+  if (role != Qt::DisplayRole && !tip) return QVariant();
   return QString::fromStdString(rules_.Cell(index.row(), index.column()));
 }
 

@@ -9,12 +9,25 @@
 
 #include "gui/help_window.h"
 
+namespace {
+constexpr int kWidth = 360;
+constexpr int kHeight = 460;
+}  // namespace
+
 UniqueKeyDialog::UniqueKeyDialog(CDB* session, const std::string& table, const std::vector<std::string>& keys,
                                  QWidget* parent)
     : QDialog(parent), choice_(session, table, keys) {
   setObjectName("uniqueKeyDialog");
   setWindowTitle(QString::fromUtf8(unique_key_text::kTitle));
   auto* layout = new QVBoxLayout(this);
+
+  // Which table's columns these are: the rule's table as written.
+  auto* tableName = new QLabel(
+      QString::fromUtf8(unique_key_text::kTableLabel) + QString::fromStdString(table), this);
+  tableName->setObjectName("keyTable");
+  tableName->setTextFormat(Qt::PlainText);
+  tableName->setWordWrap(true);
+  layout->addWidget(tableName);
 
   auto* problem = new QLabel(QString::fromStdString(choice_.Problem()), this);
   problem->setObjectName("keyProblem");
@@ -52,6 +65,8 @@ UniqueKeyDialog::UniqueKeyDialog(CDB* session, const std::string& table, const s
   connect(help, &QAction::triggered, this,
           [this] { ShowHelp(this, QString::fromUtf8(unique_key_text::kHelpTopic)); });
   addAction(help);
+  // Room for a table's usual number of columns without scrolling.
+  resize(sizeHint().expandedTo(QSize(kWidth, kHeight)));
 }
 
 void UniqueKeyDialog::accept() {

@@ -1,7 +1,8 @@
 #pragma once
 // UniqueKeyDialog: "Select Unique Key Columns", the modal dialog in which
 // the verification rule editor picks the columns that identify a row of the
-// rule's table (the rule's Key list). It shows UniqueKeyChoice: the table's
+// rule's table (the rule's Key list). It names the table ("Table: " and the
+// rule's table as written) and shows UniqueKeyChoice: the table's
 // columns in the table's order, the current key preselected, key entries
 // that are no column kept after them in italics and marked; several items
 // may be selected (a click toggles one). OK hands the selection back in

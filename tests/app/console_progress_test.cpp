@@ -18,8 +18,11 @@ TEST(ConsoleProgressTest, TheLineSaysTheRowsTheRateAndTheTimeLeft) {
       {1, 1000, 1000000, false, 1, "cleaning: cars, 1,000 of 1,000,000 rows, 1,000 rows/s, 16 min 39 s left"},
       {1, 10, 1000000, false, 1, "cleaning: cars, 10 of 1,000,000 rows, 10 rows/s, 27 h 46 min left"},
       {0, 99000, 99000, true, 2, "verification: cars, 99,000 of 99,000 rows, 49,500 rows/s, done"},
-      // More rows than the count query said (rows added meanwhile): no time left.
-      {0, 120, 100, false, 1, "verification: cars, 120 of 100 rows, 120 rows/s"},
+      // More rows than the count or the database's estimate said (rows added
+      // meanwhile, a stale estimate): the total is dropped, no time left.
+      {0, 120, 100, false, 1, "verification: cars, 120 rows, 120 rows/s"},
+      {0, 120, 100, true, 1, "verification: cars, 120 rows, 120 rows/s, done"},
+      {0, 1, 0, false, 0, "verification: cars, 1 row"},
       {0, 0, 0, true, 0, "verification: cars, 0 rows, done"},
   };
   for (const auto& c : cases) {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "app/app_model.h"
 #include "app/global_sessions.h"
 #include "app/program_settings.h"
@@ -23,7 +25,7 @@ struct Fixture {
   AppModel model{settings, ui, sessions, false};
 };
 
-TEST(ProjectReportCommandTest, WritesTheRulesAsTheyStand) {
+TEST(ProjectReportCommandTest, CommitsBothRuleListsFirst) {
   Fixture f;
   Rule r;
   r.isVeldra = 0;
@@ -31,18 +33,23 @@ TEST(ProjectReportCommandTest, WritesTheRulesAsTheyStand) {
   r.column = "email";
   r.note = "Every customer has an e-mail address";
   f.model.rules.Append(r);
-  // A rule only in the list's working copy is not in the report: the lists
-  // are not committed first.
-  Rule pending = r;
-  pending.note = "still being edited";
-  f.model.verifyList.rules.push_back(pending);
+  // Both pages' edits not committed yet: a changed verification rule and a
+  // new cleaning rule, only in the lists' working copies.
+  f.model.verifyList.Refill(f.model.rules);
+  f.model.verifyList.rules[0].note = "Edited on the page";
+  Rule clean = r;
+  clean.isVeldra = 1;
+  clean.note = "Trim the e-mail address";
+  f.model.cleanList.rules.push_back(clean);
   f.ui.save_files.push_back(f.dir.File("report.html"));
   std::string written;
   EXPECT_EQ(SaveProjectReportCommand(f.model, &written), ProjectReportResult::kWritten);
   EXPECT_EQ(written, f.dir.File("report.html"));
   const std::string html = ReadFile(written);
-  EXPECT_NE(html.find("Every customer has an e-mail address"), std::string::npos);
-  EXPECT_EQ(html.find("still being edited"), std::string::npos);
+  EXPECT_NE(html.find("Edited on the page"), std::string::npos);
+  EXPECT_EQ(html.find("Every customer has an e-mail address"), std::string::npos);
+  EXPECT_NE(html.find("Cleaning Rules, 1 item<"), std::string::npos);
+  EXPECT_NE(html.find("Trim the e-mail address"), std::string::npos);
   EXPECT_TRUE(f.ui.messages.empty());
 }
 
@@ -52,15 +59,27 @@ TEST(ProjectReportCommandTest, CancelledWritesNothing) {
   EXPECT_TRUE(f.ui.messages.empty());
 }
 
-TEST(ProjectReportCommandTest, AFileThatCannotBeWrittenIsSaid) {
+// The message names the file and the system's reason.
+TEST(ProjectReportCommandTest, AFileThatCannotBeWrittenIsSaidWithItsReason) {
   Fixture f;
-  const std::string path = f.dir.File("no such folder/report.html");
-  f.ui.save_files.push_back(path);
-  EXPECT_EQ(SaveProjectReportCommand(f.model), ProjectReportResult::kFailed);
-  ASSERT_EQ(f.ui.messages.size(), 1u);
-  EXPECT_EQ(f.ui.messages[0].text, "The project report could not be written to " + path);
-  EXPECT_EQ(f.ui.messages[0].caption, "Error");
-  EXPECT_EQ(f.ui.messages[0].icon, MsgIcon::kError);
+  std::filesystem::create_directories(f.dir.File("a folder.html"));
+  const struct {
+    std::string path;
+    std::string reason;
+  } kCases[] = {
+      {f.dir.File("no such folder/report.html"), "No such file or directory"},
+      {f.dir.File("a folder.html"), "Is a directory"},
+  };
+  for (const auto& c : kCases) {
+    f.ui.messages.clear();
+    f.ui.save_files.push_back(c.path);
+    EXPECT_EQ(SaveProjectReportCommand(f.model), ProjectReportResult::kFailed) << c.path;
+    ASSERT_EQ(f.ui.messages.size(), 1u) << c.path;
+    EXPECT_EQ(f.ui.messages[0].text,
+              "The project report could not be written to " + c.path + ":\n" + c.reason);
+    EXPECT_EQ(f.ui.messages[0].caption, "Error");
+    EXPECT_EQ(f.ui.messages[0].icon, MsgIcon::kError);
+  }
 }
 
 }  // namespace

@@ -251,7 +251,8 @@ TEST_F(RowSourceTest, ConsoleModeLeavesThePageAlone) {
   ASSERT_EQ(bench_->Prepare("T"), 1);
   ASSERT_EQ(bench_->page.LineCount(), 1u);
   EXPECT_EQ(bench_->page.Text(0, 1), "from before");
-  EXPECT_EQ(bench_->runner->rowCount, 10);
+  // Nor is the table counted: no progress is shown.
+  EXPECT_EQ(bench_->runner->rowCount, 0);
 }
 
 }  // namespace

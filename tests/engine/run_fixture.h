@@ -15,6 +15,7 @@
 #include "engine/runner.h"
 #include "engine/statement_exec.h"
 #include "engine/statement_review_host.h"
+#include "engine/table_progress.h"
 #include "project/rule.h"
 #include "project/rule_collection.h"
 #include "support/scripted_ui.h"
@@ -71,6 +72,9 @@ struct RunBench {
   ScriptedReviewer reviewer;
   int32_t console = 0;
   volatile int32_t stop = 0;
+  // Makes the runner anew with `display` as the console's progress display
+  // (empty: none is shown, as for a console run into a pipe).
+  void ShowProgress(TableProgressFn display);
   TempDir dir;
   std::unique_ptr<Runner> runner;
 };

@@ -50,6 +50,10 @@ RunBench::RunBench(int32_t dsType, const std::string& connection_string)
   settings.Add("NullIsNull", 1, 0, "0");
   settings.Add("DateConversion", 0, 0, "");
   settings.Add("OpenReport", 1, 0, "0");
+  ShowProgress(nullptr);
+}
+
+void RunBench::ShowProgress(TableProgressFn display) {
   RunnerHost host;
   host.rules = &rules;
   host.mainSession = [this] { return main.get(); };
@@ -60,6 +64,7 @@ RunBench::RunBench(int32_t dsType, const std::string& connection_string)
   host.stopRequested = &stop;
   host.libraryPath = enginetest::LibraryFile();
   host.reviewer = &reviewer;
+  host.tableProgress = std::move(display);
   runner = std::make_unique<Runner>(std::move(host));
 }
 

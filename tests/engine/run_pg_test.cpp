@@ -45,6 +45,68 @@ class RunPgTest : public ::testing::Test {
   std::unique_ptr<RunBench> bench_;
 };
 
+// A console run's progress takes an analyzed table's size from the server's
+// estimate instead of counting it, and counts a table without one (never
+// analyzed) or a filtered scan; the report is the same either way.
+TEST_F(RunPgTest, ProgressUsesTheServersEstimateWhereItHasOne) {
+  Make(R"(
+    drop table if exists run_pg_est_a, run_pg_est_b;
+    create table run_pg_est_a (id integer primary key, qty integer);
+    insert into run_pg_est_a select g, g from generate_series(1, 40) g;
+    analyze run_pg_est_a;
+    insert into run_pg_est_a values (41, 41), (42, 42);
+    create table run_pg_est_b (id integer primary key, qty integer);
+    insert into run_pg_est_b values (1, 1), (2, 50);
+  )");
+  std::vector<std::string> seen;
+  DbFaultPlan watch;
+  watch.refuse = [&seen](const std::string& sql) {
+    seen.push_back(sql);
+    return false;
+  };
+  bench_->main->InjectFaults(watch);
+  std::vector<TableProgress> told;
+  bench_->ShowProgress([&told](const TableProgress& p) {
+    if (p.done) told.push_back(p);
+  });
+  bench_->console = 1;
+  Rule a = MakeRule("run_pg_est_a", "qty", kCheckInRange);
+  a.from = "1";
+  a.to = "40";
+  Rule b = MakeRule("run_pg_est_b", "qty", kCheckInRange);
+  b.from = "1";
+  b.to = "40";
+  Rule filtered = b;
+  filtered.where = "id > 0";
+  bench_->SetRules({a, b, filtered});
+  const std::string report = bench_->dir.File("est.txt");
+  bench_->Verify(report);
+
+  std::vector<std::string> counted;
+  for (const std::string& sql : seen)
+    if (sql.rfind("select count(*)", 0) == 0) counted.push_back(sql);
+  ASSERT_EQ(counted.size(), 2u);
+  EXPECT_NE(counted[0].find("run_pg_est_b"), std::string::npos);
+  EXPECT_NE(counted[1].find("where id > 0"), std::string::npos);
+  ASSERT_EQ(told.size(), 3u);
+  EXPECT_EQ(told[0].rowsTotal, 40);  // the estimate, two rows behind
+  EXPECT_EQ(told[0].rowsRead, 42);
+  EXPECT_EQ(told[1].rowsTotal, 2);
+  EXPECT_EQ(told[2].rowsTotal, 2);
+
+  // Without a progress display nothing is counted or estimated, and the
+  // report is the same.
+  bench_->ShowProgress(nullptr);
+  seen.clear();
+  const std::string quiet = bench_->dir.File("quiet.txt");
+  bench_->Verify(quiet);
+  for (const std::string& sql : seen) {
+    EXPECT_EQ(sql.find("count(*)"), std::string::npos) << sql;
+    EXPECT_EQ(sql.find("reltuples"), std::string::npos) << sql;
+  }
+  EXPECT_EQ(RunBench::ReportLines(quiet), RunBench::ReportLines(report));
+}
+
 TEST_F(RunPgTest, VerificationAndCleaningEndToEnd) {
   Make(R"(
     drop table if exists run_pg_e2e;

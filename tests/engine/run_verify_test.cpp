@@ -196,10 +196,14 @@ TEST_F(RunVerifyTest, ReportHeadersNameTheKeyOfTheirRecords) {
     for (size_t at = html.find(what); at != std::string::npos; at = html.find(what, at + 1)) ++n;
     return n;
   };
-  EXPECT_EQ(count("<td><b>Key: id</b></td>"), 1u) << html;
+  // An HTML report gives every rule a group of its own (A, B, C), each
+  // headed by its table and the key of its records.
+  EXPECT_EQ(count("<td><b>Key: id</b></td>"), 2u) << html;
   EXPECT_EQ(count("<td><b>Key: qty</b></td>"), 1u);
   EXPECT_EQ(count("No Primary Key"), 0u);
-  EXPECT_EQ(count("<b>Table 'orders'</b>"), 2u);
+  EXPECT_EQ(count("<b>Table 'orders'</b>"), 3u);
+  EXPECT_LT(html.find("<td>1</td><td>1</td><td>id</td>"), html.find("<td><b>Key: qty</b></td>"))
+      << "rule A's records come first";
   EXPECT_EQ(log.Count(fallback), 2u) << "once per run";
 }
 
@@ -304,6 +308,50 @@ TEST_F(RunVerifyTest, TablesThatCannotBeReadAreSkipped) {
   bench_->SetRules({QtyRule()});
   bench_->main->Disconnect();
   EXPECT_EQ(bench_->Verify(report), 0);
+}
+
+// The table's row count serves the progress display only: a console run
+// that shows no progress reads each table once, and its report is the same.
+TEST_F(RunVerifyTest, RowsAreCountedOnlyWhereProgressIsShown) {
+  bench_->SetRules({QtyRule(), MakeRule("gone", "x", kCheckIsNull)});
+  std::vector<std::string> seen;
+  DbFaultPlan watch;
+  watch.refuse = [&seen](const std::string& sql) {
+    seen.push_back(sql);
+    return false;
+  };
+  bench_->main->InjectFaults(watch);
+  auto counts = [&seen] {
+    size_t n = 0;
+    for (const std::string& sql : seen) n += sql.rfind("select count(*)", 0) == 0 ? 1 : 0;
+    return n;
+  };
+
+  bench_->console = 1;
+  const std::string quiet = bench_->dir.File("quiet.txt");
+  bench_->Verify(quiet);
+  EXPECT_EQ(counts(), 0u);
+  // The table that cannot be read is still skipped (its select fails).
+  EXPECT_EQ(RunBench::ReportLines(quiet).size(), 3u);
+
+  std::vector<TableProgress> told;
+  bench_->ShowProgress([&told](const TableProgress& p) { told.push_back(p); });
+  seen.clear();
+  const std::string shown = bench_->dir.File("shown.txt");
+  bench_->Verify(shown);
+  EXPECT_EQ(counts(), 2u);  // one per table; SQLite keeps no estimate
+  ASSERT_FALSE(told.empty());
+  EXPECT_EQ(told.back().rowsTotal, 3);
+  EXPECT_EQ(told.back().rowsRead, 3);
+  EXPECT_EQ(RunBench::ReportLines(shown), RunBench::ReportLines(quiet));
+
+  // The window shows progress on its page: counted there too.
+  bench_->ShowProgress(nullptr);
+  bench_->console = 0;
+  seen.clear();
+  bench_->Verify(shown);
+  EXPECT_EQ(counts(), 2u);
+  EXPECT_EQ(bench_->PageLine(0), "Table '\"orders\"', 3 rows|3|3|2");
 }
 
 TEST_F(RunVerifyTest, ReportInAMissingFolderIsSkippedQuietly) {

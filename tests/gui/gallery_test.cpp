@@ -6,6 +6,7 @@
 #include <QString>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -153,7 +154,7 @@ TEST_F(GalleryTest, TheMainWindowsMenusToolbarAndTreeHoldTheProgramsTexts) {
       {"File", "Exit", ""},
       {"Rule", "Add Rule...", ""},
       {"Rule", "Modify the Rule...", ""},
-      {"Rule", "Drop the Rule", ""},
+      {"Rule", "Drop the Rule\tDel", ""},
       {"Rule", "Enable or Disable the Rule", "Ctrl+E"},
       {"Run", "Verification", "Ctrl+F"},
       {"Run", "Clearing", "Ctrl+R"},
@@ -205,6 +206,27 @@ TEST_F(GalleryTest, TheMainWindowsMenusToolbarAndTreeHoldTheProgramsTexts) {
       "  Verification", "  Report",    "  Clearing", "  Report",     "Settings", "Log",
       "SQL Console"};
   EXPECT_EQ(tree, kTree);
+}
+
+// The window on the properties page shows the demo project's properties,
+// with the project not modified by showing them.
+TEST_F(GalleryTest, ThePropertiesPictureShowsTheDemosProperties) {
+  const json& window = (*texts_)["texts"]["properties"];
+  ASSERT_TRUE(window.is_object()) << result_->err;
+  std::map<std::string, json> shown;
+  for (const json& w : window["widgets"])
+    if (w["visible"] == true && !w["objectName"].get<std::string>().empty())
+      shown[w["objectName"].get<std::string>()] = w;
+  EXPECT_EQ(shown["pageCaption"]["text"], "     Project Properties");
+  EXPECT_EQ(shown["author"]["text"], "QOR Data Veldra demo");
+  EXPECT_EQ(shown["description"]["text"],
+            "Verification demo: what is wrong in the shop's customers and orders.");
+  EXPECT_EQ(shown["verifyReport"]["text"], "out/verification-report.html");
+  EXPECT_EQ(shown["verifyFormat"]["currentText"], "HTML");
+  EXPECT_EQ(shown["clearFormat"]["currentText"], "HTML");
+  EXPECT_EQ(shown["macrosNote"]["text"], "$DATE$ and $TIME$ macros can be used in the file names.");
+  const std::string title = window["title"];
+  EXPECT_EQ(title.find('*'), std::string::npos) << title;
 }
 
 TEST_F(GalleryTest, LeavesTheUsersSettingsAndLogAlone) {

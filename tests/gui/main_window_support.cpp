@@ -53,6 +53,10 @@ void ModalAnswerer::Poll() {
   }
   if (auto* files = qobject_cast<QFileDialog*>(modal)) {
     seen << files->windowTitle() + ": (dialog)";
+    auto* name_box = files->findChild<QLineEdit*>("fileNameEdit");
+    fileDialogs.append({files->windowTitle(), files->nameFilters(), files->defaultSuffix(),
+                        files->directory().absolutePath(),
+                        name_box != nullptr ? name_box->text() : QString()});
     if (fileToChoose.isEmpty()) {
       files->reject();
     } else {
@@ -61,7 +65,7 @@ void ModalAnswerer::Poll() {
       const QFileInfo chosen(fileToChoose);
       files->setDirectory(chosen.absolutePath());
       files->selectFile(fileToChoose);
-      if (auto* name = files->findChild<QLineEdit*>("fileNameEdit")) name->setText(chosen.fileName());
+      if (name_box != nullptr) name_box->setText(chosen.fileName());
       static_cast<QDialog*>(files)->accept();  // the dialog's own accept, public in QDialog
     }
     return;

@@ -44,6 +44,16 @@ class ModalAnswerer : public QObject {
   QList<QMessageBox::Icon> icons;
   // The path a file dialog is given before it is accepted ("" = cancel).
   QString fileToChoose;
+  // What each file dialog answered showed when it came up: its title,
+  // name filters, default extension, folder and the name in its name box.
+  struct FileDialogSeen {
+    QString title;
+    QStringList filters;
+    QString suffix;
+    QString folder;
+    QString name;
+  };
+  QList<FileDialogSeen> fileDialogs;
 
  private:
   void Poll();

@@ -137,8 +137,10 @@ TEST(MainWindowTest, MenusHoldEveryCommand) {
   EXPECT_EQ(menus["File"], QStringList({"Connect...", "Disconnect", "New Project", "Load Project...",
                                         "Save Project", "Save Project as...", "Recent Files",
                                         "Exit"}));
-  EXPECT_EQ(menus["Rule"], QStringList({"Add Rule...", "Modify the Rule...", "Drop the Rule",
+  EXPECT_EQ(menus["Rule"], QStringList({"Add Rule...", "Modify the Rule...", "Drop the Rule\tDel",
                                         "Enable or Disable the Rule"}));
+  // "Del" is shown only: the key stays with the text boxes and the pages.
+  EXPECT_TRUE(Action(*f.window, "actionDropRule")->shortcut().isEmpty());
   EXPECT_EQ(menus["Run"], QStringList({"Verification", "Clearing", "Stop Execution",
                                        "Run selected verification rule",
                                        "Run selected clear rule"}));
@@ -207,6 +209,8 @@ TEST(MainWindowTest, F1OpensTheTopicOfThePageShown) {
   const std::pair<int, const char*> cases[] = {
       {3, "logs.html"}, {0, "rules.html"}, {2, "veldra.html"}, {4, "settings.html"},
       {5, "log.html"},  {7, "prprops.html"}, {9, "view.html"}, {10, "index.html"}};
+  // The cleaning report page says that there is no report yet.
+  ModalAnswerer answer;
   for (const auto& [page, topic] : cases) {
     f.window->findChild<QTreeWidget*>("navigationTree")->setCurrentItem(f.window->TreeItem(page));
     ASSERT_EQ(f.window->CurrentPage(), page);
@@ -216,6 +220,8 @@ TEST(MainWindowTest, F1OpensTheTopicOfThePageShown) {
     ASSERT_NE(help, nullptr);
     EXPECT_EQ(help->Browser()->source().fileName(), topic) << page;
   }
+  EXPECT_EQ(answer.seen, QStringList(": The report file is not specified or not created yet.\n"
+                                     "Open \"Project Properties\" page for details."));
   // One help window for them all; the Help menu's Index opens the contents.
   EXPECT_EQ(f.window->findChildren<HelpWindow*>().size(), 1);
   Action(*f.window, "actionHelpIndex")->trigger();

@@ -254,6 +254,42 @@ TEST(RuleListPageWidgetTest, WidthsComeFromTheSettingsAndAreSavedOnLeaving) {
   EXPECT_EQ(reread.getInt("P_W4"), 45);
 }
 
+// The Description column takes the width the other columns leave, never
+// less than its own width, and its own width is what is saved; rows are one
+// line of text high.
+TEST(RuleListPageWidgetTest, DescriptionFillsTheFreeWidthAndRowsAreOneLineHigh) {
+  Fixture f;
+  f.model.verifyList.rules.push_back(MakeRule(0, "c1", "a note"));
+  RuleListPage page(f.model, 0);
+  page.resize(900, 400);
+  page.show();
+  QTableView* list = List(page);
+  QHeaderView* header = list->horizontalHeader();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+  const int others = header->sectionSize(0) + header->sectionSize(2) + header->sectionSize(3);
+  EXPECT_EQ(others, 60 + 80 + 45);
+  EXPECT_EQ(header->sectionSize(1), list->viewport()->width() - others);
+  EXPECT_GT(header->sectionSize(1), 250);
+  EXPECT_LE(list->rowHeight(0), list->fontMetrics().height() + 8);
+
+  // A wider Note narrows the Description, down to its own width.
+  header->resizeSection(2, 200);
+  EXPECT_EQ(header->sectionSize(1), list->viewport()->width() - 60 - 200 - 45);
+  header->resizeSection(2, 800);
+  EXPECT_EQ(header->sectionSize(1), 250);
+  header->resizeSection(2, 80);
+  EXPECT_EQ(header->sectionSize(1), list->viewport()->width() - others);
+
+  // Saved: the Description's own width, not the filled one; a width the
+  // user drags it to becomes its own.
+  page.Deactivate();
+  EXPECT_EQ(f.settings.getInt("P_W2"), 250);
+  header->resizeSection(1, 1200);
+  page.Deactivate();
+  EXPECT_EQ(f.settings.getInt("P_W2"), 1200);
+  EXPECT_EQ(header->sectionSize(1), 1200);
+}
+
 TEST(RuleListPageWidgetTest, RowsAreRebuiltAfterALoadAndANewProject) {
   Fixture f;
   RuleCollection rules;

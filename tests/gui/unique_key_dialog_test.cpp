@@ -85,9 +85,10 @@ TEST(UniqueKeyDialogTest, ListsTheColumnsInOrderAndHandsBackTheSelectionInListOr
   Keys keys = {"id", "ID"};
   QStringList shown, selected;
   bool italic = false;
-  QString title;
+  QString title, table;
   WhenModal([&](UniqueKeyDialog& d) {
     title = d.windowTitle();
+    table = d.findChild<QLabel*>("keyTable")->text();
     QListWidget* list = List(d);
     for (int i = 0; i < list->count(); ++i) {
       shown << list->item(i)->text();
@@ -103,6 +104,7 @@ TEST(UniqueKeyDialogTest, ListsTheColumnsInOrderAndHandsBackTheSelectionInListOr
   });
   ASSERT_TRUE(UniqueKeyDialog::Ask(nullptr, f.db.get(), "[Order Lines]", keys));
   EXPECT_EQ(title, "Select Unique Key Columns");
+  EXPECT_EQ(table, "Table: [Order Lines]");
   EXPECT_EQ(shown, (QStringList{"zeta", "alpha", "mid col", "id", "ID   (not a column of the table)"}));
   EXPECT_EQ(selected, (QStringList{"id", "ID   (not a column of the table)"}));
   EXPECT_TRUE(italic);

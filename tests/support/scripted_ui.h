@@ -21,6 +21,16 @@ class ScriptedUi : public UiServices {
   std::deque<std::string> open_files;  // next paths for PickOpenFile ("" = cancel)
   std::deque<std::string> save_files;  // next paths for PickSaveFile ("" = cancel)
 
+  // What each PickSaveFile asked with: title, filter, default extension
+  // and the path it started from.
+  struct SaveRequest {
+    std::string title;
+    std::string filter;
+    std::string extension;
+    std::string start;
+  };
+  std::vector<SaveRequest> save_requests;
+
   std::vector<Shown> messages;
   std::vector<std::string> titles;
   std::vector<std::string> statuses;
@@ -39,8 +49,9 @@ class ScriptedUi : public UiServices {
   bool PickOpenFile(const std::string&, const std::string&, std::string& path) override {
     return Pick(open_files, path);
   }
-  bool PickSaveFile(const std::string&, const std::string&, const std::string&,
-                    std::string& path) override {
+  bool PickSaveFile(const std::string& title, const std::string& filter,
+                    const std::string& extension, std::string& path) override {
+    save_requests.push_back({title, filter, extension, path});
     return Pick(save_files, path);
   }
   void SetTitle(const std::string& title) override { titles.push_back(title); }

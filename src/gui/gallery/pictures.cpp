@@ -117,7 +117,7 @@ void MakeMainWindow(Scene& scene, Studio& studio) {
   constexpr char kName[] = "main-verification-execution";
   DemoWindow demo(scene, scene.demo.VerifyProject());
   if (!demo.Open(studio, kName)) return;
-  studio.Take("main-verification-rules", demo.window, kWindowWidth, kWindowHeight);
+  studio.Take("verification-rules", demo.window, kWindowWidth, kWindowHeight);
   demo.window.RunVerificationCommand();
   studio.Take(kName, demo.window, kWindowWidth, kWindowHeight);
 
@@ -128,7 +128,7 @@ void MakeMainWindow(Scene& scene, Studio& studio) {
   const Rule* keyed = PickRule(demo.model, 0, [](const Rule& r) { return r.table == "customers"; });
   if (keyed != nullptr) {
     UniqueKeyDialog keys(MainSession.get(), keyed->table, {}, &demo.window);
-    studio.Take("unique-key", keys, 0, 0);
+    studio.Take("unique-key-dialog", keys, 0, 0);
   }
 }
 
@@ -140,12 +140,22 @@ void MakeStatementReview(Scene& scene, Studio& studio) {
   DemoWindow demo(scene, scene.demo.CleanProject());
   if (!demo.Open(studio, kName)) return;
   demo.window.ShowPageIndex(2);
-  studio.Take("main-cleaning-rules", demo.window, kWindowWidth, kWindowHeight);
+  studio.Take("cleaning-rules", demo.window, kWindowWidth, kWindowHeight);
   TakeRuleEditor("rule-editor-clean", demo, studio, 1, PickRule(demo.model, 1, [](const Rule& r) {
                    return r.table == "orders";
                  }));
   studio.TakeModal(kName, [&] { demo.window.RunCleaningCommand(); }, 0, 0);
   studio.Take("main-cleaning-execution", demo.window, kWindowWidth, kWindowHeight);
+}
+
+// The main window on the properties page of the verification demo, as the
+// project file gives them.
+void MakeProperties(Scene& scene, Studio& studio) {
+  constexpr char kName[] = "properties";
+  DemoWindow demo(scene, scene.demo.VerifyProject());
+  if (!demo.Open(studio, kName)) return;
+  demo.window.ShowPageIndex(7);
+  studio.Take(kName, demo.window, kWindowWidth, kWindowHeight);
 }
 
 // The log page after the runs above.
@@ -222,6 +232,7 @@ std::vector<PictureMaker> Pictures() {
       {"main-verification-execution", "the main window", &MakeMainWindow},
       {"connection-dialog", "the connection dialog", &MakeConnectionDialog},
       {"statement-review", "the statement review dialog", &MakeStatementReview},
+      {"properties", "the project properties page", &MakeProperties},
       {"settings", "the settings page", &MakeSettings},
       {"sql-console", "the SQL console", &MakeSqlConsole},
       {"log", "the log page", &MakeLog},
