@@ -335,7 +335,7 @@ TEST_F(RunVerifyTest, RowsAreCountedOnlyWhereProgressIsShown) {
   EXPECT_EQ(RunBench::ReportLines(quiet).size(), 3u);
 
   std::vector<TableProgress> told;
-  bench_->ShowProgress([&told](const TableProgress& p) { told.push_back(p); });
+  bench_->Rebuild([&told](const TableProgress& p) { told.push_back(p); });
   seen.clear();
   const std::string shown = bench_->dir.File("shown.txt");
   bench_->Verify(shown);
@@ -346,7 +346,7 @@ TEST_F(RunVerifyTest, RowsAreCountedOnlyWhereProgressIsShown) {
   EXPECT_EQ(RunBench::ReportLines(shown), RunBench::ReportLines(quiet));
 
   // The window shows progress on its page: counted there too.
-  bench_->ShowProgress(nullptr);
+  bench_->Rebuild(nullptr);
   bench_->console = 0;
   seen.clear();
   bench_->Verify(shown);
