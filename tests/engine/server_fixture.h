@@ -24,12 +24,24 @@ struct Server {
   // A DateConversion setting that turns the text '%s' (YYYY-MM-DD) into a
   // date.
   const char* dateConversion;
+  // Statements that take and give back a lock of the server, named by the
+  // number in them (%d), for set-up that test programs running side by side
+  // must not do at once.
+  const char* lockFormat;
+  const char* unlockFormat;
+  // An insert that skips rows whose key is there already: the text before
+  // the table name and the text after the values.
+  const char* insertSkipping;
+  const char* insertSkippingEnd;
 
   friend void PrintTo(const Server& s, std::ostream* os) { *os << s.name; }
 };
 
 const Server& Postgres();
 const Server& MariaDb();
+
+// `sql` run by `server`'s setup under the lock numbered `lock`.
+int SetupLocked(const Server& server, int lock, const std::string& sql);
 
 // The first column of each row of `sql`, each row's columns joined with
 // ':' (NULL as "-"), rows joined with `separator`, read through an ODBC

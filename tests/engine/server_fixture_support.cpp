@@ -1,6 +1,7 @@
 #include "server_fixture.h"
 
 #include <memory>
+#include <string>
 
 #include "common/db.h"
 #include "support/mariadb.h"
@@ -17,13 +18,25 @@ int MariaDbSetup(const std::string& sql) {
 }  // namespace
 
 const Server& Postgres() {
-  static const Server s{"PostgreSQL", testpg::ConnectionString, testpg::Psql, "\"", "to_date('%s','YYYY-MM-DD')"};
+  static const Server s{"PostgreSQL", testpg::ConnectionString, testpg::Psql, "\"", "to_date('%s','YYYY-MM-DD')",
+                        "select pg_advisory_lock(%d);", "select pg_advisory_unlock(%d);", "insert into",
+                        " on conflict do nothing"};
   return s;
 }
 
 const Server& MariaDb() {
-  static const Server s{"MariaDB", testmy::ConnectionString, MariaDbSetup, "`", "str_to_date('%s','%Y-%m-%d')"};
+  static const Server s{"MariaDB", testmy::ConnectionString, MariaDbSetup, "`", "str_to_date('%s','%Y-%m-%d')",
+                        "select get_lock('veldra_%d', 120);", "select release_lock('veldra_%d');",
+                        "insert ignore into", ""};
   return s;
+}
+
+int SetupLocked(const Server& server, int lock, const std::string& sql) {
+  auto fill = [lock](std::string text) {
+    text.replace(text.find("%d"), 2, std::to_string(lock));
+    return text;
+  };
+  return server.setup(fill(server.lockFormat) + "\n" + sql + "\n" + fill(server.unlockFormat));
 }
 
 std::string Joined(const Server& server, const std::string& sql, const std::string& separator) {
