@@ -59,6 +59,9 @@ ConsoleRuns MakeEngineRuns() {
     Runner& runner = state->For(model);
     state->progress = options.progress;
     runner.allOrNothing = options.allOrNothing ? 1 : 0;
+    // A cleaning report is the record of the values its statements
+    // overwrite: it lists every change.
+    runner.report.SetRecordLimit(0);
     runner.RunCleaning(nullptr, -1, model.properties.GetClearFormat(), report);
     state->progress = nullptr;
     if (runner.outcome.reportWritten) model.properties.SetLastClearReport(runner.reportName);
@@ -68,6 +71,7 @@ ConsoleRuns MakeEngineRuns() {
     const std::string report = ResolveReportPath(model.CurrentPath(), model.properties.GetVerifyReport(0));
     Runner& runner = state->For(model);
     state->progress = options.progress;
+    runner.report.SetRecordLimit(model.properties.maxReportRows);
     runner.RunVerification(nullptr, -1, model.properties.GetVerifyFormat(), report);
     state->progress = nullptr;
     if (runner.outcome.reportWritten) model.properties.SetLastVerifyReport(runner.reportName);

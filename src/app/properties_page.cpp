@@ -77,6 +77,16 @@ bool PropertiesPageModel::SetFormat(int kind, int32_t format) {
   return true;
 }
 
+int32_t PropertiesPageModel::MaxReportRows() const { return model_.properties.maxReportRows; }
+
+bool PropertiesPageModel::SetMaxReportRows(int32_t rows) {
+  if (rows < 0 || rows > properties_text::kMaxReportRowsLimit) return false;
+  if (model_.properties.maxReportRows == rows) return false;
+  model_.properties.maxReportRows = rows;
+  model_.SetModified();
+  return true;
+}
+
 const char* PropertiesPageModel::DialogTitle(int kind) {
   return kind == 0 ? properties_text::kVerifyDialogTitle : properties_text::kClearDialogTitle;
 }

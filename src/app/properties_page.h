@@ -1,8 +1,9 @@
 #pragma once
 // PropertiesPageModel: the project properties page without widgets. The
 // page shows and edits AppModel::properties: the project's description and
-// author and, for each kind of run (0 verification, 1 cleaning), the format
-// and the file of its execution report.
+// author, for each kind of run (0 verification, 1 cleaning) the format and
+// the file of its execution report, and how many records of one rule an
+// HTML verification report lists.
 //
 // Every edit goes into the properties at once, so a run, a save or the
 // project report reads what the page shows without a commit step. The
@@ -35,6 +36,9 @@ inline constexpr char kVerifyFileLabel[] = "Report &File :";
 inline constexpr char kClearFormatLabel[] = "R&eport Format :";
 inline constexpr char kClearFileLabel[] = "Report Fi&le :";
 inline constexpr char kChooseFile[] = "...";
+inline constexpr char kMaxReportRowsLabel[] = "Records per rule in HTML reports (0 = all):";
+// The largest value of the records-per-rule box.
+inline constexpr int32_t kMaxReportRowsLimit = 100000000;
 inline constexpr char kMacrosNote[] = "$DATE$ and $TIME$ macros can be used in the file names.";
 inline constexpr char kVerifyDialogTitle[] = "Save Verification Report to";
 inline constexpr char kClearDialogTitle[] = "Save Clearing Report to";
@@ -82,6 +86,12 @@ class PropertiesPageModel {
   // Stores `format` (a list entry, 0..2; anything else is ignored and
   // answers false). True, and the project marked modified, when it changed.
   bool SetFormat(int kind, int32_t format);
+
+  // How many records of one rule an HTML verification report lists (0 all).
+  int32_t MaxReportRows() const;
+  // Stores `rows` (0..kMaxReportRowsLimit; anything else is ignored and
+  // answers false). True, and the project marked modified, when it changed.
+  bool SetMaxReportRows(int32_t rows);
 
   // The save dialog's title for `kind`.
   static const char* DialogTitle(int kind);

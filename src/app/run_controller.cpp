@@ -125,6 +125,10 @@ void RunController::Run(int32_t kind, int32_t index) {
       model_.CurrentPath(), verification ? p.GetVerifyReport(0) : p.GetClearReport(0));
   Runner& runner = TheRunner();
   ExecutionPage& page = Page(kind);
+  // The console run sets the same limit (app/engine_runs.cpp): both write
+  // their reports through the Runner's one writer. A cleaning report is the
+  // record of the values its statements overwrite: it lists every change.
+  runner.report.SetRecordLimit(verification ? p.maxReportRows : 0);
   if (verification)
     runner.RunVerification(&page, index, p.GetVerifyFormat(), report);
   else

@@ -11,9 +11,11 @@ std::string HTML::Attributes(const char* attributes) {
   return a;
 }
 
-void HTML::Head(const std::string& title, const char*, int body) {
+void HTML::Head(const std::string& title, const char* style, int body) {
   Put("<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>" + Escape(title) +
-      "</title>\n</head>\n");
+      "</title>\n");
+  if (style != nullptr && *style != '\0') Put(std::string("<style>\n") + style + "</style>\n");
+  Put("</head>\n");
   if (body != 0) Put("<body>\n");
 }
 

@@ -15,9 +15,10 @@ class HTML {
   // Starts writing onto `out`.
   void Open(std::ostream& out) { out_ = &out; }
 
-  // The document head with its title (escaped here); `unused` is null and
-  // `body` 1: the body starts.
-  void Head(const std::string& title, const char* unused = nullptr, int body = 1);
+  // The document head with its title (escaped here) and, when `style` is
+  // neither null nor empty, that style sheet (written unchanged); `body` 1:
+  // the body starts.
+  void Head(const std::string& title, const char* style = nullptr, int body = 1);
 
   // Writes `text` unchanged.
   void Text(const std::string& text);

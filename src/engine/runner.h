@@ -107,6 +107,10 @@ struct RunnerHost {
   // The bounds of the rules' pattern searches (regex/regexp.h): the engine's
   // defaults unless the owner lowers them.
   RegExpLimits patternLimits;
+  // A table's scan reads only the columns its rules can use (see
+  // Runner::ScanColumns); true reads every column, as "select *" does. The
+  // reports, statements and outcomes are the same either way.
+  bool readEveryColumn = false;
   // In console mode, told how far each table's scan has got
   // (engine/table_progress.h); empty: nothing is told. The window's page
   // shows its own progress.
@@ -169,6 +173,9 @@ class Runner {
   // report outside console mode when the setting OpenReport is on and this
   // run wrote it.
   void FinishRun(ExecutionPage* page, int32_t kind, const std::string& report_file);
+  // The run's rules as the summary of its report lists them: from
+  // outcome.ruleResults and outcome.failures, in project order.
+  std::vector<ReportRule> SummaryRules() const;
 
   // ---- Preview (runner_preview.cpp) ---------------------------------------
 
@@ -222,6 +229,24 @@ class Runner {
   // statement 0 of the main session, 0 when the table must be skipped (no
   // session, the count or the select failed, an index out of range).
   int32_t PrepareTable(int32_t index);
+
+  // The select list of table `index`'s scan: the quoted columns, in the
+  // table's order, that a rule of the scan can read — its column, the key
+  // (the primary key, the rules' Key lists) and every column whose name
+  // appears anywhere in a rule's texts (references, formulas, bounds,
+  // lookup queries, action texts) — or "*" for every column: when they are
+  // all needed, for a cleaning run on a table without a primary key (its
+  // statements name every column), when the table's columns cannot be
+  // described or have empty or repeated names, and when the host asks for
+  // every column. A name found in a text that is no reference only costs a
+  // column more; a reference is never missed.
+  std::string ScanColumns(int32_t index);
+  // The statement that reads table `index` with row filter `filter` (""
+  // or " where ...\n"): over ScanColumns' list where the database's plan
+  // shows it reads the rows in the order "select *" does (on SQLite, with
+  // the table's own order asked for where that is what "select *" uses),
+  // else "select *". Where the database gives no plan, "select *".
+  std::string ScanSelect(int32_t index, const std::string& filter);
 
   // Reads the current row into `rowValues` / `rowNull`, each value's storage
   // class into `rowClasses` and a real's exact value into `rowReals` (and,

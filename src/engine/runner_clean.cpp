@@ -225,6 +225,7 @@ void Runner::PerformAction(const PlannedRule& entry, bool reporting, int32_t row
   if (!reporting) return;
   MakeAppliedRule(entry);
   std::string_view newValue;
+  bool newValueNull = false;
   if (r.Action == kActDeleteRow) {
     newValue = "The row will be removed from the table.";
   } else if (r.Action == kActCustomSql) {
@@ -232,12 +233,13 @@ void Runner::PerformAction(const PlannedRule& entry, bool reporting, int32_t row
     actionText_.append(customStatement);
     newValue = actionText_;
   } else {
-    newValue = newNull[c] ? std::string_view("NULL") : std::string_view(newValues[c]);
+    newValueNull = newNull[c] != 0;
+    newValue = newValueNull ? std::string_view("NULL") : std::string_view(newValues[c]);
   }
   SetReportKeys(r);
   report.AddRecord(static_cast<uint32_t>(row), r.table, r.column,
                    wasNull ? std::string_view("NULL") : read, newValue, appliedRuleText, r.where,
-                   MakeKeyValues(r));
+                   MakeKeyValues(r), wasNull, newValueNull);
   // The statements of this action belong to its record: a refusal marks it.
   for (size_t s = firstStatement; s < statements.size(); ++s)
     statements[s].record = static_cast<int64_t>(report.RecordCount() - 1);
@@ -259,5 +261,5 @@ void Runner::ReportUndecided(const PlannedRule& entry, int32_t row) {
   SetReportKeys(r);
   report.AddRecord(static_cast<uint32_t>(row), r.table, r.column,
                    rowNull[c] ? std::string_view("NULL") : std::string_view(rowValues[c]),
-                   actionText_, appliedRuleText, r.where, MakeKeyValues(r));
+                   actionText_, appliedRuleText, r.where, MakeKeyValues(r), rowNull[c] != 0);
 }

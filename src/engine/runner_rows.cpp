@@ -10,6 +10,7 @@
 #include "engine/key_names.h"
 #include "engine/row_estimate.h"
 #include "engine/runner.h"
+#include "engine/scan_plan.h"
 #include "engine/value_compare.h"
 #include "project/rule.h"
 #include "values/date_mask.h"
@@ -144,7 +145,7 @@ int32_t Runner::PrepareTable(int32_t index) {
   if (show)
     page->SetText(progressItem, 1,
                   Format("Table '%s', selecting rows...", tableFullName.c_str()));
-  if (!CDB::isOK(db.ExecuteOne("select * from " + tableFullName + filter, 0))) {
+  if (!CDB::isOK(db.ExecuteOne(ScanSelect(index, filter), 0))) {
     ReadFailed(index, filter);
     return 0;
   }
@@ -207,6 +208,93 @@ int32_t Runner::PrepareTable(int32_t index) {
                   Format("Table '%s', %d rows", tableFullName.c_str(), rowCount));
   PumpMessage();
   return 1;
+}
+
+std::string Runner::ScanSelect(int32_t index, const std::string& filter) {
+  const std::string every = "select * from " + tableFullName + filter;
+  const std::string list = ScanColumns(index);
+  if (list == "*") return every;
+  // The narrower select must read the rows in the same order, or the row
+  // numbers would change: the database's plans for both must agree. SQLite
+  // may read a few columns through a covering index where "select *" scans
+  // the table; the table's own scan order is then asked for.
+  CDB& db = *main_;
+  std::string planEvery, plan;
+  if (!ScanPlanText(db, every, planEvery)) return every;
+  const std::string narrow = "select " + list + " from " + tableFullName;
+  if (ScanPlanText(db, narrow + filter, plan) && plan == planEvery) return narrow + filter;
+  if (db.Dialect().kind == SqlDialect::kSqlite &&
+      ScanPlanText(db, narrow + " not indexed" + filter, plan) && plan == planEvery)
+    return narrow + " not indexed" + filter;
+  return every;
+}
+
+std::string Runner::ScanColumns(int32_t index) {
+  static const std::string kEvery = "*";
+  if (host_.readEveryColumn || !host_.rules || !main_) return kEvery;
+  if (runKind == 1 && !hasPrimaryKey) return kEvery;
+  CDB& db = *main_;
+  if (db.QuoteChar().empty()) return kEvery;  // a name could not be written safely
+  // The table's columns, as its scan would describe them. A table that
+  // cannot be read this way gets "*", and its scan then fails as it always
+  // has, with the same message.
+  std::vector<std::string> names;
+  if (CDB::isOK(db.ExecuteOne("select * from " + tableFullName + " where 1=0", 0))) {
+    int32_t count = 0;
+    db.NumResultColumns(count, 0);
+    for (int32_t c = 0; c < count; ++c) {
+      FLD_DESC desc;
+      if (!CDB::isOK(db.DescribeColumn(c, desc, 0))) {
+        names.clear();
+        break;
+      }
+      names.push_back(desc.Name());
+    }
+  }
+  db.CloseCursor(0);
+  if (names.empty()) return kEvery;
+  for (size_t c = 0; c < names.size(); ++c) {
+    if (names[c].empty()) return kEvery;
+    for (size_t d = 0; d < c; ++d)
+      if (names[d] == names[c]) return kEvery;
+  }
+
+  // Every text of the scan's rules that may name a column.
+  std::vector<const std::string*> texts;
+  const std::string& table = tables[index];
+  const std::string& where = tableWheres[index];
+  int32_t number = 0;
+  for (const Rule& r : host_.rules->Rules()) {
+    if (r.isVeldra != runKind) continue;
+    const int32_t this_number = number++;
+    if (!TakesPart(r, runKind, this_number, runOne) || r.table != table || r.where != where)
+      continue;
+    for (const std::string* text : {&r.column, &r.value, &r.from, &r.to, &r.ActParams})
+      texts.push_back(text);
+    for (const std::string& key : r.Key) texts.push_back(&key);
+  }
+  std::vector<bool> needed(names.size(), false);
+  size_t count = 0;
+  for (size_t c = 0; c < names.size(); ++c) {
+    bool use = false;
+    for (const PK_DESC& pk : primaryKeys)
+      if (pk.Name() == names[c]) use = true;
+    for (size_t t = 0; !use && t < texts.size(); ++t)
+      use = texts[t]->find(names[c]) != std::string::npos;
+    needed[c] = use;
+    count += use ? 1 : 0;
+  }
+  if (count == names.size()) return kEvery;
+  // No rule can read a column (every rule names a column this table lacks):
+  // the first column still gives the scan its rows.
+  if (count == 0) needed[0] = true;
+  std::string list;
+  for (size_t c = 0; c < names.size(); ++c) {
+    if (!needed[c]) continue;
+    if (!list.empty()) list += ", ";
+    list += db.QuotedStr(names[c], 0);
+  }
+  return list;
 }
 
 void Runner::ReadFailed(int32_t index, const std::string& filter) {

@@ -181,9 +181,10 @@ void Runner::VerifyPlanned(PlannedRule& entry, int32_t row, const std::string& t
     MakeAppliedRule(entry);
     if (held == kUndecided) appliedRuleText.insert(0, UndecidedText() + ": ");
     SetReportKeys(r);
+    report.SetRecordRule(static_cast<uint32_t>(entry.result));
     report.AddRecord(static_cast<uint32_t>(row), table, r.column,
                      rowNull[c] ? std::string_view("NULL") : std::string_view(rowValues[c]), "",
-                     appliedRuleText, r.where, MakeKeyValues(r));
+                     appliedRuleText, r.where, MakeKeyValues(r), rowNull[c] != 0);
   }
   ++checks;
 }
@@ -208,6 +209,25 @@ void Runner::NoteWrongValue(const PlannedRule& entry) {
   values.emplace_back(rowNull[c] ? std::string_view("NULL") : std::string_view(rowValues[c]));
 }
 
+std::vector<ReportRule> Runner::SummaryRules() const {
+  std::vector<ReportRule> rules;
+  rules.reserve(outcome.ruleResults.size());
+  for (const RuleResult& result : outcome.ruleResults) {
+    ReportRule& r = rules.emplace_back();
+    r.number = result.number;
+    r.table = result.table;
+    r.column = result.column;
+    r.description = result.description;
+    r.rowsChecked = result.rowsChecked;
+    r.wrongRows = result.wrongRows;
+    if (const RuleFailure* f = outcome.FailureOf(result.number)) {
+      r.couldNotRun = true;
+      r.failure = FailureReason(*f);
+    }
+  }
+  return rules;
+}
+
 void Runner::FinishRun(ExecutionPage* run_page, int32_t kind, const std::string& report_file) {
   const bool console = ConsoleMode();
   outcome.stopped = Stopped();
@@ -225,6 +245,9 @@ void Runner::FinishRun(ExecutionPage* run_page, int32_t kind, const std::string&
         failed.push_back("rule " + std::to_string(f.number) + " on " + f.table + "." + f.column +
                          ": " + FailureReason(f));
       report.SetFailedRules(std::move(failed));
+      // The summary of a verification report comes from the run's per-rule
+      // counters, complete whatever the report lists.
+      if (kind == 0) report.SetRules(SummaryRules());
       written = report.WriteExecutionReport(reportName, "", kind) == ReportStatus::kWritten;
       outcome.reportWritten = written;
       if (!written) outcome.reportError = report.LastError();

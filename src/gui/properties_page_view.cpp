@@ -4,10 +4,12 @@
 #include <QFont>
 #include <QFontInfo>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QSpinBox>
 
 namespace {
 
@@ -104,6 +106,25 @@ PropertiesPageView::PropertiesPageView(AppModel& model, QWidget* parent)
     connect(c.file, &QLineEdit::textEdited, this,
             [this, text](const QString& value) { page_.SetText(text, value.toStdString()); });
     connect(c.choose, &QPushButton::clicked, this, [this, kind] { ChooseFile(kind); });
+
+    if (kind == 0) {
+      // Only the verification report is limited: a cleaning report is the
+      // record of the values its statements overwrite.
+      maxReportRows_ = new QSpinBox(this);
+      maxReportRows_->setObjectName("maxReportRows");
+      maxReportRows_->setRange(0, properties_text::kMaxReportRowsLimit);
+      maxReportRows_->setGroupSeparatorShown(true);
+      maxReportRows_->setKeyboardTracking(false);
+      // Label and box side by side across the grid: the long label does not
+      // widen the label column of the other rows.
+      auto* line = new QHBoxLayout;
+      line->addWidget(Label(properties_text::kMaxReportRowsLabel, maxReportRows_, this));
+      line->addWidget(maxReportRows_);
+      line->addStretch(1);
+      grid->addLayout(line, row++, 0, 1, 3);
+      connect(maxReportRows_, &QSpinBox::valueChanged, this,
+              [this](int value) { page_.SetMaxReportRows(value); });
+    }
   }
 
   grid->setRowMinimumHeight(row++, 8);
@@ -127,6 +148,10 @@ void PropertiesPageView::Show() {
   };
   set_text(description_, page_.Text(PropertyText::kDescription));
   set_text(author_, page_.Text(PropertyText::kAuthor));
+  {
+    const QSignalBlocker block(maxReportRows_);
+    maxReportRows_->setValue(page_.MaxReportRows());
+  }
   for (int kind = 0; kind < 2; ++kind) {
     set_text(reports_[kind].file, page_.Text(kGroups[kind].text));
     // A code that is no entry of the list leaves the list as it was.

@@ -4,7 +4,8 @@
 // Top to bottom: the description and the author; under the bold heading
 // "Verification Report" the verification report's format and file; under
 // "Cleaning Report" the cleaning report's; and the note on the macros of
-// the file names. The edits grow with the page's width, the "..." buttons
+// the file names. The verification group ends with the number of records
+// of one rule its HTML report lists (a spin box, 0 = all). The edits grow with the page's width, the "..." buttons
 // keep to its right edge.
 //
 // What a person types or chooses goes into the project's properties at
@@ -19,6 +20,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QSpinBox;
 
 class PropertiesPageView : public Page {
   Q_OBJECT
@@ -46,4 +48,5 @@ class PropertiesPageView : public Page {
   QLineEdit* description_ = nullptr;
   QLineEdit* author_ = nullptr;
   ReportControls reports_[2];  // 0 verification, 1 cleaning
+  QSpinBox* maxReportRows_ = nullptr;
 };

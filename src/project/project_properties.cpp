@@ -10,6 +10,9 @@ void ProjectProperties::Load(const CSysReg& store, bool console_mode) {
   store.Read("Note", description, "");
   store.Read("VerifyReport", verifyReport, "");
   store.Read("ClearReport", clearReport, "");
+  int32_t maxRows = kDefaultMaxReportRows;
+  store.Read("MaxReportRows", maxRows, kDefaultMaxReportRows);
+  maxReportRows = maxRows >= 0 ? maxRows : kDefaultMaxReportRows;
   auto shown = [console_mode](int32_t code) {
     return console_mode || (code >= 0 && code < kReportFormatCount);
   };
@@ -24,4 +27,5 @@ void ProjectProperties::Save(CSysReg& store) const {
   store.Save("Note", description);
   store.Save("VerifyReport", verifyReport);
   store.Save("ClearReport", clearReport);
+  store.Save("MaxReportRows", maxReportRows);
 }

@@ -23,17 +23,23 @@ struct ProjectProperties {
   std::string clearReport;   // key "ClearReport"
   int32_t verifyFormat = 0;  // key "Format1"
   int32_t clearFormat = 0;   // key "Format2"
+  // How many records of one rule an HTML execution report lists at most
+  // (the summary counts them all; the tab-separated forms list every
+  // record); 0 lists all. Key "MaxReportRows"; missing or negative: 1000.
+  int32_t maxReportRows = kDefaultMaxReportRows;
+  static constexpr int32_t kDefaultMaxReportRows = 1000;
   // The expanded file of the last report a run of all rules of that kind
   // wrote in this program run; never saved.
   std::string lastVerifyReport;
   std::string lastClearReport;
 
-  // Reads the six keys from the store's current section (chosen by the
-  // caller); missing keys give "" and 0. `console_mode` as above.
+  // Reads the seven keys from the store's current section (chosen by the
+  // caller); missing keys give "", 0 and (MaxReportRows) 1000.
+  // `console_mode` as above.
   void Load(const CSysReg& store, bool console_mode);
 
-  // Writes Format1, Format2, Author, Note, VerifyReport, ClearReport, in that
-  // order, into the store's current section.
+  // Writes Format1, Format2, Author, Note, VerifyReport, ClearReport,
+  // MaxReportRows, in that order, into the store's current section.
   void Save(CSysReg& store) const;
 
   // The report file (last == 0) or the last written report (last != 0).
@@ -44,11 +50,11 @@ struct ProjectProperties {
   void SetLastVerifyReport(const std::string& path) { lastVerifyReport = path; }
   void SetLastClearReport(const std::string& path) { lastClearReport = path; }
 
-  // Equality of the six saved values (not the last reports).
+  // Equality of the seven saved values (not the last reports).
   bool SameSaved(const ProjectProperties& o) const {
     return author == o.author && description == o.description && verifyReport == o.verifyReport &&
            clearReport == o.clearReport && verifyFormat == o.verifyFormat &&
-           clearFormat == o.clearFormat;
+           clearFormat == o.clearFormat && maxReportRows == o.maxReportRows;
   }
 };
 

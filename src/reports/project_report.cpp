@@ -33,7 +33,7 @@ ReportStatus ReportWriter::WriteProjectReport(const std::string& path, const Rul
                                               const ProjectProperties& properties) {
   if (CreateReportFile(path) != 0) return ReportStatus::kNotCreated;
   const std::string created = report_html::LocalTime("%d-%b-%Y %H:%M");
-  OpenHtmlDocument("Project Report");
+  OpenHtmlDocument("Project Report", nullptr);
   html_.Table(1, 1, kTableAttributes);
   WritePropertyRow("Property", "Value", 1);
   WritePropertyRow("QOR Data Veldra", CLog::Version(0), 0);

@@ -14,6 +14,12 @@ inline constexpr const char* kTableAttributes =
 // The attributes of a header row: grey.
 inline constexpr const char* kHeaderRowAttributes = "bgcolor=#e6e6e6";
 
+// The style sheet of an execution report, written into its head: the look
+// of the summary, the groups and the marks of reports/visible_value.h, and
+// a print form (no page breaks inside a row, table headers repeated on every
+// page, colours kept).
+extern const char* const kExecutionStyle;
+
 // The current local time through strftime's `format` (month names follow
 // the C library's locale); "" when it does not fit.
 std::string LocalTime(const char* format);

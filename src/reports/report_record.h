@@ -16,6 +16,11 @@ struct ReportRecord {
   std::string newValue;     // cleaning: the new value or the action's text; else ""
   std::string appliedRule;  // the rule's note or description (+ " (compared value)")
   uint32_t row = 0;         // the row's number in the run's scan of the table, from 1
+  // The value (new value) was a NULL; its text is then "NULL" all the same,
+  // which the tab-separated form writes and an HTML report shows apart from
+  // a text "NULL".
+  bool valueNull = false;
+  bool newValueNull = false;
 
   bool operator==(const ReportRecord&) const = default;
 };

@@ -10,6 +10,7 @@
 #include "reports/report_file.h"
 #include "reports/report_html.h"
 #include "reports/tab_field.h"
+#include "reports/visible_value.h"
 
 namespace {
 
@@ -18,6 +19,19 @@ using report_html::kTableAttributes;
 
 // A write yields to the window every this many records.
 constexpr size_t kPumpInterval = 50;
+
+// `n` with its thousands grouped: 1,234,567.
+std::string Grouped(int64_t n) {
+  std::string digits = std::to_string(n < 0 ? -n : n);
+  std::string out;
+  for (size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
+    out += digits[i];
+  }
+  return n < 0 ? "-" + out : out;
+}
+
+std::string Anchor(int32_t number) { return "rule-" + std::to_string(number); }
 
 }  // namespace
 
@@ -41,6 +55,9 @@ void ReportWriter::Reset(int32_t format) {
   poolIndex_.clear();
   pool_.clear();
   currentKeys_ = kNoKeys;
+  currentRule_ = kNoRule;
+  rules_.clear();
+  ruleRecords_.clear();
   marks_.clear();
   failedRules_.clear();
   outcome_.clear();
@@ -62,6 +79,13 @@ void ReportWriter::SetFailedRules(std::vector<std::string> lines) {
   failedRules_ = std::move(lines);
 }
 
+void ReportWriter::SetRules(std::vector<ReportRule> rules) { rules_ = std::move(rules); }
+
+void ReportWriter::SetRecordRule(uint32_t index) {
+  currentRule_ = index;
+  if (index != kNoRule && index >= ruleRecords_.size()) ruleRecords_.resize(size_t{index} + 1, 0);
+}
+
 void ReportWriter::SetOutcome(std::string text, bool undone) {
   outcome_ = std::move(text);
   undone_ = undone;
@@ -79,7 +103,7 @@ uint32_t ReportWriter::Intern(std::string_view text) {
 void ReportWriter::AddRecord(uint32_t row, std::string_view table, std::string_view column,
                              std::string_view value, std::string_view newValue,
                              std::string_view appliedRule, std::string_view where,
-                             std::string_view keyValues) {
+                             std::string_view keyValues, bool valueNull, bool newValueNull) {
   Packed p{};
   p.row = row;
   p.table = Intern(table);
@@ -87,10 +111,12 @@ void ReportWriter::AddRecord(uint32_t row, std::string_view table, std::string_v
   p.where = Intern(where);
   p.rule = Intern(appliedRule);
   p.keys = currentKeys_;
+  p.ruleId = currentRule_;
+  if (currentRule_ != kNoRule) ++ruleRecords_[currentRule_];
   p.keyLen = static_cast<uint32_t>(keyValues.size());
   p.valueLen = static_cast<uint32_t>(value.size());
   p.newLen = static_cast<uint32_t>(newValue.size());
-  p.text = arena_.size();
+  p.text = arena_.size() | (valueNull ? kValueNullBit : 0) | (newValueNull ? kNewValueNullBit : 0);
   arena_.append(keyValues);
   arena_.append(value);
   arena_.append(newValue);
@@ -106,10 +132,13 @@ ReportRecord ReportWriter::Record(size_t i) const {
   r.column = pool_[p.column];
   r.where = pool_[p.where];
   r.appliedRule = pool_[p.rule];
-  r.keyValues = arena_.substr(p.text, p.keyLen);
-  r.value = arena_.substr(p.text + p.keyLen, p.valueLen);
-  r.newValue = arena_.substr(p.text + p.keyLen + p.valueLen, p.newLen);
+  const uint64_t at = p.Offset();
+  r.keyValues = arena_.substr(at, p.keyLen);
+  r.value = arena_.substr(at + p.keyLen, p.valueLen);
+  r.newValue = arena_.substr(at + p.keyLen + p.valueLen, p.newLen);
   r.row = p.row;
+  r.valueNull = p.ValueNull();
+  r.newValueNull = p.NewValueNull();
   return r;
 }
 
@@ -147,9 +176,9 @@ ReportStatus ReportWriter::Finish() {
   return ok ? ReportStatus::kWritten : ReportStatus::kWriteFailed;
 }
 
-void ReportWriter::OpenHtmlDocument(const std::string& title) {
+void ReportWriter::OpenHtmlDocument(const std::string& title, const char* style) {
   html_.Open(file_->Stream());
-  html_.Head(title, nullptr, 1);
+  html_.Head(title, style, 1);
   html_.Text("<p align=center><h3>" + title + "</h3></p>");
 }
 
@@ -184,6 +213,13 @@ void ReportWriter::WriteRecordRow(const std::string& row, const std::string& key
                                   const std::string& column, const std::string& value,
                                   const std::string& newValue, const std::string& appliedRule,
                                   int32_t isCleaning, int isHeader) {
+  RecordRow(row, key, column, value, false, newValue, false, appliedRule, isCleaning, isHeader);
+}
+
+void ReportWriter::RecordRow(const std::string& row, const std::string& key,
+                             const std::string& column, const std::string& value, bool valueNull,
+                             const std::string& newValue, bool newValueNull,
+                             const std::string& appliedRule, int32_t isCleaning, int isHeader) {
   if (file_ == nullptr) return;
   if (format_ != FormatHtml) {
     // Every field is escaped (reports/tab_field.h): a value's own tab or
@@ -209,8 +245,17 @@ void ReportWriter::WriteRecordRow(const std::string& row, const std::string& key
   CellHtml(HTML::Escape(row), bold);
   CellHtml(HTML::Escape(key), bold);
   CellHtml(HTML::Escape(column), bold);
-  CellHtml(value.empty() ? "&nbsp;" : HTML::Escape(value), bold);
-  if (isCleaning != 0) CellHtml(newValue.empty() ? "&nbsp;" : HTML::Escape(newValue), bold);
+  const auto valueCell = [&](const std::string& text, bool isNull) {
+    if (bold) {
+      CellHtml(HTML::Escape(text), true);
+      return;
+    }
+    cell_.clear();
+    AppendVisibleValue(cell_, text, isNull);
+    CellHtml(cell_, false);
+  };
+  valueCell(value, valueNull);
+  if (isCleaning != 0) valueCell(newValue, newValueNull);
   CellHtml(HTML::Escape(appliedRule), bold);
   html_.TableRow(0, 0, nullptr);
 }
@@ -237,6 +282,101 @@ void ReportWriter::GroupOrder() {
   }
 }
 
+void ReportWriter::RuleOrder() {
+  // A counting sort on the rule index: stable, one pass to count, one to place.
+  const size_t buckets = ruleRecords_.size() + 1;  // the last: records of no rule
+  bucketStart_.assign(buckets + 1, 0);
+  const auto bucket = [&](uint32_t id) { return id < ruleRecords_.size() ? size_t{id} : buckets - 1; };
+  for (uint32_t index : order_) ++bucketStart_[bucket(records_[index].ruleId) + 1];
+  for (size_t b = 1; b <= buckets; ++b) bucketStart_[b] += bucketStart_[b - 1];
+  scratch_.resize(order_.size());
+  for (uint32_t index : order_) scratch_[bucketStart_[bucket(records_[index].ruleId)]++] = index;
+  order_.swap(scratch_);
+}
+
+void ReportWriter::WriteSummary() {
+  html_.Text("<h4 id=\"summary\">Summary</h4>\n");
+  html_.Table(1, 1, (std::string(kTableAttributes) + " class=\"summary\"").c_str());
+  html_.Text("<thead>");
+  html_.TableRow(1, 0, kHeaderRowAttributes);
+  for (const char* caption :
+       {"Rule", "Table", "Column", "Description", "Rows Checked", "Wrong Rows", "Status"})
+    CellHtml(caption, true);
+  html_.TableRow(0, 0, nullptr);
+  html_.Text("</thead>\n<tbody>\n");
+  for (size_t i = 0; i < rules_.size(); ++i) {
+    const ReportRule& r = rules_[i];
+    const int64_t records = RuleRecordCount(static_cast<uint32_t>(i));
+    const std::string link = records > 0 ? "<a href=\"#" + Anchor(r.number) + "\">" : "";
+    const std::string unlink = records > 0 ? "</a>" : "";
+    html_.TableRow(1, 0, nullptr);
+    html_.TableElem(1, "class=num");
+    html_.Text(link + std::to_string(r.number) + unlink);
+    html_.TableElem(0, nullptr);
+    CellHtml(HTML::Escape(r.table), false);
+    CellHtml(HTML::Escape(r.column), false);
+    CellHtml(HTML::Escape(r.description), false);
+    html_.TableElem(1, "class=num");
+    html_.Text(Grouped(r.rowsChecked));
+    html_.TableElem(0, nullptr);
+    html_.TableElem(1, "class=num");
+    html_.Text(Grouped(r.wrongRows));
+    html_.TableElem(0, nullptr);
+    std::string status;
+    if (r.couldNotRun) {
+      status = "<span class=\"norun\">could not run</span>: " + HTML::Escape(r.failure);
+    } else if (r.wrongRows > 0) {
+      status = "<span class=\"failed\">failed</span>";
+    } else {
+      status = "<span class=\"passed\">passed</span>";
+    }
+    // Records that are not wrong rows: rows whose pattern search stopped at
+    // a limit (the run reports them as undecided).
+    if (records > r.wrongRows)
+      status += ", " + Grouped(records - r.wrongRows) + " undecided";
+    if (records > 0) status += " (" + link + "records" + unlink + ")";
+    CellHtml(status, false);
+    html_.TableRow(0, 0, nullptr);
+  }
+  html_.Text("</tbody>\n");
+  html_.Table(0, 1, nullptr);
+}
+
+void ReportWriter::GroupHeading(const Packed& p) {
+  const ReportRule* rule = RuleOf(p.ruleId);
+  std::string heading = "Table '" + HTML::Escape(pool_[p.table]) + "'";
+  if (!pool_[p.where].empty()) heading += " for rows where " + HTML::Escape(pool_[p.where]);
+  if (rule == nullptr) {
+    html_.Text("<p class=\"group\">");
+    html_.BoldOn();
+    html_.Text(heading);
+    html_.BoldOff();
+    html_.Text("</p>\n");
+    return;
+  }
+  html_.Text("<p class=\"group\" id=\"" + Anchor(rule->number) + "\">");
+  html_.BoldOn();
+  html_.Text(heading);
+  html_.BoldOff();
+  const int64_t records = RuleRecordCount(p.ruleId);
+  html_.Text(" <span class=\"about\">&mdash; rule " + std::to_string(rule->number) + ", column " +
+             HTML::Escape(rule->column) + ": " + HTML::Escape(rule->description) + " (" +
+             Grouped(records) + (records == 1 ? " record" : " records") +
+             ")</span> <a class=\"top\" href=\"#summary\">summary</a></p>\n");
+}
+
+void ReportWriter::EndGroup(int64_t leftOut) {
+  html_.Text("</tbody>\n");
+  html_.Table(0, 1, nullptr);
+  if (leftOut > 0) {
+    html_.Text("<p class=\"more\">" + Grouped(leftOut) +
+               (leftOut == 1 ? " more record is" : " more records are") +
+               " not listed: this report lists the first " + Grouped(recordLimit_) +
+               " records of each rule (project property MaxReportRows; 0 lists all). The "
+               "tab-separated report formats list every record.</p>\n");
+  }
+}
+
 ReportStatus ReportWriter::WriteExecutionReport(const std::string& path,
                                                 const std::string& keyColumns, int32_t isCleaning) {
   if (CreateReportFile(path) != 0) return ReportStatus::kNotCreated;
@@ -245,7 +385,8 @@ ReportStatus ReportWriter::WriteExecutionReport(const std::string& path,
 
   if (html) {
     OpenHtmlDocument(std::string("Execution Report for ") +
-                     (isCleaning != 0 ? "Cleaning" : "Verification"));
+                         (isCleaning != 0 ? "Cleaning" : "Verification"),
+                     report_html::kExecutionStyle);
     html_.Table(1, 1, kTableAttributes);
     WritePropertyRow("Property", "Value", 1);
     WritePropertyRow("QOR Data Veldra", CLog::Version(0), 0);
@@ -262,59 +403,78 @@ ReportStatus ReportWriter::WriteExecutionReport(const std::string& path,
       for (const std::string& line : failedRules_) html_.Text("<li>" + HTML::Escape(line) + "</li>");
       html_.Text("</ul><p>");
     }
+    if (!rules_.empty()) WriteSummary();
   }
 
   const char* oldCaption = isCleaning != 0 ? "Old Value" : "Wrong Value";
   GroupOrder();
-  // A group starts at the first record and wherever the table, the row
-  // filter or the key columns change. A flag, not an empty current name,
+  if (html) RuleOrder();
+  const int64_t limit = html ? recordLimit_ : 0;
+  // The class tells the style sheet which columns hold values.
+  const std::string recordsTable = std::string(kTableAttributes) +
+                                   (isCleaning != 0 ? " class=\"cleaning\"" : " class=\"verification\"");
+  // A group starts at the first record and wherever the rule, the table, the
+  // row filter or the key columns change. A flag, not an empty current name,
   // marks "no group yet", so that records of a table named "" still get
   // their heading and their table.
   bool inGroup = false;
   uint32_t currentTable = 0;
   uint32_t currentWhere = 0;
   uint32_t currentKeys = kNoKeys;
+  uint32_t currentRule = kNoRule;
+  int64_t listed = 0, leftOut = 0;
   char rowText[16];
   for (size_t i = 0; i < order_.size(); ++i) {
+    if (i % kPumpInterval == 0) PumpMessage();
     const Packed& p = records_[order_[i]];
     // Texts are pooled once each, so equal indexes mean equal texts.
-    if (!inGroup || p.table != currentTable || p.where != currentWhere || p.keys != currentKeys) {
-      if (html && inGroup) html_.Table(0, 1, nullptr);
+    if (!inGroup || p.table != currentTable || p.where != currentWhere || p.keys != currentKeys ||
+        (html && p.ruleId != currentRule)) {
+      if (html && inGroup) EndGroup(leftOut);
       inGroup = true;
       currentTable = p.table;
       currentWhere = p.where;
       currentKeys = p.keys;
+      currentRule = p.ruleId;
+      listed = leftOut = 0;
       if (html) {
-        std::string heading = "Table '" + HTML::Escape(pool_[p.table]) + "'";
-        if (!pool_[p.where].empty()) heading += " for rows where " + HTML::Escape(pool_[p.where]);
-        html_.BoldOn();
-        html_.Text(heading);
-        html_.BoldOff();
-        html_.Table(1, 1, kTableAttributes);
+        GroupHeading(p);
+        html_.Table(1, 1, recordsTable.c_str());
+        html_.Text("<thead>");
       }
       const std::string* keys = p.keys == kNoKeys ? &keyColumns : &pool_[p.keys];
       WriteRecordRow("Row", keys->empty() ? "No Primary Key" : "Key: " + *keys, "Column Name",
                      oldCaption, undone_ ? "New Value (not written)" : "New Value",
                      "Applied Rule", isCleaning, 1);
+      if (html) html_.Text("</thead>\n<tbody>\n");
     }
+    if (limit > 0 && listed >= limit) {
+      ++leftOut;
+      continue;
+    }
+    ++listed;
     std::snprintf(rowText, sizeof rowText, "%u", p.row);
-    keyValues_.assign(arena_, p.text, p.keyLen);
-    value_.assign(arena_, p.text + p.keyLen, p.valueLen);
-    newValue_.assign(arena_, p.text + p.keyLen + p.valueLen, p.newLen);
+    const uint64_t at = p.Offset();
+    keyValues_.assign(arena_, at, p.keyLen);
+    value_.assign(arena_, at + p.keyLen, p.valueLen);
+    newValue_.assign(arena_, at + p.keyLen + p.valueLen, p.newLen);
+    bool newNull = p.NewValueNull();
     if (!marks_.empty()) {
       const uint32_t index = order_[i];
       const auto m = std::lower_bound(
           marks_.begin(), marks_.end(), index,
           [](const std::pair<uint32_t, std::string>& e, uint32_t n) { return e.first < n; });
-      if (m != marks_.end() && m->first == index) newValue_.insert(0, m->second + ": ");
+      if (m != marks_.end() && m->first == index) {
+        newValue_.insert(0, m->second + ": ");
+        newNull = false;
+      }
     }
-    WriteRecordRow(rowText, keyValues_, pool_[p.column], value_, newValue_, pool_[p.rule],
-                   isCleaning, 0);
-    if (i % kPumpInterval == 0) PumpMessage();
+    RecordRow(rowText, keyValues_, pool_[p.column], value_, p.ValueNull(), newValue_, newNull,
+              pool_[p.rule], isCleaning, 0);
   }
 
   if (html) {
-    if (inGroup) html_.Table(0, 1, nullptr);
+    if (inGroup) EndGroup(leftOut);
     html_.Close(1);
   }
   return Finish();

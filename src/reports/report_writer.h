@@ -9,12 +9,31 @@
 // report ("Excel" and "Text", byte-identical) holds per group one header
 // line and one line per record, CR LF ended, and nothing else.
 //
-// Groups: consecutive records of one table and row filter come from one
-// scan of the run. Within a scan, the records of each set of key columns
-// (SetKeyColumns) form a group of their own, the sets in the order they
-// first appear and each group's records in the order added; so every group
-// has one key header that fits all of its key values. Records of tables A,
-// B, A make three groups.
+// Groups of the tab-separated form: consecutive records of one table and
+// row filter come from one scan of the run. Within a scan, the records of
+// each set of key columns (SetKeyColumns) form a group of their own, the
+// sets in the order they first appear and each group's records in the order
+// added; so every group has one key header that fits all of its key values.
+// Records of tables A, B, A make three groups.
+//
+// An HTML report is written for the people who read it:
+// - when the run gave its rules (SetRules), it opens with a summary, one
+//   row per rule in the order given (rules that found nothing included):
+//   table, column, description, rows checked, wrong rows and a status
+//   ("passed", "failed", "could not run: REASON"); a row whose rule has
+//   records links to them (#rule-N);
+// - the records of each rule (SetRecordRule) form one group, the rules in
+//   the order of SetRules, each group's records in the order added, under
+//   the heading of its table; records of no rule follow, grouped as in the
+//   tab-separated form;
+// - each group lists at most SetRecordLimit records and says how many more
+//   it left out; the summary's counts stay complete;
+// - values are shown as they are (reports/visible_value.h): blanks and tabs
+//   at either end marked, a NULL apart from a text "NULL", an empty text as
+//   such;
+// - the style sheet is in the file, with a print form; no scripts, no
+//   files besides it.
+// The tab-separated form is never capped and knows nothing of the summary.
 //
 // Both reports show the current connection: the description (without
 // password) of the connection MainSession last connected with, read when
@@ -34,7 +53,7 @@
 //
 // Records are packed: the texts a rule repeats on every record (table,
 // column, filter, rule text) are stored once, the others in one byte arena,
-// about 40 bytes per record besides the text itself.
+// about 48 bytes per record besides the text itself.
 //
 // Single-threaded, like the runs.
 
@@ -50,6 +69,7 @@
 #include "common/html.h"
 #include "reports/report_format.h"
 #include "reports/report_record.h"
+#include "reports/report_rule.h"
 
 class ReportFile;
 class RuleCollection;
@@ -75,9 +95,32 @@ class ReportWriter {
 
   // Appends one record. Pass "" as `newValue` for none (verification); an
   // absent new value is stored as empty text. The texts are copied.
+  // `valueNull` / `newValueNull`: the value (new value) is a NULL, its text
+  // "NULL" (ReportRecord).
   void AddRecord(uint32_t row, std::string_view table, std::string_view column,
                  std::string_view value, std::string_view newValue, std::string_view appliedRule,
-                 std::string_view where, std::string_view keyValues);
+                 std::string_view where, std::string_view keyValues, bool valueNull = false,
+                 bool newValueNull = false);
+
+  // The rules of the run, in project order, for the summary of an HTML
+  // report. Dropped by Reset.
+  void SetRules(std::vector<ReportRule> rules);
+
+  // The rule of the records added from now on: its position in the list
+  // SetRules is given (before or after). Counts the records of each rule.
+  // After Reset the records belong to no rule.
+  void SetRecordRule(uint32_t index);
+
+  // How many records of one rule (of one group) an HTML report lists at
+  // most; 0 (the default) lists all, a negative limit too. Kept by Reset:
+  // the owner sets it from the project (ProjectProperties::maxReportRows).
+  void SetRecordLimit(int32_t limit) { recordLimit_ = limit > 0 ? limit : 0; }
+  int32_t RecordLimit() const { return recordLimit_; }
+
+  // The records added for rule `index` (SetRecordRule); 0 for none.
+  int64_t RuleRecordCount(uint32_t index) const {
+    return index < ruleRecords_.size() ? ruleRecords_[index] : 0;
+  }
 
   // The names of the key columns ("ID,SUB"; "" for none) of the records
   // added from now on. A run sets them for each rule's records, so that
@@ -147,7 +190,8 @@ class ReportWriter {
 
   // One row of a results table of the write under way: in HTML the cells
   // row, key, column, value, new value (cleaning only) and applied rule, the
-  // texts escaped, an empty value or new value as a blank cell; in the
+  // texts escaped; in a data row the value and the new value are shown as
+  // reports/visible_value.h says (neither a NULL here); in the
   // tab-separated form one line without the column. Does nothing when no
   // write is under way.
   void WriteRecordRow(const std::string& row, const std::string& key, const std::string& column,
@@ -155,30 +199,58 @@ class ReportWriter {
                       const std::string& appliedRule, int32_t isCleaning, int isHeader);
 
  private:
+  void RecordRow(const std::string& row, const std::string& key, const std::string& column,
+                 const std::string& value, bool valueNull, const std::string& newValue,
+                 bool newValueNull, const std::string& appliedRule, int32_t isCleaning,
+                 int isHeader);
   // One record, packed. The four rule texts are indexes into the pool; key
   // values, value and new value stand one after the other in the arena.
   struct Packed {
     uint32_t row;
     uint32_t table, column, where, rule;
     uint32_t keyLen, valueLen, newLen;
-    uint32_t keys;  // the key column names in force when it was added, or kNoKeys
-    uint64_t text;  // offset of the key values in arena_
+    uint32_t keys;     // the key column names in force when it was added, or kNoKeys
+    uint32_t ruleId;   // SetRecordRule's index in force, or kNoRule
+    uint64_t text;     // offset of the key values in arena_, and the NULL flags
+    uint64_t Offset() const { return text & kOffsetMask; }
+    bool ValueNull() const { return (text & kValueNullBit) != 0; }
+    bool NewValueNull() const { return (text & kNewValueNullBit) != 0; }
   };
   static constexpr uint32_t kNoKeys = UINT32_MAX;
+  static constexpr uint32_t kNoRule = UINT32_MAX;
+  static constexpr uint64_t kValueNullBit = uint64_t{1} << 63;
+  static constexpr uint64_t kNewValueNullBit = uint64_t{1} << 62;
+  static constexpr uint64_t kOffsetMask = kNewValueNullBit - 1;
   uint32_t currentKeys_ = kNoKeys;
+  uint32_t currentRule_ = kNoRule;
 
   uint32_t Intern(std::string_view text);
   void PropertyRowHtml(const std::string& labelHtml, const std::string& valueHtml, int isHeader);
-  void OpenHtmlDocument(const std::string& title);
+  void OpenHtmlDocument(const std::string& title, const char* style);
   void CellHtml(const std::string& html, bool bold);
   ReportStatus Finish();
   // Fills order_ with the record indexes in the order of their groups.
   void GroupOrder();
+  // Reorders order_ (stably) by rule: the rules in the order of their
+  // indexes, records of no rule last.
+  void RuleOrder();
+  void WriteSummary();
+  // The heading of a group of the HTML report that starts with record `p`.
+  void GroupHeading(const Packed& p);
+  // Ends a group of the HTML report that left `leftOut` records out.
+  void EndGroup(int64_t leftOut);
+  // The summary entry of rule index `id`, or null.
+  const ReportRule* RuleOf(uint32_t id) const {
+    return id < rules_.size() ? &rules_[id] : nullptr;
+  }
   void RuleTable(const RuleCollection& rules, int32_t kind);
 
   int32_t format_ = FormatHtml;
   std::vector<std::pair<uint32_t, std::string>> marks_;  // sorted by record
   std::vector<std::string> failedRules_;
+  std::vector<ReportRule> rules_;
+  std::vector<int64_t> ruleRecords_;  // per rule index
+  int32_t recordLimit_ = 0;
   std::string outcome_;
   std::string connection_;
   bool undone_ = false;
@@ -191,7 +263,8 @@ class ReportWriter {
   HTML html_;
   std::unique_ptr<ReportFile> file_;  // only while a write is under way
   // Reused for every record of a write.
-  std::string line_, keyValues_, value_, newValue_;
-  std::vector<uint32_t> order_;
+  std::string line_, keyValues_, value_, newValue_, cell_;
+  std::vector<uint32_t> order_, scratch_;
   std::vector<uint32_t> keySets_;
+  std::vector<size_t> bucketStart_;
 };

@@ -108,6 +108,12 @@ TEST(PropertiesPageTest, EveryRealChangeMarksTheProjectAndNothingElseDoes) {
       {"same format", [](auto& p) { return p.SetFormat(0, 0); }, false},
       {"no entry of the list", [](auto& p) { return p.SetFormat(0, 3); }, false},
       {"no selection", [](auto& p) { return p.SetFormat(1, -1); }, false},
+      {"records per rule 25", [](auto& p) { return p.SetMaxReportRows(25); }, true},
+      {"records per rule all", [](auto& p) { return p.SetMaxReportRows(0); }, true},
+      {"same records per rule", [](auto& p) { return p.SetMaxReportRows(1000); }, false},
+      {"negative records per rule", [](auto& p) { return p.SetMaxReportRows(-1); }, false},
+      {"records per rule above the box",
+       [](auto& p) { return p.SetMaxReportRows(100000001); }, false},
   };
   for (const Case& c : cases) {
     Fixture f;

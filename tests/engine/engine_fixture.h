@@ -71,6 +71,10 @@ struct Bench {
   std::string libraryPath;
   // The bounds of the Runner's pattern searches (Reset applies a change).
   RegExpLimits patternLimits;
+  // Whether a scan reads every column (Reset applies a change). On by
+  // default: Check and CheckCondition try rules of their own on rows that
+  // were read for the bench's rules.
+  bool readEveryColumn = true;
   std::unique_ptr<Runner> runner;
 };
 

@@ -89,6 +89,9 @@ void Bench::Reset() {
   host.consoleMode = &console;
   host.libraryPath = libraryPath;
   host.patternLimits = patternLimits;
+  // The bench checks rules of its own on rows that a scan prepared for
+  // other rules: every column must be there.
+  host.readEveryColumn = readEveryColumn;
   runner = std::make_unique<Runner>(std::move(host));
 }
 

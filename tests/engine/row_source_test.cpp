@@ -125,16 +125,71 @@ TEST_F(RowSourceTest, PrimaryKeyColumnsComeInResultOrder) {
   EXPECT_FALSE(bench_->NextRow());
 }
 
+// A cleaning run's statements find a row of a table without a key by all of
+// its columns, so its scan reads them all.
 TEST_F(RowSourceTest, TableWithoutKeyListsAllColumnsAndGivesNoKeyValues) {
-  bench_->rules.Append(MakeRule("N", "a", kCheckIsNull));
-  bench_->Start();
+  Rule rule = MakeRule("N", "a", kCheckIsNull);
+  rule.isVeldra = 1;
+  rule.Action = kActSetNull;
+  bench_->rules.Append(rule);
+  bench_->Start(1);
   Runner& run = *bench_->runner;
   ASSERT_EQ(bench_->Prepare("N"), 1);
   EXPECT_EQ(run.hasPrimaryKey, 0);
   EXPECT_TRUE(run.pkColumns.empty());
   EXPECT_EQ(run.allColumnNames, (std::vector<std::string>{"a", "b", "c"}));
+  EXPECT_EQ(run.columnCount, 3);
   ASSERT_TRUE(bench_->NextRow());
   EXPECT_EQ(run.MakeKeyValues(bench_->rules.At(0)), "");
+}
+
+// A scan reads the columns its rules can use: the rule's column, the key,
+// and every column a text of a rule names; all of them where a cleaning
+// run's statements need them or nothing narrower is possible.
+TEST_F(RowSourceTest, AScanReadsTheColumnsItsRulesCanUse) {
+  SqliteExec(db_, R"(
+    create table W (id integer primary key, a text, b text, c text, "d e" text, f text);
+    create table W2 (x text, y text);
+  )");
+  bench_->readEveryColumn = false;
+  bench_->Reset();
+  auto read = [this](std::vector<Rule> rules, int32_t kind, const std::string& table) {
+    bench_->rules.RemoveAll();
+    for (Rule& r : rules) {
+      r.isVeldra = kind;
+      if (kind == 1) r.Action = kActSetNull;
+      bench_->rules.Append(r);
+    }
+    bench_->Start(kind);
+    std::string names;
+    if (bench_->Prepare(table) != 1) return std::string("<not read>");
+    for (const FLD_DESC& c : bench_->runner->columns) names += (names.empty() ? "" : ",") + c.Name();
+    bench_->main->CloseCursor(0);
+    return names;
+  };
+  Rule ref = MakeRule("W", "a", kCheckCompareValue, "@'b'", kOpEqual);
+  Rule formula = MakeRule("W", "a", kCheckCompareValue, "$$(@'d e' + 1)", kOpLess);
+  Rule keyed = MakeRule("W", "a", kCheckIsNull);
+  keyed.Key = {"[f]"};
+  Rule bounds = MakeRule("W", "f", kCheckInRange);
+  bounds.from = "@'a'";
+  bounds.to = "$$(@'b')";
+  Rule missing = MakeRule("W", "zz", kCheckIsNull);
+  EXPECT_EQ(read({MakeRule("W", "a", kCheckIsNull)}, 0, "W"), "id,a");
+  EXPECT_EQ(read({ref}, 0, "W"), "id,a,b");
+  EXPECT_EQ(read({formula}, 0, "W"), "id,a,d e");
+  EXPECT_EQ(read({keyed}, 0, "W"), "id,a,f");
+  EXPECT_EQ(read({bounds}, 0, "W"), "id,a,b,f");
+  EXPECT_EQ(read({ref, formula}, 1, "W"), "id,a,b,d e");
+  // A rule whose column the table lacks: the key still gives the rows.
+  EXPECT_EQ(read({missing}, 0, "W"), "id");
+  // Every column needed: the table as it is.
+  EXPECT_EQ(read({MakeRule("W2", "x", kCheckCompareValue, "@'y'", kOpEqual)}, 0, "W2"), "x,y");
+  // Without a key: a verification reads what it needs, a cleaning run all.
+  EXPECT_EQ(read({MakeRule("W2", "x", kCheckIsNull)}, 0, "W2"), "x");
+  EXPECT_EQ(read({MakeRule("W2", "x", kCheckIsNull)}, 1, "W2"), "x,y");
+  // A name in a text that is no reference costs a column, never a miss.
+  EXPECT_EQ(read({MakeRule("W", "a", kCheckCompareValue, "abc", kOpEqual)}, 0, "W"), "id,a,b,c");
 }
 
 TEST_F(RowSourceTest, RuleKeyListsMatchNamesWrittenInBracketsOrQuotes) {

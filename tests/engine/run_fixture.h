@@ -73,8 +73,9 @@ struct RunBench {
   int32_t console = 0;
   volatile int32_t stop = 0;
   // Makes the runner anew with `display` as the console's progress display
-  // (empty: none is shown, as for a console run into a pipe).
-  void ShowProgress(TableProgressFn display);
+  // (empty: none is shown, as for a console run into a pipe), its scans
+  // reading every column when `every_column` is set.
+  void Rebuild(TableProgressFn display, bool every_column = false);
   TempDir dir;
   std::unique_ptr<Runner> runner;
 };

@@ -50,10 +50,10 @@ RunBench::RunBench(int32_t dsType, const std::string& connection_string)
   settings.Add("NullIsNull", 1, 0, "0");
   settings.Add("DateConversion", 0, 0, "");
   settings.Add("OpenReport", 1, 0, "0");
-  ShowProgress(nullptr);
+  Rebuild(nullptr);
 }
 
-void RunBench::ShowProgress(TableProgressFn display) {
+void RunBench::Rebuild(TableProgressFn display, bool every_column) {
   RunnerHost host;
   host.rules = &rules;
   host.mainSession = [this] { return main.get(); };
@@ -65,6 +65,7 @@ void RunBench::ShowProgress(TableProgressFn display) {
   host.libraryPath = enginetest::LibraryFile();
   host.reviewer = &reviewer;
   host.tableProgress = std::move(display);
+  host.readEveryColumn = every_column;
   runner = std::make_unique<Runner>(std::move(host));
 }
 

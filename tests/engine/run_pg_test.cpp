@@ -91,7 +91,7 @@ TEST_F(RunPgTest, ProgressUsesTheServersEstimateWhereItHasOne) {
   };
   bench_->main->InjectFaults(watch);
   std::vector<TableProgress> told;
-  bench_->ShowProgress([&told](const TableProgress& p) {
+  bench_->Rebuild([&told](const TableProgress& p) {
     if (p.done) told.push_back(p);
   });
   bench_->console = 1;
@@ -121,7 +121,7 @@ TEST_F(RunPgTest, ProgressUsesTheServersEstimateWhereItHasOne) {
 
   // Without a progress display nothing is counted or estimated, and the
   // report is the same.
-  bench_->ShowProgress(nullptr);
+  bench_->Rebuild(nullptr);
   seen.clear();
   const std::string quiet = bench_->dir.File("quiet.txt");
   bench_->Verify(quiet);
@@ -130,6 +130,44 @@ TEST_F(RunPgTest, ProgressUsesTheServersEstimateWhereItHasOne) {
     EXPECT_EQ(sql.find("reltuples"), std::string::npos) << sql;
   }
   EXPECT_EQ(RunBench::ReportLines(quiet), RunBench::ReportLines(report));
+}
+
+// A scan reads only the columns its rules use where the server's plan for
+// them is the plan of "select *"; the report is the one every column gives.
+TEST_F(RunPgTest, AScanReadsTheColumnsItsRulesUse) {
+  Make(R"(
+    drop table if exists run_pg_cols;
+    create table run_pg_cols (id integer primary key, a text, b text, "c d" text);
+    insert into run_pg_cols select g, 'a' || g, 'b' || (g % 7), 'c' from generate_series(1, 300) g;
+    create index run_pg_cols_a on run_pg_cols (a);
+    analyze run_pg_cols;
+  )");
+  // a = b holds on no row: every row the filter keeps is reported.
+  Rule rule = MakeRule("run_pg_cols", "a", kCheckCompareValue, "@'b'", kOpEqual);
+  rule.where = "a like 'a1%'";
+  std::vector<std::string> seen;
+  DbFaultPlan watch;
+  watch.refuse = [&seen](const std::string& sql) {
+    seen.push_back(sql);
+    return false;
+  };
+  std::string reports[2];
+  for (const bool every : {false, true}) {
+    bench_->Rebuild(nullptr, every);
+    bench_->main->InjectFaults(watch);
+    bench_->console = 1;
+    bench_->SetRules({rule});
+    seen.clear();
+    const std::string report = bench_->dir.File(every ? "every.txt" : "needed.txt");
+    bench_->Verify(report);
+    for (const std::string& line : RunBench::ReportLines(report)) reports[every ? 1 : 0] += line + "\n";
+    bool narrow = false;
+    for (const std::string& sql : seen)
+      narrow |= sql.rfind("select \"id\", \"a\", \"b\" from \"run_pg_cols\" where", 0) == 0;
+    EXPECT_EQ(narrow, !every);
+  }
+  EXPECT_NE(reports[0].find("a10"), std::string::npos) << reports[0];
+  EXPECT_EQ(reports[0], reports[1]);
 }
 
 TEST_P(RunServerTest, VerificationAndCleaningEndToEnd) {

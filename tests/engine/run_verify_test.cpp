@@ -196,10 +196,14 @@ TEST_F(RunVerifyTest, ReportHeadersNameTheKeyOfTheirRecords) {
     for (size_t at = html.find(what); at != std::string::npos; at = html.find(what, at + 1)) ++n;
     return n;
   };
-  EXPECT_EQ(count("<td><b>Key: id</b></td>"), 1u) << html;
+  // An HTML report gives every rule a group of its own (A, B, C), each
+  // headed by its table and the key of its records.
+  EXPECT_EQ(count("<td><b>Key: id</b></td>"), 2u) << html;
   EXPECT_EQ(count("<td><b>Key: qty</b></td>"), 1u);
   EXPECT_EQ(count("No Primary Key"), 0u);
-  EXPECT_EQ(count("<b>Table 'orders'</b>"), 2u);
+  EXPECT_EQ(count("<b>Table 'orders'</b>"), 3u);
+  EXPECT_LT(html.find("<td>1</td><td>1</td><td>id</td>"), html.find("<td><b>Key: qty</b></td>"))
+      << "rule A's records come first";
   EXPECT_EQ(log.Count(fallback), 2u) << "once per run";
 }
 
@@ -331,7 +335,7 @@ TEST_F(RunVerifyTest, RowsAreCountedOnlyWhereProgressIsShown) {
   EXPECT_EQ(RunBench::ReportLines(quiet).size(), 3u);
 
   std::vector<TableProgress> told;
-  bench_->ShowProgress([&told](const TableProgress& p) { told.push_back(p); });
+  bench_->Rebuild([&told](const TableProgress& p) { told.push_back(p); });
   seen.clear();
   const std::string shown = bench_->dir.File("shown.txt");
   bench_->Verify(shown);
@@ -342,7 +346,7 @@ TEST_F(RunVerifyTest, RowsAreCountedOnlyWhereProgressIsShown) {
   EXPECT_EQ(RunBench::ReportLines(shown), RunBench::ReportLines(quiet));
 
   // The window shows progress on its page: counted there too.
-  bench_->ShowProgress(nullptr);
+  bench_->Rebuild(nullptr);
   bench_->console = 0;
   seen.clear();
   bench_->Verify(shown);

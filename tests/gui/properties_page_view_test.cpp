@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTest>
 #include <QTreeWidget>
 #include <filesystem>
@@ -79,6 +80,7 @@ TEST(PropertiesPageViewTest, TheControlsTheirTextsAndPlaces) {
   const Row rows[] = {
       {"description", "&Description :"}, {"author", "&Author :"},
       {"verifyFormat", "&Report Format :"}, {"verifyReport", "Report &File :"},
+      {"maxReportRows", "Records per rule in HTML reports (0 = all):"},
       {"clearFormat", "R&eport Format :"}, {"clearReport", "Report Fi&le :"},
   };
   page.resize(620, 420);
@@ -251,6 +253,15 @@ TEST(PropertiesPageViewTest, EditsSurviveSavingAndLoading) {
   TypeInto(Child<QLineEdit>(page, "clearReport"), "out/c_$DATE$.xls");
   Choose(Child<QComboBox>(page, "verifyFormat"), 2);
   Choose(Child<QComboBox>(page, "clearFormat"), 1);
+  auto* rows = Child<QSpinBox>(page, "maxReportRows");
+  EXPECT_EQ(rows->value(), 1000);
+  EXPECT_EQ(rows->minimum(), 0);
+  EXPECT_EQ(rows->maximum(), 100000000);
+  rows->setFocus();
+  rows->selectAll();
+  QTest::keyClicks(rows, "250");
+  QTest::keyClick(rows, Qt::Key_Return);
+  EXPECT_EQ(f.model->properties.maxReportRows, 250);
   {
     ModalAnswerer answer;
     answer.fileToChoose = QString::fromStdString(saved);
@@ -261,7 +272,8 @@ TEST(PropertiesPageViewTest, EditsSurviveSavingAndLoading) {
   const std::string text = ReadFile(saved);
   for (const char* line : {"Format1=2", "Format2=1", "Author=Ann Lee",
                            "Note=Shop checks; \"every\" row = 100%",
-                           "VerifyReport=out/v_$DATE$_$TIME$.txt", "ClearReport=out/c_$DATE$.xls"})
+                           "VerifyReport=out/v_$DATE$_$TIME$.txt", "ClearReport=out/c_$DATE$.xls",
+                           "MaxReportRows=250"})
     EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
   f.Destroy();
 
@@ -278,6 +290,7 @@ TEST(PropertiesPageViewTest, EditsSurviveSavingAndLoading) {
   EXPECT_EQ(Child<QLineEdit>(again, "clearReport")->text(), "out/c_$DATE$.xls");
   EXPECT_EQ(Child<QComboBox>(again, "verifyFormat")->currentText(), "Text");
   EXPECT_EQ(Child<QComboBox>(again, "clearFormat")->currentText(), "Excel");
+  EXPECT_EQ(Child<QSpinBox>(again, "maxReportRows")->value(), 250);
   EXPECT_EQ(g.model->Modified(), 0);
 }
 

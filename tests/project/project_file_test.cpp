@@ -101,7 +101,8 @@ TEST(ProjectFileTest, WrittenForm) {
   const std::string text = ReadFile(path);
   // No connection when none is open; General first with its keys in order.
   EXPECT_EQ(text.find("Connection"), std::string::npos);
-  EXPECT_EQ(text.rfind("[General]\nFormat1=0\nFormat2=0\nAuthor=\nNote=\nVerifyReport=\nClearReport=\nItems=1\n"
+  EXPECT_EQ(text.rfind("[General]\nFormat1=0\nFormat2=0\nAuthor=\nNote=\nVerifyReport=\nClearReport=\nMaxReportRows=1000\n"
+                       "Items=1\n"
                        "[Rule1]\nenabled=1\nisVeldra=0\nname=\nnote=\ntable=t\ncolumn=col\n",
                        0),
             0u)
@@ -247,6 +248,42 @@ TEST(ProjectPropertiesTest, FormatsOutsideTheListInWindowAndConsole) {
   window.SetLastVerifyReport("/r/v-2026.html");
   EXPECT_EQ(window.GetVerifyReport(1), "/r/v-2026.html");
   EXPECT_EQ(window.GetVerifyReport(0), "");
+}
+
+TEST(ProjectPropertiesTest, MaxReportRowsIsSavedAndLoaded) {
+  TempDir dir;
+  struct Case {
+    const char* stored;  // the General line, or "" for none
+    int32_t loaded;
+  };
+  const std::vector<Case> cases = {
+      {"", 1000}, {"MaxReportRows=25\n", 25}, {"MaxReportRows=0\n", 0},
+      {"MaxReportRows=-4\n", 1000}, {"MaxReportRows=many\n", 1000},
+      {"MaxReportRows=100000000\n", 100000000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored);
+    const std::string path = dir.File("m.vdp");
+    ASSERT_TRUE(WriteFile(path, std::string("[General]\nItems=0\n") + c.stored));
+    ProjectProperties props;
+    RuleCollection rules;
+    LoadProjectFile(path, true, props, rules);
+    EXPECT_EQ(props.maxReportRows, c.loaded);
+  }
+  // Saved and read back; a change is a change of the saved values.
+  ProjectProperties props;
+  EXPECT_EQ(props.maxReportRows, 1000);
+  props.maxReportRows = 7;
+  RuleCollection rules;
+  const std::string path = dir.File("saved.vdp");
+  ASSERT_TRUE(SaveProjectFile(path, {nullptr, &props, &rules}, false, nullptr));
+  EXPECT_NE(ReadFile(path).find("\nMaxReportRows=7\n"), std::string::npos);
+  ProjectProperties back;
+  LoadProjectFile(path, false, back, rules);
+  EXPECT_EQ(back.maxReportRows, 7);
+  EXPECT_TRUE(back.SameSaved(props));
+  back.maxReportRows = 0;
+  EXPECT_FALSE(back.SameSaved(props));
 }
 
 TEST(ProjectFileTest, BackupKeepsThePreviousVersion) {

@@ -22,9 +22,27 @@ constexpr const char* kTable =
     "<table border=1 cellpadding=3 cellspacing=0 width=\"100%\" bordercolorlight=\"#000000\" "
     "style=\"border-collapse: collapse\" bordercolor=\"#111111\">\n";
 
+// The results table of a verification and of a cleaning report: the same
+// attributes and a class that names the value columns for the style sheet.
+std::string ResultsTable(const char* kind) {
+  std::string t = kTable;
+  t.insert(t.size() - 2, std::string(" class=\"") + kind + "\"");
+  return t;
+}
+const std::string kVerificationTable = ResultsTable("verification");
+const std::string kCleaningTable = ResultsTable("cleaning");
+const std::string kEmpty = "<span class=\"empty\" title=\"empty text\">empty</span>";
+
 // The report with its creation time replaced by "TIME", after checking the
-// time's form (18-Dec-2026 12:11:25). "" when the time is missing or malformed.
+// time's form (18-Dec-2026 12:11:25), and its style sheet (in the head, one
+// block) left out. "" when the time is missing or malformed.
 std::string Normalized(std::string html) {
+  const size_t style = html.find("<style>\n");
+  const size_t styleEnd = html.find("</style>\n");
+  if (style == std::string::npos || styleEnd == std::string::npos ||
+      styleEnd > html.find("</head>"))
+    return "";
+  html.erase(style, styleEnd + 9 - style);
   const std::string label = "<td width=40%>Report Created</td><td>";
   const size_t at = html.find(label);
   if (at == std::string::npos) return "";
@@ -68,6 +86,8 @@ struct PumpHook {
   ~PumpHook() { SetPumpMessageHook(nullptr); }
 };
 
+// Without the run's rules (SetRules) the records form one group per scan, as
+// in the tab-separated form; the header row is the table's head.
 TEST(ExecutionReportTest, HtmlVerificationReportGroupsTheRecordsOfEachScan) {
   TempDir dir;
   ReportWriter w;
@@ -76,7 +96,7 @@ TEST(ExecutionReportTest, HtmlVerificationReportGroupsTheRecordsOfEachScan) {
   w.SetConnection(sessions.description());
   // A, A under another filter, B, A: four groups, one per scan (a table
   // under one row filter). An empty key values cell stays empty, an empty
-  // value is a blank.
+  // value is marked as one.
   w.AddRecord(1, "A", "c", "bad", "", "A.c is NULL", "id > 5", "7");
   w.AddRecord(3, "A", "c", "worse", "", "A.c is NULL", "id > 5", "8");
   w.AddRecord(4, "A", "c", "", "", "A.c is empty", "other", "");
@@ -85,24 +105,25 @@ TEST(ExecutionReportTest, HtmlVerificationReportGroupsTheRecordsOfEachScan) {
   ASSERT_EQ(w.WriteExecutionReport(dir.File("r.html"), "ID", 0), ReportStatus::kWritten);
 
   const std::string header =
-      "<tr bgcolor=#e6e6e6><td><b>Row</b></td><td><b>Key: ID</b></td><td><b>Column Name</b></td>"
-      "<td><b>Wrong Value</b></td><td><b>Applied Rule</b></td></tr>\n";
+      "<thead><tr bgcolor=#e6e6e6><td><b>Row</b></td><td><b>Key: ID</b></td><td><b>Column "
+      "Name</b></td><td><b>Wrong Value</b></td><td><b>Applied Rule</b></td></tr>\n</thead>\n"
+      "<tbody>\n";
+  const std::string end = "</tbody>\n</table>\n";
   const std::string expected =
       Head("Execution Report for Verification", sessions.description()) +
-      "<b>Table 'A' for rows where id &gt; 5</b>" + kTable + header +
+      "<p class=\"group\"><b>Table 'A' for rows where id &gt; 5</b></p>\n" + kVerificationTable +
+      header +
       "<tr><td>1</td><td>7</td><td>c</td><td>bad</td><td>A.c is NULL</td></tr>\n"
-      "<tr><td>3</td><td>8</td><td>c</td><td>worse</td><td>A.c is NULL</td></tr>\n"
-      "</table>\n<b>Table 'A' for rows where other</b>" +
-      kTable + header +
-      "<tr><td>4</td><td></td><td>c</td><td>&nbsp;</td><td>A.c is empty</td></tr>\n"
-      "</table>\n<b>Table 'B'</b>" +
-      kTable + header +
-      "<tr><td>2</td><td>8</td><td>d</td><td>NULL</td><td>note of B</td></tr>\n"
-      "</table>\n<b>Table 'A'</b>" +
-      kTable + header +
+      "<tr><td>3</td><td>8</td><td>c</td><td>worse</td><td>A.c is NULL</td></tr>\n" +
+      end + "<p class=\"group\"><b>Table 'A' for rows where other</b></p>\n" +
+      kVerificationTable + header + "<tr><td>4</td><td></td><td>c</td><td>" + kEmpty +
+      "</td><td>A.c is empty</td></tr>\n" + end + "<p class=\"group\"><b>Table 'B'</b></p>\n" +
+      kVerificationTable + header +
+      "<tr><td>2</td><td>8</td><td>d</td><td>NULL</td><td>note of B</td></tr>\n" + end +
+      "<p class=\"group\"><b>Table 'A'</b></p>\n" + kVerificationTable + header +
       "<tr><td>4294967295</td><td>9</td><td>e</td><td>x</td><td>A.e match "
-      "&#39;[0-9]&#39;</td></tr>\n"
-      "</table>\n</body>\n</html>\n";
+      "&#39;[0-9]&#39;</td></tr>\n" +
+      end + "</body>\n</html>\n";
   EXPECT_EQ(Normalized(ReadFile(dir.File("r.html"))), expected);
 }
 
@@ -115,13 +136,17 @@ TEST(ExecutionReportTest, HtmlCleaningReportHasOldAndNewValueColumns) {
   w.AddRecord(3, "T", "NAME", "Bob ", "", "IF T.NAME contains substring ' ' THEN trim", "", "7");
   ASSERT_EQ(w.WriteExecutionReport(dir.File("r.html"), "", 1), ReportStatus::kWritten);
   const std::string expected =
-      Head("Execution Report for Cleaning", sessions.description()) + "<b>Table 'T'</b>" + kTable +
-      "<tr bgcolor=#e6e6e6><td><b>Row</b></td><td><b>No Primary Key</b></td>"
+      Head("Execution Report for Cleaning", sessions.description()) +
+      "<p class=\"group\"><b>Table 'T'</b></p>\n" + kCleaningTable +
+      "<thead><tr bgcolor=#e6e6e6><td><b>Row</b></td><td><b>No Primary Key</b></td>"
       "<td><b>Column Name</b></td><td><b>Old Value</b></td><td><b>New Value</b></td>"
-      "<td><b>Applied Rule</b></td></tr>\n"
-      "<tr><td>3</td><td>7</td><td>NAME</td><td>Bob </td><td>&nbsp;</td>"
+      "<td><b>Applied Rule</b></td></tr>\n</thead>\n<tbody>\n"
+      "<tr><td>3</td><td>7</td><td>NAME</td><td>Bob<span class=\"ws\" title=\"trailing: 1 "
+      "blank\">\u00b7</span></td><td>" +
+      kEmpty +
+      "</td>"
       "<td>IF T.NAME contains substring &#39; &#39; THEN trim</td></tr>\n"
-      "</table>\n</body>\n</html>\n";
+      "</tbody>\n</table>\n</body>\n</html>\n";
   EXPECT_EQ(Normalized(ReadFile(dir.File("r.html"))), expected);
 }
 
