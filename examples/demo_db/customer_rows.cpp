@@ -73,8 +73,7 @@ Row CustomerRow(Rng& rng, int64_t id, CustomerInfo& info) {
       row.push_back(Cell::Text(Lower(first)));
       break;
     case 1: {
-      static const char* const kTypos[] = {"Jhon", "Micheal", "Jennifr", "Sarha", "Rbert"};
-      row.push_back(Cell::Text(rng.Pick(kTypos)));
+      row.push_back(Cell::Text(rng.Pick(kFirstNameTypos)));
       break;
     }
     case 2:

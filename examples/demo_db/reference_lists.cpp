@@ -15,6 +15,8 @@ const std::vector<const char*> kFirstNames = {
     "Helen",     "Brandon",  "Samantha",
 };
 
+const std::vector<const char*> kFirstNameTypos = {"Jnoh", "Mihcael", "Jennifr", "Sraah", "Rbert"};
+
 const std::vector<const char*> kLastNames = {
     "Smith",     "Johnson",   "Williams", "Brown",     "Jones",    "Garcia",   "Miller",
     "Davis",     "Rodriguez", "Martinez", "Hernandez", "Lopez",    "Gonzalez", "Wilson",

@@ -22,6 +22,9 @@ struct Country {
 };
 
 extern const std::vector<const char*> kFirstNames;
+// First names mistyped past recognition: no list of names holds them (the
+// common misspellings, Jhon or Micheal, are names of their own).
+extern const std::vector<const char*> kFirstNameTypos;
 extern const std::vector<const char*> kLastNames;
 extern const std::vector<const char*> kStreets;
 extern const std::vector<Country> kCountries;  // weights add up to 1000

@@ -26,6 +26,7 @@ std::string AboutVersionLine();
 
 // The About box's text as HTML: the name, the version, a short line on what
 // the program does, the value library's sources with their licences, and
-// the notes on Qt (`qt_version`, the Qt the program runs on) and SQLite (the
-// library it runs on). Every text is escaped.
-std::string AboutHtml(const std::string& qt_version);
+// the folder of their licence texts (`licence_folder`, LicenceFolder of
+// library/library_file.h), and the notes on Qt (`qt_version`, the Qt the
+// program runs on) and SQLite (the library it runs on). Every text is escaped.
+std::string AboutHtml(const std::string& qt_version, const std::string& licence_folder);

@@ -63,6 +63,7 @@
 #include "engine/run_outcome.h"
 #include "engine/table_progress.h"
 #include "engine/value_list.h"
+#include "project/enums.h"
 #include "regex/pattern_cache.h"
 #include "regex/regexp.h"
 #include "reports/report_writer.h"
@@ -434,7 +435,7 @@ class Runner {
   // The value library lists in use, one per list code, loaded at their first
   // use in a run: rules on different lists take turns row by row, and one
   // shared list would be reloaded and re-indexed at every turn.
-  static constexpr int kLibraryLists = 10;
+  static constexpr int kLibraryLists = kLibraryListCount;
   IndexedList libraryLists_[kLibraryLists];
   bool libraryLoaded_[kLibraryLists] = {};
 

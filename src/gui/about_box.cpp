@@ -11,6 +11,7 @@
 #include <QtGlobal>
 
 #include "app/about_text.h"
+#include "library/library_file.h"
 
 AboutBox::AboutBox(QWidget* parent) : QDialog(parent) {
   setObjectName("aboutBox");
@@ -27,7 +28,7 @@ AboutBox::AboutBox(QWidget* parent) : QDialog(parent) {
   text_ = new QTextBrowser(this);
   text_->setObjectName("aboutText");
   text_->setOpenExternalLinks(true);
-  text_->setHtml(QString::fromStdString(AboutHtml(qVersion())));
+  text_->setHtml(QString::fromStdString(AboutHtml(qVersion(), LicenceFolder(ExecutableDir()))));
   top->addWidget(text_, 1);
   layout->addLayout(top, 1);
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);

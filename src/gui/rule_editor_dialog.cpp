@@ -1,5 +1,7 @@
 #include "gui/rule_editor_dialog.h"
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -10,6 +12,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QStyle>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -22,6 +26,14 @@
 #include "gui/help_window.h"
 
 namespace {
+
+// The action parameter edit's height, in lines, and the text's margin in it.
+constexpr int kParamLines = 3;
+constexpr int kTextMargin = 4;
+// Above and below a preview row's line of text.
+constexpr int kRowPadding = 6;
+// Either side of a "..." button's text.
+constexpr int kButtonPadding = 24;
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 std::string S(const QString& s) { return s.toStdString(); }
@@ -47,6 +59,22 @@ QLabel* Label(const char* text, QWidget* buddy, QWidget* parent) {
   auto* label = new QLabel(QString::fromUtf8(text), parent);
   if (buddy) label->setBuddy(buddy);
   return label;
+}
+
+// The table combo's images of a table and of a view (EditorObjectEntry).
+constexpr int kTableImage = 11;
+constexpr int kViewImage = 12;
+
+// A combo's list is at least as wide as its longest entry, so that a long
+// (qualified, quoted) name is shown whole when the list is open.
+void FitPopup(QComboBox* combo) {
+  QAbstractItemView* view = combo->view();
+  view->setMinimumWidth(view->sizeHintForColumn(0) + view->verticalScrollBar()->sizeHint().width());
+}
+
+// A "..." button: as narrow as its text allows.
+void Narrow(QPushButton* button) {
+  button->setFixedWidth(button->fontMetrics().horizontalAdvance(button->text()) + kButtonPadding);
 }
 
 void FillCombo(QComboBox* combo, const std::vector<std::string>& texts, int selected) {
@@ -98,7 +126,7 @@ RuleEditorDialog::RuleEditorDialog(int kind, Rule& rule, RuleEditorServices serv
   }
   ShowControls();
 
-  setMinimumSize(kind_ == 0 ? 610 : 560, kind_ == 0 ? 450 : 426);
+  setMinimumSize(MinimumWidth(), MinimumHeight());
   if (services_.settings) {
     const WindowPlacement p = ReadPlacement(
         *services_.settings,
@@ -116,14 +144,32 @@ void RuleEditorDialog::Build() {
   const Labels& L = kLabels[kind_];
   auto* outer = new QVBoxLayout(this);
   auto* grid = new QGridLayout();
-  outer->addLayout(grid);
+  grid->setColumnStretch(1, 1);
+  outer->addLayout(grid, 1);
   int row = 0;
-  if (kind_ == 1) grid->addWidget(new QLabel("IF:", this), row++, 0);
+  // A control of the field column that grows with the dialog.
+  const auto growing = [&](QLabel* label, QWidget* field) {
+    if (label) grid->addWidget(label, row, 0);
+    grid->addWidget(field, row++, 1);
+  };
+  // A row of the field column whose controls keep their place and size
+  // (fixed_ widths are set once the layout knows its label column).
+  const auto line = [&](QLabel* label, std::initializer_list<QWidget*> fields, bool grow = false) {
+    auto* box = new QHBoxLayout();
+    for (QWidget* w : fields) box->addWidget(w);
+    if (!grow) box->addStretch(1);
+    if (label) grid->addWidget(label, row, 0);
+    grid->addLayout(box, row++, 1);
+  };
+  const auto heading = [&](const char* text) {
+    grid->addWidget(new QLabel(QString::fromUtf8(text), this), row++, 0, 1, 2);
+  };
+  if (kind_ == 1) heading("IF:");
 
   table_ = new QComboBox(this);
   table_->setObjectName("table");
-  grid->addWidget(Label(L.table, table_, this), row, 0);
-  grid->addWidget(table_, row++, 1, 1, 4);
+  line(Label(L.table, table_, this), {table_});
+  fieldWide_.push_back(table_);
   connect(table_, &QComboBox::currentIndexChanged, this, [this](int i) {
     if (filling_) return;
     state_.SelectTable(i);
@@ -132,8 +178,7 @@ void RuleEditorDialog::Build() {
 
   column_ = new QComboBox(this);
   column_->setObjectName("column");
-  grid->addWidget(Label(L.column, column_, this), row, 0);
-  grid->addWidget(column_, row++, 1, 1, 4);
+  growing(Label(L.column, column_, this), column_);
   connect(column_, &QComboBox::currentIndexChanged, this, [this](int i) {
     if (!filling_) state_.SelectColumn(i);
   });
@@ -144,29 +189,30 @@ void RuleEditorDialog::Build() {
     key_->setReadOnly(true);
     keyButton_ = new QPushButton("...", this);
     keyButton_->setObjectName("uniqueKeyButton");
+    keyButton_->setAutoDefault(false);
+    Narrow(keyButton_);
     keyButton_->setEnabled(static_cast<bool>(services_.chooseKey));
-    grid->addWidget(Label("Unique key :", nullptr, this), row, 0);
-    grid->addWidget(key_, row, 1, 1, 3);
-    grid->addWidget(keyButton_, row++, 4);
+    line(Label("Unique key :", nullptr, this), {key_, keyButton_}, true);
     connect(keyButton_, &QPushButton::clicked, this, &RuleEditorDialog::ChooseKey);
   }
 
   where_ = new QLineEdit(this);
   where_->setObjectName("where");
-  grid->addWidget(Label(L.where, where_, this), row, 0);
-  grid->addWidget(where_, row++, 1, 1, 4);
-  grid->addWidget(new QLabel(QString::fromUtf8(L.whereHint), this), row++, 1, 1, 4);
+  line(Label(L.where, where_, this), {where_});
+  fieldWide_.push_back(where_);
+  auto* whereHint = new QLabel(QString::fromUtf8(L.whereHint), this);
+  whereHint->setObjectName("whereHint");
+  grid->addWidget(whereHint, row++, 1);
 
   check_ = new QComboBox(this);
   check_->setObjectName("checkType");
-  grid->addWidget(Label(L.check, check_, this), row, 0);
-  grid->addWidget(check_, row++, 1, 1, 4);
   connect(check_, &QComboBox::currentIndexChanged, this, [this](int i) {
     if (filling_) return;
     state_.SelectCheck(i);
     FillValueList();
     ShowControls();
   });
+  fieldWide_.push_back(check_);
 
   operation_ = new QComboBox(this);
   operation_->setObjectName("operation");
@@ -175,25 +221,32 @@ void RuleEditorDialog::Build() {
   not_->setObjectName("not");
   ignoreCase_ = new QCheckBox("&ignore case sensitivity", this);
   ignoreCase_->setObjectName("ignoreCase");
-  grid->addWidget(operationLabel_, row, 0);
-  grid->addWidget(operation_, row, 1);
-  grid->addWidget(not_, row, 2);
-  grid->addWidget(ignoreCase_, row++, 3, 1, 2);
   connect(operation_, &QComboBox::currentIndexChanged, this, [this](int i) {
     if (!filling_) state_.SelectOperation(i);
   });
+  if (kind_ == 0) {
+    // Check type; then operation, not, ignore case on one line.
+    line(Label(L.check, check_, this), {check_});
+    line(operationLabel_, {operation_, not_, ignoreCase_});
+  } else {
+    // Check type and not; then operation and ignore case.
+    line(Label(L.check, check_, this), {check_, not_});
+    line(operationLabel_, {operation_, ignoreCase_});
+  }
 
   value_ = new QPlainTextEdit(this);
   value_->setObjectName("value");
   value_->setLineWrapMode(QPlainTextEdit::NoWrap);
+  value_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  value_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  value_->setTabChangesFocus(true);
   grid->setRowStretch(row, 1);
-  grid->addWidget(value_, row++, 0, 1, 5);
+  grid->addWidget(value_, row++, 0, 1, 2);
 
   valueList_ = new QComboBox(this);
   valueList_->setObjectName("valueList");
   valueListLabel_ = Label("&Value is :", valueList_, this);
-  grid->addWidget(valueListLabel_, row, 0);
-  grid->addWidget(valueList_, row++, 1, 1, 4);
+  growing(valueListLabel_, valueList_);
   connect(valueList_, &QComboBox::currentIndexChanged, this, [this](int i) {
     if (!filling_) state_.SelectValueList(i);
   });
@@ -204,10 +257,7 @@ void RuleEditorDialog::Build() {
   to_->setObjectName("to");
   fromLabel_ = Label(L.from, from_, this);
   toLabel_ = Label("and", to_, this);
-  grid->addWidget(fromLabel_, row, 0);
-  grid->addWidget(from_, row, 1);
-  grid->addWidget(toLabel_, row, 2);
-  grid->addWidget(to_, row++, 3, 1, 2);
+  line(fromLabel_, {from_, toLabel_, to_});
 
   if (kind_ == 0) {
     connection_ = new QComboBox(this);
@@ -217,13 +267,12 @@ void RuleEditorDialog::Build() {
     connectionLabel_ = Label("Connection :", connection_, this);
     connectionButton_ = new QPushButton("...", this);
     connectionButton_->setObjectName("connectionButton");
+    connectionButton_->setAutoDefault(false);
+    Narrow(connectionButton_);
     connectionText_ = new QLineEdit(this);
     connectionText_->setObjectName("connectionText");
     connectionText_->setReadOnly(true);
-    grid->addWidget(connectionLabel_, row, 0);
-    grid->addWidget(connection_, row, 1);
-    grid->addWidget(connectionButton_, row, 2);
-    grid->addWidget(connectionText_, row++, 3, 1, 2);
+    line(connectionLabel_, {connection_, connectionButton_, connectionText_}, true);
     connect(connection_, &QComboBox::currentIndexChanged, this, [this](int i) {
       if (filling_) return;
       state_.SelectConnection(i);
@@ -231,18 +280,20 @@ void RuleEditorDialog::Build() {
     });
     connect(connectionButton_, &QPushButton::clicked, this, &RuleEditorDialog::AskConnection);
   } else {
-    grid->addWidget(new QLabel("DO:", this), row++, 0);
+    heading("DO:");
     action_ = new QComboBox(this);
     action_->setObjectName("action");
     terminate_ = new QCheckBox("Terminate &rule", this);
     terminate_->setObjectName("terminate");
-    grid->addWidget(Label("&Action", action_, this), row, 0);
-    grid->addWidget(action_, row, 1, 1, 2);
-    grid->addWidget(terminate_, row++, 3, 1, 2);
+    line(Label("&Action", action_, this), {action_, terminate_});
     actParams_ = new QPlainTextEdit(this);
     actParams_->setObjectName("actParams");
-    grid->setRowStretch(row, 1);
-    grid->addWidget(actParams_, row++, 0, 1, 5);
+    actParams_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    actParams_->setTabChangesFocus(true);
+    // Wider with the dialog, never taller: a few lines of text.
+    actParams_->setFixedHeight(actParams_->fontMetrics().lineSpacing() * kParamLines +
+                               2 * (actParams_->frameWidth() + kTextMargin));
+    grid->addWidget(actParams_, row++, 0, 1, 2);
     connect(action_, &QComboBox::currentIndexChanged, this, [this](int i) {
       if (filling_) return;
       state_.SelectAction(i);
@@ -252,19 +303,18 @@ void RuleEditorDialog::Build() {
 
   note_ = new QLineEdit(this);
   note_->setObjectName("note");
-  grid->addWidget(Label("N&ote :", note_, this), row, 0);
-  grid->addWidget(note_, row++, 1, 1, 4);
-  grid->setColumnStretch(3, 1);
+  growing(Label("N&ote :", note_, this), note_);
 
   if (services_.preview) {
     auto* previewLine = new QHBoxLayout();
-    previewButton_ = new QPushButton("Pre&view", this);
+    // Alt+R is free in the verification editor, Alt+P in the cleaning one.
+    previewButton_ = new QPushButton(kind_ == 0 ? "P&review" : "&Preview", this);
     previewButton_->setObjectName("preview");
     previewButton_->setAutoDefault(false);
     previewSummary_ = new QLabel(this);
     previewSummary_->setObjectName("previewSummary");
     previewSummary_->setWordWrap(true);
-    previewLine->addWidget(previewButton_);
+    previewLine->addWidget(previewButton_, 0, Qt::AlignTop);
     previewLine->addWidget(previewSummary_, 1);
     outer->addLayout(previewLine);
     previewErrors_ = new QLabel(this);
@@ -276,39 +326,80 @@ void RuleEditorDialog::Build() {
     previewRows_ = new QTableWidget(this);
     previewRows_->setObjectName("previewRows");
     previewRows_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    previewRows_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    previewRows_->setWordWrap(false);
     previewRows_->verticalHeader()->hide();
+    previewRows_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    const int rowHeight = previewRows_->fontMetrics().height() + kRowPadding;
+    previewRows_->verticalHeader()->setMinimumSectionSize(rowHeight);
+    previewRows_->verticalHeader()->setDefaultSectionSize(rowHeight);
     previewRows_->horizontalHeader()->setStretchLastSection(true);
     previewRows_->hide();
     outer->addWidget(previewRows_, 1);
     connect(previewButton_, &QPushButton::clicked, this, &RuleEditorDialog::RunPreview);
   }
 
-  auto* buttons = new QHBoxLayout();
   if (kind_ == 0) {
     auto* hint = new QLabel(
         "Important: the rule must describe correct state of the data. to be verified .", this);
+    hint->setObjectName("hint");
     hint->setWordWrap(true);
-    buttons->addWidget(hint, 1);
-  } else {
-    buttons->addStretch(1);
+    outer->addWidget(hint);
   }
+  auto* buttons = new QHBoxLayout();
+  buttons->addStretch(1);
   auto* save = new QPushButton("Save", this);
   save->setObjectName("save");
   save->setDefault(true);
   auto* cancel = new QPushButton("Cancel", this);
   cancel->setObjectName("cancel");
+  cancel->setAutoDefault(false);
   buttons->addWidget(save);
   buttons->addWidget(cancel);
   outer->addLayout(buttons);
   connect(save, &QPushButton::clicked, this, &QDialog::accept);
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+
+  // The controls that keep their place are as wide as the field column is
+  // at the dialog's minimum width; the two range edits share that width.
+  int labels = 0;
+  for (int r = 0; r < grid->rowCount(); ++r) {
+    QLayoutItem* item = grid->itemAtPosition(r, 0);
+    if (item && item->widget() && grid->itemAtPosition(r, 1) != item)
+      labels = std::max(labels, item->widget()->sizeHint().width());
+  }
+  const QMargins m = outer->contentsMargins();
+  const int spacing = std::max(0, grid->horizontalSpacing());
+  const int field = MinimumWidth() - m.left() - m.right() - labels - spacing;
+  for (QWidget* w : fieldWide_) w->setFixedWidth(field);
+  // The cleaning editor's "not" stands beside the check type.
+  if (kind_ == 1) check_->setFixedWidth(field - not_->sizeHint().width() - spacing);
+  const int range = (field - toLabel_->sizeHint().width() - 2 * spacing) / 2;
+  from_->setFixedWidth(range);
+  to_->setFixedWidth(range);
+  if (action_) action_->setFixedWidth(field / 2);
 }
+
+int RuleEditorDialog::MinimumWidth() const { return kind_ == 0 ? 610 : 560; }
+
+int RuleEditorDialog::MinimumHeight() const { return kind_ == 0 ? 450 : 426; }
 
 void RuleEditorDialog::FillTables() {
   filling_ = true;
   table_->clear();
-  for (const EditorObjectEntry& e : state_.TableEntries()) table_->addItem(Q(e.text));
+  // Tables and views by their icons; a kept name that is not listed has none.
+  const QIcon tableIcon = style()->standardIcon(QStyle::SP_FileDialogDetailedView);
+  const QIcon viewIcon = style()->standardIcon(QStyle::SP_FileDialogContentsView);
+  for (const EditorObjectEntry& e : state_.TableEntries()) {
+    if (e.image == kTableImage)
+      table_->addItem(tableIcon, Q(e.text));
+    else if (e.image == kViewImage)
+      table_->addItem(viewIcon, Q(e.text));
+    else
+      table_->addItem(Q(e.text));
+  }
   table_->setCurrentIndex(state_.TableIndex());
+  FitPopup(table_);
   filling_ = false;
   FillColumns();
 }
@@ -322,6 +413,7 @@ void RuleEditorDialog::FillColumns() {
   column_->clear();
   for (const EditorObjectEntry& e : state_.ColumnEntries()) column_->addItem(Q(e.text));
   column_->setCurrentIndex(state_.ColumnIndex());
+  FitPopup(column_);
   filling_ = false;
 }
 

@@ -73,6 +73,9 @@ class RuleEditorDialog : public QDialog {
 
  private:
   void Build();
+  // The dialog's minimum size, by kind.
+  int MinimumWidth() const;
+  int MinimumHeight() const;
   void FillTables();
   void FillColumns();
   void FillValueList();
@@ -89,6 +92,9 @@ class RuleEditorDialog : public QDialog {
   RuleEditorServices services_;
   RuleEditorState state_;
   bool filling_ = false;  // combos being refilled: their signals are not edits
+  // The controls that keep their size when the dialog grows (table, where,
+  // check type): as wide as the field column at the minimum width.
+  std::vector<QWidget*> fieldWide_;
 
   QComboBox* table_ = nullptr;
   QComboBox* column_ = nullptr;

@@ -17,6 +17,10 @@ std::string FindLibraryFile(const std::string& program_dir) {
   return beside.string();
 }
 
+std::string LicenceFolder(const std::string& program_dir) {
+  return (fs::path(FindLibraryFile(program_dir)).parent_path() / "licences").string();
+}
+
 std::string ExecutableDir() {
   std::error_code ec;
   fs::path exe = fs::read_symlink("/proc/self/exe", ec);

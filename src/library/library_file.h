@@ -16,6 +16,11 @@ inline constexpr char kLibraryFileName[] = "lib_vld.db";
 // the error names the place the file was expected first).
 std::string FindLibraryFile(const std::string& program_dir);
 
+// The folder of the licence texts of the library's sources, which lie
+// beside the library file: the "licences" folder beside
+// FindLibraryFile(program_dir) (build/bin/licences, share/veldra/licences).
+std::string LicenceFolder(const std::string& program_dir);
+
 // The folder of the running executable, from /proc/self/exe; "." when it
 // cannot be read.
 std::string ExecutableDir();

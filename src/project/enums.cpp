@@ -36,15 +36,21 @@ const char* const kKnownDataPhrases[kKnownDataCount] = {
 const char* const kLibraryNames[kLibraryListCount] = {
     "Country", "Country Code 2", "Country Code 3", "Currency", "Currency Code 3",
     "First Name", "Month", "Month Code 3", "US State", "US State Code 2",
+    "Canadian Province Code", "Language Code 2",
 };
 
+// The country names are every accepted name of a country (CountryNames), the
+// currencies every ISO 4217 currency (Currencies), not only those a country
+// table row names.
 const char* const kLibraryTables[kLibraryListCount] = {
-    "Countries", "Countries", "Countries", "Countries", "Countries",
+    "CountryNames", "Countries", "Countries", "Currencies", "Currencies",
     "FirstNames", "Months", "Months", "US_States", "US_States",
+    "CA_Provinces", "Languages",
 };
 
 const char* const kLibraryColumns[kLibraryListCount] = {
-    "Name", "Code2", "Code3", "Currency", "CurrencyCode", "Name", "Name", "ShortName", "Name", "Code",
+    "Name", "Code2", "Code3", "Name", "Code", "Name", "Name", "ShortName", "Name", "Code",
+    "Code", "Code2",
 };
 
 const char* const kActionNames[kActionTypeCount] = {

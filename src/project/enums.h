@@ -62,8 +62,10 @@ enum LibraryList : int32_t {
   kLibMonthCode3 = 7,
   kLibUsState = 8,
   kLibUsStateCode2 = 9,
+  kLibCaProvinceCode = 10,  // Canada Post's two-letter province and territory codes
+  kLibLanguageCode2 = 11,   // ISO 639-1
 };
-constexpr int32_t kLibraryListCount = 10;
+constexpr int32_t kLibraryListCount = 12;
 
 // Field `Action`: what a cleaning rule does.
 enum ActionType : int32_t {

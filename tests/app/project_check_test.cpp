@@ -118,8 +118,8 @@ TEST_F(ProjectCheckTest, EachMisconfigurationIsNamedOnItsRuleLine) {
        "rule 1 (cars.cyl): the rule's own connection cannot be opened: "},
       {"unknown well-known data", "table=cars\ncolumn=name\ncolCheck=10\nKnownData=99\n",
        "well-known data code 99 does not exist"},
-      {"unknown library list", "table=cars\ncolumn=name\ncolCheck=11\nKnownData=12\n",
-       "value library list 12 does not exist (0 to 9)"},
+      {"unknown library list", "table=cars\ncolumn=name\ncolCheck=11\nKnownData=42\n",
+       "value library list 42 does not exist (0 to 11)"},
       {"unknown check type", "table=cars\ncolumn=name\ncolCheck=42\n", "check type 42 does not exist"},
       {"a disabled rule is not checked", "enabled=0\ntable=carz\ncolumn=mpg\n", ""},
   };

@@ -448,9 +448,10 @@ TEST_F(ConditionsTest, UnresolvedReferenceIsShownOncePerRuleAndRunAndLoggedEvery
 
 TEST_F(ConditionsTest, ValueLibraryListsAreLoadedOnceAndKept) {
   SqliteExec(db_, R"(
-    create table P (id integer primary key, country text, code text, month text, state text);
-    insert into P values (1, 'Germany', 'de', 'Mar', 'TX');
-    insert into P values (2, 'Atlantis', 'XX', 'Foo', 'ZZ');
+    create table P (id integer primary key, country text, code text, month text, state text,
+                    province text, lang text);
+    insert into P values (1, 'Germany', 'de', 'Mar', 'TX', 'QC', 'fr');
+    insert into P values (2, 'Atlantis', 'XX', 'Foo', 'ZZ', 'ZZ', 'xx');
   )");
   bench_->rules.RemoveAll();
   bench_->rules.Append(MakeRule("P", "country", kCheckInLibrary));
@@ -465,7 +466,9 @@ TEST_F(ConditionsTest, ValueLibraryListsAreLoadedOnceAndKept) {
   } row1[] = {
       {"country", kLibCountry, 0, 1},   {"code", kLibCountryCode2, 0, 0},
       {"code", kLibCountryCode2, 1, 1}, {"month", kLibMonthCode3, 0, 1},
-      {"state", kLibUsStateCode2, 0, 1}, {"country", 42, 0, 0},
+      {"state", kLibUsStateCode2, 0, 1}, {"province", kLibCaProvinceCode, 0, 1},
+      {"lang", kLibLanguageCode2, 0, 1}, {"province", kLibUsStateCode2, 0, 0},
+      {"country", 42, 0, 0},
       {"country", -1, 0, 0},
   };
   for (const Case& c : row1) {

@@ -14,6 +14,7 @@
 #include "gui/child_process_support.h"
 #include "gui/gallery/picture.h"
 #include "gui/gallery/pictures.h"
+#include "project/enums.h"
 #include "support/temp_dir.h"
 #include "support/test_env.h"
 
@@ -206,6 +207,49 @@ TEST_F(GalleryTest, TheMainWindowsMenusToolbarAndTreeHoldTheProgramsTexts) {
       "  Verification", "  Report",    "  Clearing", "  Report",     "Settings", "Log",
       "SQL Console"};
   EXPECT_EQ(tree, kTree);
+}
+
+// The widget `name` of a picture's texts; null when none.
+json Widget(const json& picture, const std::string& name) {
+  for (const json& w : picture["widgets"])
+    if (w.value("objectName", "") == name) return w;
+  return json();
+}
+
+// The rule pictures: both lists, the verification editor for every check
+// type and the cleaning editor for every action (each showing its code's
+// entry), an editor after Preview with its counts and rows, and the unique
+// key dialog naming its table.
+TEST_F(GalleryTest, RulePicturesShowEveryCheckTypeActionAndThePreview) {
+  ASSERT_TRUE(texts_->is_object()) << result_->err;
+  const json& texts = (*texts_)["texts"];
+  for (const char* name : {"verification-rules", "cleaning-rules"}) {
+    ASSERT_TRUE(texts.contains(name)) << name;
+    EXPECT_TRUE(std::filesystem::exists(Picture(name))) << name;
+  }
+  struct Editor {
+    const char* name;
+    const char* combo;
+    int32_t codes;
+    const char* (*entry)(int32_t);
+  };
+  for (const Editor& e : {Editor{"verification-rule-editor", "checkType", kCheckTypeCount, &CheckTypeName},
+                          Editor{"cleaning-rule-editor", "action", kActionTypeCount, &ActionTypeName}}) {
+    for (int32_t code = 0; code < e.codes; ++code) {
+      const std::string name = std::string(e.name) + "-" + std::to_string(code);
+      ASSERT_TRUE(texts.contains(name)) << name << "\n" << result_->err;
+      EXPECT_TRUE(std::filesystem::exists(Picture(name))) << name;
+      EXPECT_EQ(Widget(texts[name], e.combo)["currentText"], e.entry(code)) << name;
+    }
+  }
+  const json& preview = texts["rule-preview"];
+  ASSERT_TRUE(preview.is_object()) << result_->err;
+  EXPECT_NE(Widget(preview, "previewSummary")["text"].get<std::string>().find("rows checked"),
+            std::string::npos);
+  EXPECT_EQ(Widget(preview, "previewRows")["visible"], true);
+  const json& keys = texts["unique-key-dialog"];
+  ASSERT_TRUE(keys.is_object()) << result_->err;
+  EXPECT_EQ(Widget(keys, "keyTable")["text"], "Table: newsletter_signups");
 }
 
 // The window on the properties page shows the demo project's properties,

@@ -1,5 +1,5 @@
 // The program itself with its window on a real X server: `veldra -v -q
-// PROJECT` opens the window, runs the verification, writes the report and
+// PROJECT` shows the window, runs the verification, writes the report and
 // ends by itself, and the report is the one a console run writes.
 #include <gtest/gtest.h>
 
@@ -9,6 +9,8 @@
 #include <string>
 
 #include "gui/child_process_support.h"
+#include "gui/main_window.h"
+#include "gui/x_window_support.h"
 #include "support/temp_dir.h"
 #include "support/test_env.h"
 
@@ -63,6 +65,10 @@ TEST_F(RealWindowTest, VerificationRunFromTheCommandLineClosesTheWindowAndWrites
   std::string error;
   ASSERT_TRUE(x.Start(xvfb, 60, error)) << error;
 
+  // Everything the program shows on the server, heard from before it starts.
+  XWindowWatch watch;
+  ASSERT_TRUE(watch.Open(x.Display(), error)) << error;
+
   auto env = Env();
   env["DISPLAY"] = x.Display();
   env["QT_QPA_PLATFORM"] = std::nullopt;  // the program's own choice: xcb on DISPLAY
@@ -77,6 +83,15 @@ TEST_F(RealWindowTest, VerificationRunFromTheCommandLineClosesTheWindowAndWrites
                              << " s; its standard error:\n"
                              << window.err;
   EXPECT_EQ(window.status, 0) << window.err;
+  // The window appeared: a top-level window at least the main window's
+  // smallest size was shown.
+  bool appeared = false;
+  std::string shown;
+  for (const XWindowWatch::Shown& w : watch.Mapped()) {
+    shown += " " + std::to_string(w.width) + "x" + std::to_string(w.height);
+    appeared = appeared || (w.width >= MainWindow::kMinWidth && w.height >= MainWindow::kMinHeight);
+  }
+  EXPECT_TRUE(appeared) << "windows shown:" << shown;
   const std::string window_report = ReadFile(Report());
   ASSERT_FALSE(window_report.empty()) << "no report at " << Report() << "; standard error:\n"
                                       << window.err;

@@ -159,12 +159,18 @@ TEST(FileSourceOpenTest, FilesThatAreNoLibraryDoNotOpen) {
   WriteFile(dir.File("garbage.db"), std::string(4096, 'x'));
   WriteFile(dir.File("empty.db"), "");
   WriteFile(dir.File("half.db"), "SQLite format 3");
-  // The built library with pages in its middle overwritten: its catalog
-  // still reads, its lists do not.
-  std::string damaged = ReadFile(FindLibraryFile(ExecutableDir()));
-  ASSERT_GT(damaged.size(), 60000u);
-  damaged.replace(20000, 40000, 40000, 'A');
+  // The built library with pages overwritten: its catalog (page 1) still
+  // reads, its lists do not. Pages right after the catalog break the check
+  // itself ("malformed"); pages further in leave the check running, and it
+  // reports what it found.
+  const std::string built = ReadFile(FindLibraryFile(ExecutableDir()));
+  ASSERT_GT(built.size(), 60000u);
+  std::string damaged = built;
+  damaged.replace(4096, 40000, 40000, 'A');
   WriteFile(dir.File("damaged.db"), damaged);
+  std::string damaged_inside = built;
+  damaged_inside.replace(20000, 40000, 40000, 'A');
+  WriteFile(dir.File("damaged_inside.db"), damaged_inside);
   struct Case {
     std::string path;
     const char* error_part;
@@ -174,6 +180,7 @@ TEST(FileSourceOpenTest, FilesThatAreNoLibraryDoNotOpen) {
       {dir.File("empty.db"), "no tables"},
       {dir.File("half.db"), ""},
       {dir.File("damaged.db"), "malformed"},
+      {dir.File("damaged_inside.db"), "The file is damaged: "},
       {dir.path(), ""},
   };
   for (const Case& c : cases) {

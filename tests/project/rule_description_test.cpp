@@ -86,6 +86,10 @@ TEST(RuleDescriptionTest, EveryCheckActionAndSuffix) {
       {"known data out of table", With(Base(kCheckKnownData), [](Rule& r) { r.KnownData = 9; }), "T.C value "},
       {"library", With(Base(kCheckInLibrary), [](Rule& r) { r.KnownData = kLibUsStateCode2; }),
        "T.C in value library 'US State Code 2'"},
+      {"library Canadian province", With(Base(kCheckInLibrary), [](Rule& r) { r.KnownData = kLibCaProvinceCode; }),
+       "T.C in value library 'Canadian Province Code'"},
+      {"library language", With(Base(kCheckInLibrary), [](Rule& r) { r.KnownData = kLibLanguageCode2; }),
+       "T.C in value library 'Language Code 2'"},
       {"check type out of table", Base(12), ""},
       {"check type out of table negated", With(Base(-1), [](Rule& r) { r.not_ = 1; }), "not ()"},
 
@@ -123,8 +127,8 @@ TEST(RuleDescriptionTest, EveryCheckActionAndSuffix) {
       // Codes outside the tables: the texts chosen for them.
       {"operation out of table", With(Base(kCheckCompareValue), [](Rule& r) { r.opCode = 9; r.value = "v"; }),
        "T.C [unknown operation 9] 'v'"},
-      {"library out of table", With(Base(kCheckInLibrary), [](Rule& r) { r.KnownData = 10; }),
-       "T.C in value library '[unknown list 10]'"},
+      {"library out of table", With(Base(kCheckInLibrary), [](Rule& r) { r.KnownData = 42; }),
+       "T.C in value library '[unknown list 42]'"},
   };
   for (const Case& c : cases) EXPECT_EQ(c.rule.Describe(), c.text) << c.what;
 }

@@ -270,6 +270,12 @@ TEST(EnumsTest, DisplayNames) {
   EXPECT_STREQ(LibraryListName(4), "Currency Code 3");
   EXPECT_STREQ(LibraryListTable(9), "US_States");
   EXPECT_STREQ(LibraryListColumn(7), "ShortName");
+  EXPECT_STREQ(LibraryListName(10), "Canadian Province Code");
+  EXPECT_STREQ(LibraryListName(11), "Language Code 2");
+  EXPECT_STREQ(LibraryListTable(10), "CA_Provinces");
+  EXPECT_STREQ(LibraryListColumn(11), "Code2");
+  EXPECT_STREQ(LibraryListName(12), "");
+  EXPECT_STREQ(LibraryListTable(12), "");
   EXPECT_STREQ(ActionTypeName(4), "replace substring, all matches");
   EXPECT_STREQ(ActionTypeName(10), "write to log");
   EXPECT_STREQ(ActionTypeName(11), "");

@@ -24,6 +24,7 @@
 #include "gui/settings_page_view.h"
 #include "gui/sql_console_page.h"
 #include "gui/tip_dialog.h"
+#include "project/enums.h"
 
 namespace gallery {
 namespace {
@@ -93,26 +94,43 @@ const Rule* PickRule(const AppModel& model, int32_t kind,
   return first;
 }
 
-// A rule editor of `kind` over the open project's `rule`, with the preview
-// of the rule over the first rows of its table shown.
-void TakeRuleEditor(const std::string& name, DemoWindow& demo, Studio& studio, int kind,
-                    const Rule* picked) {
-  if (picked == nullptr) {
-    studio.Fail(name, "the demo project has no rule of this kind");
-    return;
-  }
-  Rule rule = *picked;
+// The services the window gives its rule editors: the main session, the
+// settings and the preview; the two "..." buttons are there (enabled as in
+// the program) but no picture presses them.
+RuleEditorServices EditorServices(DemoWindow& demo) {
   RuleEditorServices services;
   services.session = [] { return MainSession.get(); };
   services.settings = &demo.model.Settings();
+  services.askConnection = [](CONN_INFO&) { return false; };
+  services.chooseKey = [](const Rule&, std::vector<std::string>&) { return false; };
   services.preview = [&demo](const Rule& r) { return demo.window.Runs().Preview(r); };
-  RuleEditorDialog editor(kind, rule, services, &demo.window);
-  if (auto* preview = editor.findChild<QPushButton*>("preview")) preview->click();
-  studio.Take(name, editor, 0, 0);
+  return services;
+}
+
+// The editor of `kind` once for each code of its combo (check types for the
+// verification editor, actions for the cleaning editor), each on the demo
+// project's first rule with that code, or on its first rule of the kind with
+// the code set: NAME-<code>.png.
+void TakeEditorPerCode(const std::string& name, DemoWindow& demo, Studio& studio, int kind) {
+  const int32_t codes = kind == 0 ? kCheckTypeCount : kActionTypeCount;
+  const auto code = [kind](const Rule& r) { return kind == 0 ? r.colCheck : r.Action; };
+  for (int32_t c = 0; c < codes; ++c) {
+    const std::string picture = name + "-" + std::to_string(c);
+    const Rule* picked = PickRule(demo.model, kind, [&](const Rule& r) { return code(r) == c; });
+    if (picked == nullptr) {
+      studio.Fail(picture, "the demo project has no rule of this kind");
+      continue;
+    }
+    Rule rule = *picked;
+    (kind == 0 ? rule.colCheck : rule.Action) = c;
+    RuleEditorDialog editor(kind, rule, EditorServices(demo), &demo.window);
+    studio.Take(picture, editor, 0, 0);
+  }
 }
 
 // The main window on the demo project: the verification rules it opens
-// with, a run of them, a rule's editor and the unique key dialog.
+// with, a run of them, the verification editor for every check type, an
+// editor after Preview and the unique key dialog.
 void MakeMainWindow(Scene& scene, Studio& studio) {
   constexpr char kName[] = "main-verification-execution";
   DemoWindow demo(scene, scene.demo.VerifyProject());
@@ -121,29 +139,41 @@ void MakeMainWindow(Scene& scene, Studio& studio) {
   demo.window.RunVerificationCommand();
   studio.Take(kName, demo.window, kWindowWidth, kWindowHeight);
 
-  // The formula rule on the orders' amounts.
-  TakeRuleEditor("rule-editor", demo, studio, 0, PickRule(demo.model, 0, [](const Rule& r) {
-                   return r.value.rfind("$$", 0) == 0;
-                 }));
-  const Rule* keyed = PickRule(demo.model, 0, [](const Rule& r) { return r.table == "customers"; });
+  TakeEditorPerCode("verification-rule-editor", demo, studio, 0);
+
+  // The formula rule on the orders' amounts, previewed.
+  constexpr char kPreview[] = "rule-preview";
+  const Rule* formula =
+      PickRule(demo.model, 0, [](const Rule& r) { return r.value.rfind("$$", 0) == 0; });
+  if (formula != nullptr) {
+    Rule rule = *formula;
+    RuleEditorDialog editor(0, rule, EditorServices(demo), &demo.window);
+    editor.show();
+    if (auto* preview = editor.findChild<QPushButton*>("preview")) preview->click();
+    studio.Take(kPreview, editor, 0, 0);
+  } else {
+    studio.Fail(kPreview, "the demo project has no verification rule");
+  }
+
+  // The sign-ups' rule with a key of its own: its columns preselected.
+  const Rule* keyed = PickRule(demo.model, 0, [](const Rule& r) { return !r.Key.empty(); });
   if (keyed != nullptr) {
-    UniqueKeyDialog keys(MainSession.get(), keyed->table, {}, &demo.window);
+    UniqueKeyDialog keys(MainSession.get(), keyed->table, keyed->Key, &demo.window);
     studio.Take("unique-key-dialog", keys, 0, 0);
   }
 }
 
 // A cleaning run of the cleaning demo: its statements for review, before
 // Execute (the review is closed, so nothing is executed and the demo
-// database stays as it was), and then the window on the run's page.
+// database stays as it was), and then the window on the run's page. Before
+// it, the cleaning rules and their editor for every action.
 void MakeStatementReview(Scene& scene, Studio& studio) {
   constexpr char kName[] = "statement-review";
   DemoWindow demo(scene, scene.demo.CleanProject());
   if (!demo.Open(studio, kName)) return;
   demo.window.ShowPageIndex(2);
   studio.Take("cleaning-rules", demo.window, kWindowWidth, kWindowHeight);
-  TakeRuleEditor("rule-editor-clean", demo, studio, 1, PickRule(demo.model, 1, [](const Rule& r) {
-                   return r.table == "orders";
-                 }));
+  TakeEditorPerCode("cleaning-rule-editor", demo, studio, 1);
   studio.TakeModal(kName, [&] { demo.window.RunCleaningCommand(); }, 0, 0);
   studio.Take("main-cleaning-execution", demo.window, kWindowWidth, kWindowHeight);
 }
