@@ -19,8 +19,8 @@ include(GoogleTest)
 # Every *_test.cpp in the current folder builds into NAME_tests; every
 # *_pg_test.cpp and *_mariadb_test.cpp into NAME_pg_tests, the database server
 # tests, which need the PostgreSQL and the MariaDB servers that the "servers"
-# test fixture starts (tests parameterised over the databases reach both from
-# one program). Files named *_support.cpp in the folder are
+# test fixture (tests/CMakeLists.txt) starts (tests parameterised over the
+# databases reach both from one program). Files named *_support.cpp in the folder are
 # linked into both.
 function(veldra_test_dir name)
   file(GLOB _plain CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)

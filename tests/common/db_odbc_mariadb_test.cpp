@@ -164,8 +164,8 @@ TEST(DbOdbcMariaDbTest, OwnersAreDatabases) {
     for (const FLD_DESC& f : columns) names.push_back(f.Name());
     EXPECT_EQ(names, c.columns) << c.table << " / " << c.owner;
     if (!columns.empty()) {
-      const bool inOther = c.table.find(other) != std::string::npos || c.owner == other;
-      EXPECT_EQ(columns[0].Owner(), inOther ? other : first.database());
+      const bool in_other = c.table.find(other) != std::string::npos || c.owner == other;
+      EXPECT_EQ(columns[0].Owner(), in_other ? other : first.database());
     }
   }
   std::vector<PK_DESC> keys;
