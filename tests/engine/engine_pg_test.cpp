@@ -16,12 +16,12 @@ using enginetest::Bench;
 using enginetest::LogCapture;
 using enginetest::MakeRule;
 
-class EnginePgTest : public ::testing::Test {
+class EnginePgTest : public testpg::KindTest {
  protected:
   void SetUp() override {
     // The test programs run side by side on one server: the tables are made
     // once, under a lock, and no test changes them.
-    ASSERT_EQ(testpg::Psql(R"(
+    ASSERT_EQ(Psql(R"(
       select pg_advisory_lock(6106);
       create table if not exists eng_v (id integer primary key, s text, vc varchar(20),
                           big bigint, flag boolean, d date, ts timestamp,
@@ -41,7 +41,7 @@ class EnginePgTest : public ::testing::Test {
         where not exists (select 1 from eng_t);
       select pg_advisory_unlock(6106);
     )"), 0);
-    bench_ = std::make_unique<Bench>(1, testpg::ConnectionString());
+    bench_ = std::make_unique<Bench>(Kind(), Conn());
   }
 
   // Runs `rules` on every row of `table`; per rule the rows (from 1) on
@@ -53,7 +53,7 @@ class EnginePgTest : public ::testing::Test {
   std::unique_ptr<Bench> bench_;
 };
 
-TEST_F(EnginePgTest, PostgresColumnTypesCompareByTheirClasses) {
+TEST_P(EnginePgTest, PostgresColumnTypesCompareByTheirClasses) {
   Rule base = MakeRule("eng_v", "id", kCheckIsNull);
   bench_->rules.Append(base);
   bench_->Start();
@@ -98,7 +98,7 @@ TEST_F(EnginePgTest, PostgresColumnTypesCompareByTheirClasses) {
   bench_->main->CloseCursor(0);
 }
 
-TEST_F(EnginePgTest, LookupQueriesOnTheLookupSession) {
+TEST_P(EnginePgTest, LookupQueriesOnTheLookupSession) {
   Rule by_id = MakeRule("eng_v", "s", kCheckCompareQuery,
                         "select s from eng_v where id=@'id'", kOpEqual);
   Rule max = MakeRule("eng_v", "big", kCheckCompareQuery, "select max(big) from eng_v", kOpEqual);
@@ -116,7 +116,7 @@ TEST_F(EnginePgTest, LookupQueriesOnTheLookupSession) {
   EXPECT_EQ(bench_->runner->lastSetValues.Values(), (std::vector<std::string>{"red", "green", ""}));
 }
 
-TEST_F(EnginePgTest, RuleWithItsOwnConnectionReachesPostgresFromSqlite) {
+TEST_P(EnginePgTest, RuleWithItsOwnConnectionReachesPostgresFromSqlite) {
   TempDir dir;
   const std::string file = dir.File("main.db");
   enginetest::SqliteExec(file, "create table local (id integer primary key, color text);"
@@ -124,8 +124,8 @@ TEST_F(EnginePgTest, RuleWithItsOwnConnectionReachesPostgresFromSqlite) {
   bench_ = std::make_unique<Bench>(0, "Database=" + file);
   Rule set = MakeRule("local", "color", kCheckInQueryResult, "select name from eng_colors");
   set.CustomConn = 1;
-  set.CustomConnInfo.dsType = 1;
-  set.CustomConnInfo.connectionString = testpg::ConnectionString();
+  set.CustomConnInfo.dsType = Kind();
+  set.CustomConnInfo.connectionString = Conn();
   Rule by_id = MakeRule("local", "color", kCheckCompareQuery,
                         "select s from eng_v where id=@'id'", kOpEqual);
   by_id.CustomConn = 1;
@@ -136,19 +136,20 @@ TEST_F(EnginePgTest, RuleWithItsOwnConnectionReachesPostgresFromSqlite) {
 
   // A server nobody listens on: false for every row, one log entry per run.
   LogCapture log;
-  std::string conn = testpg::ConnectionString();
-  const size_t port = conn.find("Port=");
+  std::string conn = Conn();
+  const bool libpq = Kind() == DS_PGSQL;
+  const size_t port = conn.find(libpq ? "port=" : "Port=");
   ASSERT_NE(port, std::string::npos);
-  conn = conn.substr(0, port) + "Port=1;" + conn.substr(conn.find(';', port) + 1);
+  conn = conn.substr(0, port) + (libpq ? "port=1 " : "Port=1;") + conn.substr(conn.find(libpq ? ' ' : ';', port) + 1);
   set.CustomConnInfo.connectionString = conn;
   by_id.CustomConnInfo.connectionString = conn;
   set.not_ = 1;
   EXPECT_EQ(Run({set, by_id}, "local"), (std::vector<std::string>{"1,2,3", ""}));
   EXPECT_EQ(log.Count("Lookup connection failed"), 1u);
-  EXPECT_EQ(log.Text().find(conn.substr(conn.find("PWD="))), std::string::npos);
+  if (!libpq) EXPECT_EQ(log.Text().find(conn.substr(conn.find("PWD="))), std::string::npos);
 }
 
-TEST_F(EnginePgTest, BadLookupQueriesLeaveTheSessionUsable) {
+TEST_P(EnginePgTest, BadLookupQueriesLeaveTheSessionUsable) {
   LogCapture log;
   Rule bad = MakeRule("eng_v", "s", kCheckCompareQuery, "select s frm eng_v where id=@'id'",
                       kOpEqual);
@@ -159,7 +160,7 @@ TEST_F(EnginePgTest, BadLookupQueriesLeaveTheSessionUsable) {
   EXPECT_EQ(log.Count("Lookup query failed"), 2u);
 }
 
-TEST_F(EnginePgTest, ReferencedValuesAreDataWhateverTheyHold) {
+TEST_P(EnginePgTest, ReferencedValuesAreDataWhateverTheyHold) {
   auto rule = [](const char* query) {
     return MakeRule("eng_t", "id", kCheckCompareQuery, query, kOpEqual);
   };
@@ -176,12 +177,14 @@ TEST_F(EnginePgTest, ReferencedValuesAreDataWhateverTheyHold) {
   // Row 5 is -1, a number, which stands bare and PostgreSQL has no text =
   // integer: the query fails, as the user wrote it.
   EXPECT_EQ(held[2], "1,2,3,4,6");
-  std::unique_ptr<CDB> check = enginetest::Connect(1, testpg::ConnectionString());
+  std::unique_ptr<CDB> check = enginetest::Connect(Kind(), Conn());
   ASSERT_TRUE(CDB::isOK(check->ExecuteDirect("select count(*) from eng_t")));
   ASSERT_TRUE(CDB::isOK(check->Fetch(0)));
   int32_t rows = 0;
   check->GetDataInt(1, rows, 0, 0);
   EXPECT_EQ(rows, 6);
 }
+
+INSTANTIATE_TEST_SUITE_P(Kinds, EnginePgTest, ::testing::ValuesIn(testpg::SessionKinds()), testpg::KindLabel);
 
 }  // namespace

@@ -24,17 +24,17 @@ using enginetest::MakeRule;
 using runtest::CleanRule;
 using runtest::RunBench;
 
-class RunPgTest : public ::testing::Test {
+class RunPgTest : public testpg::KindTest {
  protected:
   // Each test has tables of its own: the tests run side by side.
-  void Make(const std::string& sql) { ASSERT_EQ(testpg::Psql(sql), 0) << sql; }
+  void Make(const std::string& sql) { ASSERT_EQ(Psql(sql), 0) << sql; }
 
-  void SetUp() override { bench_ = std::make_unique<RunBench>(1, testpg::ConnectionString()); }
+  void SetUp() override { bench_ = std::make_unique<RunBench>(Kind(), Conn()); }
 
   // The first column of the first row of `sql`, through a session of its
   // own ("<null>" for NULL, "<error>" when it fails).
   std::string Value(const std::string& sql) {
-    std::unique_ptr<CDB> db = enginetest::Connect(1, testpg::ConnectionString());
+    std::unique_ptr<CDB> db = enginetest::Connect(Kind(), Conn());
     if (!CDB::isOK(db->Execute(sql, 0)) || !CDB::isOK(db->Fetch(0))) return "<error>";
     std::string text;
     int32_t length = 0;
@@ -48,7 +48,7 @@ class RunPgTest : public ::testing::Test {
 // A console run's progress takes an analyzed table's size from the server's
 // estimate instead of counting it, and counts a table without one (never
 // analyzed) or a filtered scan; the report is the same either way.
-TEST_F(RunPgTest, ProgressUsesTheServersEstimateWhereItHasOne) {
+TEST_P(RunPgTest, ProgressUsesTheServersEstimateWhereItHasOne) {
   Make(R"(
     drop table if exists run_pg_est_a, run_pg_est_b;
     create table run_pg_est_a (id integer primary key, qty integer);
@@ -109,7 +109,7 @@ TEST_F(RunPgTest, ProgressUsesTheServersEstimateWhereItHasOne) {
 
 // A scan reads only the columns its rules use where the server's plan for
 // them is the plan of "select *"; the report is the one every column gives.
-TEST_F(RunPgTest, AScanReadsTheColumnsItsRulesUse) {
+TEST_P(RunPgTest, AScanReadsTheColumnsItsRulesUse) {
   Make(R"(
     drop table if exists run_pg_cols;
     create table run_pg_cols (id integer primary key, a text, b text, "c d" text);
@@ -145,7 +145,7 @@ TEST_F(RunPgTest, AScanReadsTheColumnsItsRulesUse) {
   EXPECT_EQ(reports[0], reports[1]);
 }
 
-TEST_F(RunPgTest, VerificationAndCleaningEndToEnd) {
+TEST_P(RunPgTest, VerificationAndCleaningEndToEnd) {
   Make(R"(
     drop table if exists run_pg_e2e;
     create table run_pg_e2e (id integer primary key, name text, email varchar(60),
@@ -195,7 +195,7 @@ TEST_F(RunPgTest, VerificationAndCleaningEndToEnd) {
   EXPECT_EQ(html.find("<script>"), std::string::npos);
 }
 
-TEST_F(RunPgTest, ARefusedStatementLeavesTheGoodOnesCommitted) {
+TEST_P(RunPgTest, ARefusedStatementLeavesTheGoodOnesCommitted) {
   Make(R"(
     drop table if exists run_pg_refuse;
     create table run_pg_refuse (id integer primary key, v text);
@@ -217,7 +217,7 @@ TEST_F(RunPgTest, ARefusedStatementLeavesTheGoodOnesCommitted) {
   EXPECT_EQ(Value("select string_agg(v, ',' order by id) from run_pg_refuse"), "A,b,C");
 }
 
-TEST_F(RunPgTest, AKilledExecutionLeavesTheDatabaseAsItWas) {
+TEST_P(RunPgTest, AKilledExecutionLeavesTheDatabaseAsItWas) {
   Make(R"(
     drop table if exists run_pg_kill;
     create table run_pg_kill (id integer primary key, v text);
@@ -227,15 +227,15 @@ TEST_F(RunPgTest, AKilledExecutionLeavesTheDatabaseAsItWas) {
                                   "delete from run_pg_kill where id=2"};
   for (int i = 0; i < 300; ++i)
     sql.push_back("insert into run_pg_kill values (" + std::to_string(100 + i) + ", 'n')");
-  const std::string conn = testpg::ConnectionString();
+  const std::string conn = Conn();
   bench_.reset();
   fflush(nullptr);
   const pid_t pid = fork();
   ASSERT_GE(pid, 0);
   if (pid == 0) {
-    std::unique_ptr<CDB> child = CDB::newDB(1);
+    std::unique_ptr<CDB> child = CDB::newDB(Kind());
     CONN_INFO info;
-    info.dsType = 1;
+    info.dsType = Kind();
     info.mode = 1;
     info.connectionString = conn;
     if (!CDB::isOK(child->Connect(info))) _exit(2);
@@ -252,7 +252,7 @@ TEST_F(RunPgTest, AKilledExecutionLeavesTheDatabaseAsItWas) {
             "a,b,c/3");
 }
 
-TEST_F(RunPgTest, AStoppedRunRunsNothing) {
+TEST_P(RunPgTest, AStoppedRunRunsNothing) {
   Make(R"(
     drop table if exists run_pg_stop;
     create table run_pg_stop (id integer primary key, v text);
@@ -274,7 +274,7 @@ TEST_F(RunPgTest, AStoppedRunRunsNothing) {
 // their rows, a real key matches its exact value, and texts bound to
 // integer, numeric, boolean, date, uuid and float columns (in the set
 // clause and in the where terms) are taken as those types.
-TEST_F(RunPgTest, BoundValuesReachExactlyTheirRows) {
+TEST_P(RunPgTest, BoundValuesReachExactlyTheirRows) {
   struct Case {
     const char* name;
     const char* setup;
@@ -348,12 +348,17 @@ TEST_F(RunPgTest, BoundValuesReachExactlyTheirRows) {
        }()},
        "select string_agg(f || '=' || v, ',' order by f) from run_pg_bind_n", "0.3=x,0.30000000000000004=new"},
   };
-  const std::string conn = testpg::ConnectionString();
-  for (const std::string& variant :
-       {std::string(), std::string(";ConnSettings={set standard_conforming_strings=off}"),
-        // The driver places the values into the text itself.
-        std::string(";UseServerSidePrepare=0;ConnSettings={set standard_conforming_strings=off}")}) {
-    bench_ = std::make_unique<RunBench>(1, conn + variant);
+  const std::string conn = Conn();
+  const std::vector<std::string> variants =
+      Kind() == DS_PGSQL
+          ? std::vector<std::string>{std::string(),
+                                     " options='-c search_path=" + testpg::KindSchema(DS_PGSQL) +
+                                         " -c standard_conforming_strings=off'"}
+          : std::vector<std::string>{std::string(), ";ConnSettings={set standard_conforming_strings=off}",
+                                     // The driver places the values into the text itself.
+                                     ";UseServerSidePrepare=0;ConnSettings={set standard_conforming_strings=off}"};
+  for (const std::string& variant : variants) {
+    bench_ = std::make_unique<RunBench>(Kind(), conn + variant);
     bench_->console = 1;
     if (!variant.empty()) {
       ASSERT_TRUE(CDB::isOK(bench_->main->Execute("show standard_conforming_strings", 0)));
@@ -377,7 +382,7 @@ TEST_F(RunPgTest, BoundValuesReachExactlyTheirRows) {
   }
 }
 
-TEST_F(RunPgTest, HostileValuesReachOnlyTheirRow) {
+TEST_P(RunPgTest, HostileValuesReachOnlyTheirRow) {
   Make(R"(
     drop table if exists run_pg_keys;
     create table run_pg_keys (k text primary key, d date, v text);
@@ -415,7 +420,7 @@ TEST_F(RunPgTest, HostileValuesReachOnlyTheirRow) {
 // driver stays NULL after a replace-to and a replace substring of the same
 // row, a row whose pattern search stopped at its limit is left alone, and a
 // terminate in one filtered scan skips the later scan of the table.
-TEST_F(RunPgTest, NullsUndecidedRowsAndTerminate) {
+TEST_P(RunPgTest, NullsUndecidedRowsAndTerminate) {
   const std::string hostile = std::string(40, 'x') + "a";
   Make("drop table if exists run_pg_rows;"
        "create table run_pg_rows (id integer primary key, v text, s text);"
@@ -445,5 +450,7 @@ TEST_F(RunPgTest, NullsUndecidedRowsAndTerminate) {
                   "from run_pg_rows"),
             "1:NULL,3:keep");
 }
+
+INSTANTIATE_TEST_SUITE_P(Kinds, RunPgTest, ::testing::ValuesIn(testpg::SessionKinds()), testpg::KindLabel);
 
 }  // namespace
