@@ -8,6 +8,7 @@
 #include <atomic>
 #include <fstream>
 #include <optional>
+#include <regex>
 #include <sstream>
 #include <memory>
 #include <string>
@@ -139,12 +140,16 @@ TEST(ConsoleReportsPgTest, ReportsThroughBothSessionsAreTheSame) {
       ASSERT_FALSE(reports[kind == DS_PGSQL].empty()) << c.report;
     }
     // The reports name their connection, each as its kind describes it
-    // (HTML-escaped in the HTML report): the rest is the same.
+    // (HTML-escaped in the HTML report), and their time: the rest is the
+    // same.
     std::string texts[2];
     for (const int32_t kind : {DS_ODBC, DS_PGSQL}) {
       const std::string shown = testpg::Connection(kind, schemas[kind == DS_PGSQL].name).ConInfo(1, 1);
       texts[kind == DS_PGSQL] = Replaced(Replaced(reports[kind == DS_PGSQL], shown, "<connection>"),
                                          Replaced(shown, "'", "&#39;"), "<connection>");
+      // And the time each run started.
+      static const std::regex time(R"(\d\d-[A-Z][a-z][a-z]-\d{4} \d\d:\d\d:\d\d)");
+      texts[kind == DS_PGSQL] = std::regex_replace(texts[kind == DS_PGSQL], time, "<time>");
     }
     const std::string& odbc = texts[0];
     const std::string& native = texts[1];
