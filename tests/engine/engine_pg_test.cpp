@@ -181,7 +181,7 @@ TEST_P(EngineServerTest, ReferencedValuesAreDataWhateverTheyHold) {
   // Row 5 is -1, a number, which stands bare. PostgreSQL has no text =
   // integer: the query fails, as the user wrote it. MariaDB compares the
   // texts as numbers, and only '-1' is -1.
-  EXPECT_EQ(held[2], GetParam().name == std::string("PostgreSQL") ? "1,2,3,4,6" : "1,2,3,4,5,6");
+  EXPECT_EQ(held[2], std::string(GetParam().name).rfind("PostgreSQL", 0) == 0 ? "1,2,3,4,6" : "1,2,3,4,5,6");
   std::unique_ptr<CDB> check = enginetest::Connect(GetParam().dsType, GetParam().connection());
   ASSERT_TRUE(CDB::isOK(check->ExecuteDirect("select count(*) from eng_t")));
   ASSERT_TRUE(CDB::isOK(check->Fetch(0)));
