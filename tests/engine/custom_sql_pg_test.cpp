@@ -19,6 +19,9 @@
 
 namespace {
 
+// Run through both PostgreSQL sessions.
+class CustomSqlPgTest : public testpg::KindTest {};
+
 using enginetest::LogCapture;
 using enginetest::MakeRule;
 using runtest::CleanRule;
@@ -27,7 +30,7 @@ using runtest::RunBench;
 // The first column of the first row of `sql` on a session of its own
 // ("<error>" when it fails).
 std::string Value(const std::string& conn, const std::string& sql) {
-  std::unique_ptr<CDB> db = enginetest::Connect(1, conn);
+  std::unique_ptr<CDB> db = enginetest::Connect(testpg::KindOf(conn), conn);
   if (!db || !CDB::isOK(db->Execute(sql, 0)) || !CDB::isOK(db->Fetch(0))) return "<error>";
   std::string text;
   int32_t length = 0;
@@ -38,7 +41,7 @@ std::string Value(const std::string& conn, const std::string& sql) {
 // Set-up SQL on a session of its own (E'' strings read the same whatever
 // standard_conforming_strings says).
 void Make(const std::string& conn, const std::string& sql) {
-  std::unique_ptr<CDB> db = enginetest::Connect(1, conn);
+  std::unique_ptr<CDB> db = enginetest::Connect(testpg::KindOf(conn), conn);
   ASSERT_TRUE(db && CDB::isOK(db->Execute(sql, 0))) << sql << ": " << (db ? db->LastError : "");
 }
 
@@ -84,7 +87,7 @@ void RunHostileTemplates(const std::string& conn, const std::string& table, cons
   const size_t n = cases.size();
   {
     // The values go in bound, whatever the literals of the database read.
-    std::unique_ptr<CDB> db = enginetest::Connect(1, conn);
+    std::unique_ptr<CDB> db = enginetest::Connect(testpg::KindOf(conn), conn);
     for (size_t i = 0; i < n; ++i)
       ASSERT_TRUE(CDB::isOK(db->ExecuteParams("insert into " + table + " (id, v) values (?, ?)",
                                               {std::to_string(i + 1), Fill(cases[i].value, table)}, 0)))
@@ -92,7 +95,7 @@ void RunHostileTemplates(const std::string& conn, const std::string& table, cons
     Make(conn, "insert into " + table + " (id, v) values (100, 'bystander')");
   }
 
-  RunBench bench(1, conn);
+  RunBench bench(testpg::KindOf(conn), conn);
   bench.console = 1;
   std::vector<Rule> rules;
   for (const Hostile& c : cases)
@@ -122,7 +125,7 @@ void RunHostileTemplates(const std::string& conn, const std::string& table, cons
   EXPECT_EQ(Value(conn, "select count(*) from " + table + " where a not in (0, 1)"), "0");
   std::string changed;
   {
-    std::unique_ptr<CDB> db = enginetest::Connect(1, conn);
+    std::unique_ptr<CDB> db = enginetest::Connect(testpg::KindOf(conn), conn);
     ASSERT_TRUE(CDB::isOK(db->Execute("select id from " + table + " where a = 1 order by id", 0)));
     std::string id;
     int32_t length = 0;
@@ -160,8 +163,8 @@ const std::vector<Hostile> kMariaDbCases = {
     {"update %s set a=1 /*! , note='x' */, note='%VALUE%' %WHERE%", "' , a=2 where true -- 9", false},
 };
 
-TEST(CustomSqlPgTest, HostileTemplatesAndValuesReachOnlyTheirRow) {
-  const std::string conn = testpg::ConnectionString();
+TEST_P(CustomSqlPgTest, HostileTemplatesAndValuesReachOnlyTheirRow) {
+  const std::string conn = Conn();
   RunHostileTemplates(conn, "lex_pg_std", kPgCases);
   // The nested comment case made a statement and it ran on its row.
   EXPECT_EQ(Value(conn, "select a from lex_pg_std where id = 1"), "1");
@@ -170,8 +173,8 @@ TEST(CustomSqlPgTest, HostileTemplatesAndValuesReachOnlyTheirRow) {
             "\\' , a=2 where true --|\\'; delete from lex_pg_std; --");
 }
 
-TEST(CustomSqlPgTest, BackslashEscapesInPlainLiteralsWhenTheServerReadsThem) {
-  const std::string conn = testpg::EscapesConnectionString();
+TEST_P(CustomSqlPgTest, BackslashEscapesInPlainLiteralsWhenTheServerReadsThem) {
+  const std::string conn = EscapesConn();
   ASSERT_FALSE(conn.empty());
   RunHostileTemplates(conn, "lex_pg_esc", kPgCases);
   EXPECT_EQ(Value(conn, "select string_agg(note, '|' order by id) from lex_pg_esc where id in (8, 9)"),
@@ -181,7 +184,7 @@ TEST(CustomSqlPgTest, BackslashEscapesInPlainLiteralsWhenTheServerReadsThem) {
   Make(conn, "drop table if exists lex_pg_esc_keys; create table lex_pg_esc_keys (k text primary key, "
              "v text, w text); insert into lex_pg_esc_keys values (E'a\\\\'' or true --', 'x', '-'), "
              "('b', 'y', '-');");
-  RunBench bench(1, conn);
+  RunBench bench(testpg::KindOf(conn), conn);
   bench.console = 1;
   bench.SetRules({CleanRule("lex_pg_esc_keys", "v", kCheckCompareValue, "x", kActCustomSql,
                             "update lex_pg_esc_keys set w='changed' %WHERE%")});
@@ -214,15 +217,15 @@ TEST(CustomSqlMariaDbTest, TemplatesAndValuesReachOnlyTheirRow) {
   EXPECT_EQ(Value(conn, "select group_concat(w order by k separator ',') from lex_my_keys"), "changed,-,changed");
 }
 
-TEST(CustomSqlPgTest, LookupQueriesFollowTheBackslashEscapesOfTheirSession) {
-  const std::string conn = testpg::EscapesConnectionString();
+TEST_P(CustomSqlPgTest, LookupQueriesFollowTheBackslashEscapesOfTheirSession) {
+  const std::string conn = EscapesConn();
   ASSERT_FALSE(conn.empty());
   Make(conn, "drop table if exists lex_pg_look; create table lex_pg_look (id integer primary key, "
              "s text); insert into lex_pg_look values (1, E'a\\\\'' or true --'), (2, 'plain'), "
              "(3, E'x\\\\');");
   // Each holds when the query finds exactly the row's own value: the value
   // stays data inside part of a literal, where the session reads backslashes.
-  enginetest::Bench bench(1, conn);
+  enginetest::Bench bench(testpg::KindOf(conn), conn);
   const Rule inside = MakeRule("lex_pg_look", "id", kCheckCompareQuery,
                                "select count(*)*@'id' from lex_pg_look where s || '!' = '@'s'!'", kOpEqual);
   const Rule whole = MakeRule("lex_pg_look", "id", kCheckCompareQuery,
@@ -231,8 +234,8 @@ TEST(CustomSqlPgTest, LookupQueriesFollowTheBackslashEscapesOfTheirSession) {
             (std::vector<std::string>{"1,2,3", "1,2,3"}));
 }
 
-TEST(CustomSqlPgTest, ARowFilterIsOneExpression) {
-  const std::string conn = testpg::ConnectionString();
+TEST_P(CustomSqlPgTest, ARowFilterIsOneExpression) {
+  const std::string conn = Conn();
   Make(conn, "drop table if exists lex_pg_filter; create table lex_pg_filter (id integer primary key, "
              "v text); insert into lex_pg_filter values (1, 'a;b'), (2, 'c');"
              "drop table if exists lex_pg_victim; create table lex_pg_victim (v integer);"
@@ -250,7 +253,7 @@ TEST(CustomSqlPgTest, ARowFilterIsOneExpression) {
       {"v <> 'x' -- c", 2},
   };
   for (const Case& c : cases) {
-    RunBench bench(1, conn);
+    RunBench bench(testpg::KindOf(conn), conn);
     Rule rule = MakeRule("lex_pg_filter", "v", kCheckIsNull);
     rule.where = c.where;
     bench.SetRules({rule});
@@ -262,5 +265,7 @@ TEST(CustomSqlPgTest, ARowFilterIsOneExpression) {
     EXPECT_EQ(bench.runner->rowsRead, c.rows < 0 ? 0 : c.rows) << c.where;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Kinds, CustomSqlPgTest, ::testing::ValuesIn(testpg::SessionKinds()), testpg::KindLabel);
 
 }  // namespace

@@ -34,7 +34,7 @@ class RunServerTest : public ::testing::TestWithParam<Server> {
   // Each test has tables of its own: the tests run side by side.
   void Make(const std::string& sql) { ASSERT_EQ(GetParam().setup(sql), 0) << sql; }
 
-  void SetUp() override { bench_ = std::make_unique<RunBench>(1, GetParam().connection()); }
+  void SetUp() override { bench_ = std::make_unique<RunBench>(GetParam().dsType, GetParam().connection()); }
 
   // The rows of `sql` (see testdb::Joined).
   std::string Joined(const std::string& sql, const std::string& separator = ",") {
@@ -46,20 +46,21 @@ class RunServerTest : public ::testing::TestWithParam<Server> {
   std::unique_ptr<RunBench> bench_;
 };
 
-INSTANTIATE_TEST_SUITE_P(Servers, RunServerTest, ::testing::Values(testdb::Postgres(), testdb::MariaDb()),
+INSTANTIATE_TEST_SUITE_P(Servers, RunServerTest, ::testing::Values(testdb::Postgres(), testdb::PostgresNative(), testdb::MariaDb()),
                          [](const ::testing::TestParamInfo<Server>& p) { return std::string(p.param.name); });
 
-// The cases only PostgreSQL runs (its own types and settings).
-class RunPgTest : public ::testing::Test {
+// The cases only PostgreSQL runs (its own types and settings), through both
+// of its sessions.
+class RunPgTest : public testpg::KindTest {
  protected:
-  void Make(const std::string& sql) { ASSERT_EQ(testpg::Psql(sql), 0) << sql; }
+  void Make(const std::string& sql) { ASSERT_EQ(Psql(sql), 0) << sql; }
 
-  void SetUp() override { bench_ = std::make_unique<RunBench>(1, testpg::ConnectionString()); }
+  void SetUp() override { bench_ = std::make_unique<RunBench>(Kind(), Conn()); }
 
   // The first column of the first row of `sql`, through a session of its
   // own ("<null>" for NULL, "<error>" when it fails).
   std::string Value(const std::string& sql) {
-    std::unique_ptr<CDB> db = enginetest::Connect(1, testpg::ConnectionString());
+    std::unique_ptr<CDB> db = enginetest::Connect(Kind(), Conn());
     if (!CDB::isOK(db->Execute(sql, 0)) || !CDB::isOK(db->Fetch(0))) return "<error>";
     std::string text;
     int32_t length = 0;
@@ -73,7 +74,7 @@ class RunPgTest : public ::testing::Test {
 // A console run's progress takes an analyzed table's size from the server's
 // estimate instead of counting it, and counts a table without one (never
 // analyzed) or a filtered scan; the report is the same either way.
-TEST_F(RunPgTest, ProgressUsesTheServersEstimateWhereItHasOne) {
+TEST_P(RunPgTest, ProgressUsesTheServersEstimateWhereItHasOne) {
   Make(R"(
     drop table if exists run_pg_est_a, run_pg_est_b;
     create table run_pg_est_a (id integer primary key, qty integer);
@@ -134,7 +135,7 @@ TEST_F(RunPgTest, ProgressUsesTheServersEstimateWhereItHasOne) {
 
 // A scan reads only the columns its rules use where the server's plan for
 // them is the plan of "select *"; the report is the one every column gives.
-TEST_F(RunPgTest, AScanReadsTheColumnsItsRulesUse) {
+TEST_P(RunPgTest, AScanReadsTheColumnsItsRulesUse) {
   Make(R"(
     drop table if exists run_pg_cols;
     create table run_pg_cols (id integer primary key, a text, b text, "c d" text);
@@ -257,9 +258,9 @@ TEST_P(RunServerTest, AKilledExecutionLeavesTheDatabaseAsItWas) {
   const pid_t pid = fork();
   ASSERT_GE(pid, 0);
   if (pid == 0) {
-    std::unique_ptr<CDB> child = CDB::newDB(1);
+    std::unique_ptr<CDB> child = CDB::newDB(GetParam().dsType);
     CONN_INFO info;
-    info.dsType = 1;
+    info.dsType = GetParam().dsType;
     info.mode = 1;
     info.connectionString = conn;
     if (!CDB::isOK(child->Connect(info))) _exit(2);
@@ -297,7 +298,7 @@ TEST_P(RunServerTest, AStoppedRunRunsNothing) {
 // their rows, a real key matches its exact value, and texts bound to
 // integer, numeric, boolean, date, uuid and float columns (in the set
 // clause and in the where terms) are taken as those types.
-TEST_F(RunPgTest, BoundValuesReachExactlyTheirRows) {
+TEST_P(RunPgTest, BoundValuesReachExactlyTheirRows) {
   struct Case {
     const char* name;
     const char* setup;
@@ -371,12 +372,17 @@ TEST_F(RunPgTest, BoundValuesReachExactlyTheirRows) {
        }()},
        "select string_agg(f || '=' || v, ',' order by f) from run_pg_bind_n", "0.3=x,0.30000000000000004=new"},
   };
-  const std::string conn = testpg::ConnectionString();
-  for (const std::string& variant :
-       {std::string(), std::string(";ConnSettings={set standard_conforming_strings=off}"),
-        // The driver places the values into the text itself.
-        std::string(";UseServerSidePrepare=0;ConnSettings={set standard_conforming_strings=off}")}) {
-    bench_ = std::make_unique<RunBench>(1, conn + variant);
+  const std::string conn = Conn();
+  const std::vector<std::string> variants =
+      Kind() == DS_PGSQL
+          ? std::vector<std::string>{std::string(),
+                                     " options='-c search_path=" + testpg::KindSchema(DS_PGSQL) +
+                                         " -c standard_conforming_strings=off'"}
+          : std::vector<std::string>{std::string(), ";ConnSettings={set standard_conforming_strings=off}",
+                                     // The driver places the values into the text itself.
+                                     ";UseServerSidePrepare=0;ConnSettings={set standard_conforming_strings=off}"};
+  for (const std::string& variant : variants) {
+    bench_ = std::make_unique<RunBench>(Kind(), conn + variant);
     bench_->console = 1;
     if (!variant.empty()) {
       ASSERT_TRUE(CDB::isOK(bench_->main->Execute("show standard_conforming_strings", 0)));
@@ -477,5 +483,7 @@ TEST_P(RunServerTest, NullsUndecidedRowsAndTerminate) {
   EXPECT_EQ(Joined("select count(*) from run_pg_rows where s = 'Z'"), "1");
   EXPECT_EQ(Joined("select id, v from run_pg_rows order by id"), "1:-,3:keep");
 }
+
+INSTANTIATE_TEST_SUITE_P(Kinds, RunPgTest, ::testing::ValuesIn(testpg::SessionKinds()), testpg::KindLabel);
 
 }  // namespace

@@ -3,15 +3,17 @@
 // one parameter for tests that run the same cases on each. Only the database
 // server test programs, which require both fixtures, use these.
 
+#include <cstdint>
 #include <ostream>
 #include <string>
 
 namespace testdb {
 
 struct Server {
-  // For test names: "PostgreSQL", "MariaDB".
+  // For test names: "PostgreSQL", "PostgreSQLNative", "MariaDB".
   const char* name;
-  // The ODBC connection string of the fixture's database.
+  // The connection string of the fixture's database, for a session of
+  // kind dsType.
   std::string (*connection)();
   // Runs set-up SQL (several statements) through the server's own client,
   // without the code under test. The SQL is written the standard way:
@@ -33,19 +35,24 @@ struct Server {
   // the table name and the text after the values.
   const char* insertSkipping;
   const char* insertSkippingEnd;
+  // The session kind: ODBC, or the native PostgreSQL session (whose tests
+  // work in a schema of their own, testpg::KindSchema).
+  int32_t dsType = 1;
 
   friend void PrintTo(const Server& s, std::ostream* os) { *os << s.name; }
 };
 
 const Server& Postgres();
+// PostgreSQL through the native session (dsType 2).
+const Server& PostgresNative();
 const Server& MariaDb();
 
 // `sql` run by `server`'s setup under the lock numbered `lock`.
 int SetupLocked(const Server& server, int lock, const std::string& sql);
 
 // The first column of each row of `sql`, each row's columns joined with
-// ':' (NULL as "-"), rows joined with `separator`, read through an ODBC
-// session of its own on `server`; "<error: ...>" when the query fails.
+// ':' (NULL as "-"), rows joined with `separator`, read through a session
+// of its own on `server` (of its kind); "<error: ...>" when the query fails.
 std::string Joined(const Server& server, const std::string& sql, const std::string& separator = ",");
 
 }  // namespace testdb

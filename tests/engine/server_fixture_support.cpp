@@ -15,7 +15,17 @@ int MariaDbSetup(const std::string& sql) {
                      sql);
 }
 
+std::string NativeConnection() { return testpg::Connection(DS_PGSQL).connectionString; }
+int NativeSetup(const std::string& sql) { return testpg::Psql(sql, DS_PGSQL); }
+
 }  // namespace
+
+const Server& PostgresNative() {
+  static const Server s{"PostgreSQLNative", NativeConnection, NativeSetup, "\"", "to_date('%s','YYYY-MM-DD')",
+                        "select pg_advisory_lock(%d);", "select pg_advisory_unlock(%d);", "insert into",
+                        " on conflict do nothing", DS_PGSQL};
+  return s;
+}
 
 const Server& Postgres() {
   static const Server s{"PostgreSQL", testpg::ConnectionString, testpg::Psql, "\"", "to_date('%s','YYYY-MM-DD')",
@@ -40,9 +50,9 @@ int SetupLocked(const Server& server, int lock, const std::string& sql) {
 }
 
 std::string Joined(const Server& server, const std::string& sql, const std::string& separator) {
-  std::unique_ptr<CDB> db = CDB::newDB(DS_ODBC);
+  std::unique_ptr<CDB> db = CDB::newDB(server.dsType);
   CONN_INFO info;
-  info.dsType = DS_ODBC;
+  info.dsType = server.dsType;
   info.mode = 1;
   info.connectionString = server.connection();
   if (!CDB::isOK(db->Connect(info))) return "<error: " + db->LastError + ">";
