@@ -1,8 +1,7 @@
 #include "gui/sql_console_page.h"
+#include "gui/fixed_font.h"
 
 #include <QApplication>
-#include <QFontDatabase>
-#include <QFontInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeySequence>
@@ -51,26 +50,6 @@ class WaitCursor {
 
 }  // namespace
 
-namespace {
-
-// The editor's font: the system's fixed font, or, where the font it names is
-// not known to be fixed pitch (a monospaced font that does not say so to
-// fontconfig), the first installed one that is.
-QFont EditorFont() {
-  constexpr int kPointSize = 10;
-  QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-  fixed.setPointSize(kPointSize);
-  if (QFontInfo(fixed).fixedPitch()) return fixed;
-  for (const QString& family : QFontDatabase::families()) {
-    if (!QFontDatabase::isFixedPitch(family)) continue;
-    QFont candidate(family, kPointSize);
-    if (QFontInfo(candidate).fixedPitch()) return candidate;
-  }
-  return fixed;
-}
-
-}  // namespace
-
 SqlConsolePage::SqlConsolePage(_Settings& settings, std::function<CDB*()> session, QWidget* parent)
     : Page(Kind::kConsole, kCaption, parent),
       settings_(settings),
@@ -86,7 +65,7 @@ SqlConsolePage::SqlConsolePage(_Settings& settings, std::function<CDB*()> sessio
   top_layout->setContentsMargins(0, 0, 0, 0);
   editor_ = new QPlainTextEdit(top);
   editor_->setObjectName("sqlEditor");
-  editor_->setFont(EditorFont());
+  editor_->setFont(FixedPitchFont(10));
   editor_->setLineWrapMode(QPlainTextEdit::NoWrap);
   editor_->setTabStopDistance(4 * editor_->fontMetrics().horizontalAdvance(QLatin1Char(' ')));
   editor_->setPlaceholderText(kPlaceholder);

@@ -15,22 +15,26 @@
 
 namespace {
 
+
 using enginetest::MakeRule;
 using runtest::CleanRule;
 using runtest::RunBench;
 
-void Make(const std::string& sql) { ASSERT_EQ(testpg::Psql(sql), 0) << sql; }
+class RulePreviewPgTest : public testpg::KindTest {
+ protected:
+  void Make(const std::string& sql) { ASSERT_EQ(Psql(sql), 0) << sql; }
 
-std::string Value(const std::string& sql) {
-  std::unique_ptr<CDB> db = enginetest::Connect(1, testpg::ConnectionString());
-  if (!CDB::isOK(db->Execute(sql, 0)) || !CDB::isOK(db->Fetch(0))) return "<error>";
-  std::string text;
-  int32_t length = 0;
-  db->GetData(1, text, length, 0, 0);
-  return length == -1 ? "<null>" : text;
-}
+  std::string Value(const std::string& sql) {
+    std::unique_ptr<CDB> db = enginetest::Connect(Kind(), Conn());
+    if (!CDB::isOK(db->Execute(sql, 0)) || !CDB::isOK(db->Fetch(0))) return "<error>";
+    std::string text;
+    int32_t length = 0;
+    db->GetData(1, text, length, 0, 0);
+    return length == -1 ? "<null>" : text;
+  }
+};
 
-TEST(RulePreviewPgTest, FirstRowsCountAsInARunAndNothingChanges) {
+TEST_P(RulePreviewPgTest, FirstRowsCountAsInARunAndNothingChanges) {
   // Ordered by key in the heap: a fresh table of inserted rows scans in
   // insertion order, the order the copy of the first rows keeps.
   Make(R"(
@@ -45,7 +49,7 @@ TEST(RulePreviewPgTest, FirstRowsCountAsInARunAndNothingChanges) {
                            "|| sum(qty * id) from preview_pg_big";
   const std::string before = Value(dump);
 
-  RunBench bench(1, testpg::ConnectionString());
+  RunBench bench(Kind(), Conn());
   bench.reviewer.script = [](StatementReview&) { return ReviewChoice::kCancel; };
   RunnerHost host;
   host.mainSession = [&] { return bench.main.get(); };
@@ -98,7 +102,7 @@ TEST(RulePreviewPgTest, FirstRowsCountAsInARunAndNothingChanges) {
 // A row filter and a lookup query that call a function that writes: the
 // preview's sessions refuse the write with the server's message, nothing is
 // written, and the same sessions write again after the preview.
-TEST(RulePreviewPgTest, SqlOfTheRuleCannotWrite) {
+TEST_P(RulePreviewPgTest, SqlOfTheRuleCannotWrite) {
   Make(R"(
     drop table if exists preview_pg_rows, preview_pg_calls;
     create table preview_pg_rows (id integer primary key, name text);
@@ -107,7 +111,7 @@ TEST(RulePreviewPgTest, SqlOfTheRuleCannotWrite) {
     create or replace function preview_pg_bump() returns integer language sql as
       'insert into preview_pg_calls values (1) returning n';
   )");
-  RunBench bench(1, testpg::ConnectionString());
+  RunBench bench(Kind(), Conn());
   enginetest::LogCapture log;
   RunnerHost host;
   host.mainSession = [&] { return bench.main.get(); };
@@ -148,14 +152,14 @@ TEST(RulePreviewPgTest, SqlOfTheRuleCannotWrite) {
 // quantity): the rows after a failed lookup are decided by their own
 // lookups, exactly as a one-rule run decides them, and the failure is said
 // in the preview's errors, naming the server's reason.
-TEST(RulePreviewPgTest, AFailedLookupDoesNotSpoilTheRowsAfterIt) {
+TEST_P(RulePreviewPgTest, AFailedLookupDoesNotSpoilTheRowsAfterIt) {
   Make(R"(
     drop table if exists preview_pg_lookup;
     create table preview_pg_lookup (id integer primary key, qty integer, expected integer);
     insert into preview_pg_lookup values
       (1, 2, 6), (2, 0, 1), (3, 3, 4), (4, 4, 3), (5, 0, 1), (6, 6, 2), (7, 12, 99);
   )");
-  RunBench bench(1, testpg::ConnectionString());
+  RunBench bench(Kind(), Conn());
   RunnerHost host;
   host.mainSession = [&] { return bench.main.get(); };
   host.lookupSession = [&] { return bench.lookup.get(); };
@@ -169,10 +173,10 @@ TEST(RulePreviewPgTest, AFailedLookupDoesNotSpoilTheRowsAfterIt) {
                          kActReplaceValue, "0");
   clean.not_ = 1;
   // Also with the lookup session inside a transaction (as the read-only
-  // fallback holds it) on a connection whose driver does not roll a failed
-  // statement back itself ("Protocol=7.4-0"), where the server refuses
-  // every statement after a failed one until the transaction ends.
-  std::unique_ptr<CDB> plain = enginetest::Connect(1, testpg::ConnectionString() + ";Protocol=7.4-0");
+  // fallback holds it), where the server refuses every statement after a
+  // failed one until the transaction ends (the sessions leave that to the
+  // caller: psqlODBC runs without its own rollback, see common/db_odbc.cpp).
+  std::unique_ptr<CDB> plain = enginetest::Connect(Kind(), Conn());
   for (const bool transaction : {false, true})
   for (const Rule& rule : {verify, clean}) {
     SCOPED_TRACE(rule.Describe() + (transaction ? " (in a transaction)" : ""));
@@ -211,5 +215,6 @@ TEST(RulePreviewPgTest, AFailedLookupDoesNotSpoilTheRowsAfterIt) {
   }
   Make("drop table preview_pg_lookup;");
 }
+INSTANTIATE_TEST_SUITE_P(Kinds, RulePreviewPgTest, ::testing::ValuesIn(testpg::SessionKinds()), testpg::KindLabel);
 
 }  // namespace
