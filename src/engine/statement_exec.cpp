@@ -1,5 +1,6 @@
 #include "engine/statement_exec.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -39,6 +40,23 @@ void ReportLocked(CDB& db, int32_t n, bool all, UiServices& ui, const char* sour
          ui, source, line);
 }
 
+// A refusal of SQLSTATE class 40, "transaction rollback" (a serialization
+// failure 40001, a deadlock, a cluster's certification failure), means that
+// the database has undone the whole transaction, savepoints and all: a
+// COMMIT after it may even report success with nothing written. (ODBC and
+// libpq sessions give the state as "SQLSTATE 40001: ...", one line per
+// diagnostic record.)
+bool TransactionLost(const std::string& error) {
+  size_t at = 0;
+  while (at < error.size()) {
+    if (error.compare(at, 11, "SQLSTATE 40") == 0) return true;
+    at = error.find('\n', at);
+    if (at == std::string::npos) break;
+    ++at;
+  }
+  return false;
+}
+
 }  // namespace
 
 namespace {
@@ -65,8 +83,9 @@ ExecCounts ExecuteStatements(CDB& db, const std::vector<BoundStatement>& stateme
   }
   bool grouped = begun == DbStatus::kOk;
   // Statements that ran in the open transaction: they stand only once it
-  // commits.
+  // commits. `pending` counts them, `ran` names them.
   int32_t pending = 0;
+  std::vector<size_t> ran;
   // The statements that ran behind the open group savepoint.
   std::vector<size_t> group;
   bool groupOpen = false;
@@ -104,6 +123,7 @@ ExecCounts ExecuteStatements(CDB& db, const std::vector<BoundStatement>& stateme
       pending = 0;
       counts.rolledBack = counts.ok == 0;
     }
+    ran.clear();
     groupOpen = false;
     group.clear();
   };
@@ -111,6 +131,32 @@ ExecCounts ExecuteStatements(CDB& db, const std::vector<BoundStatement>& stateme
     if (counts.refused.empty()) counts.firstRefusal = error;
     counts.refused.push_back(i);
     counts.refusals.push_back(error);
+  };
+  // The database lost the open transaction (TransactionLost) at statement
+  // `at` (statements.size(): at the commit): it is rolled back, and every
+  // statement of it counts as refused with the database's message: those
+  // that ran in it, the one that failed, and those after it, which do not
+  // run (a new transaction for them would write part of the changes).
+  auto loseTransaction = [&](size_t at, const std::string& error, const std::string& what, int line) {
+    std::vector<size_t> lost = ran;
+    for (size_t i = at; i < statements.size(); ++i)
+      if (checked == nullptr || (i < checked->size() && (*checked)[i])) lost.push_back(i);
+    std::sort(lost.begin(), lost.end());
+    lost.erase(std::unique(lost.begin(), lost.end()), lost.end());
+    // (rollBackAll leaves the count alone when the session no longer sees
+    // the transaction open.)
+    rollBackAll();
+    if (db.InTransaction()) db.Rollback();
+    counts.ok -= pending;
+    pending = 0;
+    counts.rolledBack = counts.ok == 0;
+    for (size_t i : lost) refusedAt(i, error);
+    counts.rejected += static_cast<int32_t>(lost.size());
+    db.LastError = error + "\r\nThe transaction was lost: nothing of it was written; " +
+                   std::to_string(lost.size()) +
+                   (lost.size() == 1 ? " statement was" : " statements were") + " not executed.";
+    Report(db, what, ui, source, line);
+    db.LastError = error;
   };
 
   for (size_t i = 0; i < statements.size(); ++i) {
@@ -127,6 +173,7 @@ ExecCounts ExecuteStatements(CDB& db, const std::vector<BoundStatement>& stateme
       // it (what ran so far stands), or the database rolled it back after a
       // failure (counted below). The rest goes into a new one.
       pending = 0;
+      ran.clear();
       group.clear();
       groupOpen = false;
       const DbStatus again = db.BeginTransaction();
@@ -164,6 +211,7 @@ ExecCounts ExecuteStatements(CDB& db, const std::vector<BoundStatement>& stateme
       db.CloseCursor(0);
       ++counts.ok;
       ++pending;
+      ran.push_back(i);
       group.push_back(i);
       if (!db.InTransaction()) {
         groupOpen = false;  // ended by the statement itself
@@ -188,6 +236,10 @@ ExecCounts ExecuteStatements(CDB& db, const std::vector<BoundStatement>& stateme
     }
     // Refused. Keep its own text before the rollback can overwrite it.
     const std::string error = db.LastError;
+    if (TransactionLost(error)) {
+      loseTransaction(i, error, sql, __LINE__);
+      return counts;
+    }
     refusedAt(i, error);
     if (options.allOrNothing) {
       rollBackAll();
@@ -207,19 +259,31 @@ ExecCounts ExecuteStatements(CDB& db, const std::vector<BoundStatement>& stateme
       // Undo the group, run its good statements again one by one, and report
       // the refused one.
       db.ReleaseSavepoint(kGroupSavepoint);
-      for (size_t g : group)
-        if (!runAlone(g)) {
-          refusedAt(g, db.LastError);
-          --counts.ok;
-          --pending;
-          ++counts.rejected;
+      for (size_t g : group) {
+        if (runAlone(g)) continue;
+        const std::string again = db.LastError;
+        if (TransactionLost(again)) {
+          // (The refusal of `i` is counted with the rest of the
+          // transaction.)
+          counts.refused.pop_back();
+          counts.refusals.pop_back();
+          if (counts.refused.empty()) counts.firstRefusal.clear();
+          loseTransaction(g, again, statements[g].text, __LINE__);
+          return counts;
         }
+        refusedAt(g, again);
+        --counts.ok;
+        --pending;
+        ran.erase(std::find(ran.begin(), ran.end(), g));
+        ++counts.rejected;
+      }
     } else {
       // The database undid the whole transaction (SQLite does after some
       // failures, a full disk for one): the statements before are lost.
       counts.ok -= pending;
       counts.rejected += pending;
       pending = 0;
+      ran.clear();
     }
     group.clear();
     db.LastError = error;
@@ -235,6 +299,10 @@ ExecCounts ExecuteStatements(CDB& db, const std::vector<BoundStatement>& stateme
   if (grouped && db.InTransaction()) {
     if (groupOpen) db.ReleaseSavepoint(kGroupSavepoint);
     if (!CDB::isOK(db.Commit())) {
+      if (TransactionLost(db.LastError)) {
+        loseTransaction(statements.size(), db.LastError, "COMMIT", __LINE__);
+        return counts;
+      }
       Report(db, "COMMIT", ui, source, __LINE__);
       db.Rollback();
       counts.rejected += pending;
