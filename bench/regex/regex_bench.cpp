@@ -1,12 +1,17 @@
 // Matches per second of the built-in patterns on 1,000,000 realistic
 // values each, for:
-//   Veldra/MatchesPattern  the rule checks' call (cache lookup included)
+//   Veldra/MatchesPattern  the one-call test through a PatternCache (its
+//                          lookup included): a rule decided outside a plan
+//   Veldra/Planned         a CompiledPattern through the cache's scratch
+//                          space: a planned "Match regular expression" rule
 //   Veldra/RegExp          a compiled RegExp with a reused MatchState
+//   Veldra/Validator       MatchKnownData, the hand-written validators that
+//                          decide "Is well known data"
 //   Pcre2                  PCRE2's interpreter (no JIT), match data reused
 //   StdRegex               std::regex, ECMAScript, std::regex_search
 // Every engine must count the same matches; the table at the end gives the
 // ratios. Target: MatchesPattern at least 1/1.5 of PCRE2 and above
-// std::regex on every pattern.
+// std::regex on every pattern; the validator faster than the engine.
 //
 // Each benchmark is one pass over the values, repeated (5 times unless
 // --benchmark_repetitions says otherwise) with the repetitions of all
@@ -31,6 +36,7 @@
 #include <vector>
 
 #include "regex/known_data.h"
+#include "regex/known_data_matcher.h"
 #include "regex/pattern_cache.h"
 #include "regex/regexp.h"
 #include "values.h"
@@ -67,12 +73,38 @@ void BM_VeldraMatchesPattern(benchmark::State& state) {
   const int32_t kind = static_cast<int32_t>(state.range(0));
   const auto& values = Values(kind);
   const char* pattern = KnownDataPattern(kind);
+  PatternCache cache;
   int64_t matches = 0;
   for (auto _ : state) {
     matches = 0;
-    for (const std::string& v : values) matches += MatchesPattern(v, pattern);
+    for (const std::string& v : values) matches += cache.Matches(v, pattern, nullptr);
   }
   Finish(state, matches, "Veldra/MatchesPattern", kind);
+}
+
+void BM_VeldraPlanned(benchmark::State& state) {
+  const int32_t kind = static_cast<int32_t>(state.range(0));
+  const auto& values = Values(kind);
+  PatternCache cache;
+  CompiledPattern compiled;
+  compiled.Compile(KnownDataPattern(kind), RegExpLimits());
+  int64_t matches = 0;
+  for (auto _ : state) {
+    matches = 0;
+    for (const std::string& v : values) matches += cache.Matches(v, compiled, nullptr);
+  }
+  Finish(state, matches, "Veldra/Planned", kind);
+}
+
+void BM_VeldraValidator(benchmark::State& state) {
+  const int32_t kind = static_cast<int32_t>(state.range(0));
+  const auto& values = Values(kind);
+  int64_t matches = 0;
+  for (auto _ : state) {
+    matches = 0;
+    for (const std::string& v : values) matches += MatchKnownData(kind, v) == KnownDataVerdict::kYes;
+  }
+  Finish(state, matches, "Veldra/Validator", kind);
 }
 
 void BM_VeldraRegExp(benchmark::State& state) {
@@ -146,7 +178,9 @@ void Register() {
     const std::string name = kNames[kind];
     using Fn = void (*)(benchmark::State&);
     const std::pair<const char*, Fn> engines[] = {{"Veldra/MatchesPattern/", BM_VeldraMatchesPattern},
+                                                  {"Veldra/Planned/", BM_VeldraPlanned},
                                                   {"Veldra/RegExp/", BM_VeldraRegExp},
+                                                  {"Veldra/Validator/", BM_VeldraValidator},
                                                   {"Pcre2/", BM_Pcre2},
                                                   {"StdRegex/", BM_StdRegex}};
     for (const auto& [engine, fn] : engines)
@@ -179,8 +213,8 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&collector);
 
   std::printf("\nMillion values per second, best repetition (%zu values per pattern)\n", g_count);
-  std::printf("%-13s %10s %10s %10s %10s  %13s %13s  %s\n", "pattern", "Matches", "RegExp", "PCRE2", "std::regex",
-              "vs PCRE2", "vs std::regex", "matched");
+  std::printf("%-13s %10s %10s %10s %10s %10s %10s  %9s %9s %9s  %s\n", "pattern", "Matches", "Planned", "RegExp",
+              "Validator", "PCRE2", "std::regex", "vs PCRE2", "vs std", "valid/RE", "matched");
   bool target = true;
   for (int32_t kind = 0; kind < kKnownDataKinds; ++kind) {
     const std::string k = kNames[kind];
@@ -188,22 +222,26 @@ int main(int argc, char** argv) {
       auto it = collector.rates.find(std::string(engine) + "/" + k);
       return it == collector.rates.end() ? 0.0 : it->second / 1e6;
     };
-    const double ours = rate("Veldra/MatchesPattern"), direct = rate("Veldra/RegExp"), pcre = rate("Pcre2"),
+    const double ours = rate("Veldra/MatchesPattern"), planned = rate("Veldra/Planned"),
+                 direct = rate("Veldra/RegExp"), valid = rate("Veldra/Validator"), pcre = rate("Pcre2"),
                  stdre = rate("StdRegex");
     if (ours == 0.0) continue;
     const int64_t m = g_matches["Veldra/MatchesPattern/" + k];
     bool same = true;
-    for (const char* e : {"Veldra/RegExp", "Pcre2", "StdRegex"}) {
+    for (const char* e : {"Veldra/Planned", "Veldra/RegExp", "Veldra/Validator", "Pcre2", "StdRegex"}) {
       auto it = g_matches.find(std::string(e) + "/" + k);
       if (it != g_matches.end() && it->second != m) same = false;
     }
-    const bool ok = (pcre == 0.0 || ours * 1.5 >= pcre) && (stdre == 0.0 || ours > stdre);
+    const bool ok = (pcre == 0.0 || ours * 1.5 >= pcre) && (stdre == 0.0 || ours > stdre) &&
+                    (valid == 0.0 || direct == 0.0 || valid > direct);
     target = target && ok && same;
-    std::printf("%-13s %10.2f %10.2f %10.2f %10.2f  %12.2fx %12.2fx  %lld%s%s\n", k.c_str(), ours, direct, pcre, stdre,
-                pcre > 0 ? ours / pcre : 0.0, stdre > 0 ? ours / stdre : 0.0, static_cast<long long>(m),
+    std::printf("%-13s %10.2f %10.2f %10.2f %10.2f %10.2f %10.2f  %8.2fx %8.2fx %8.2fx  %lld%s%s\n", k.c_str(), ours,
+                planned, direct, valid, pcre, stdre, pcre > 0 ? ours / pcre : 0.0, stdre > 0 ? ours / stdre : 0.0,
+                direct > 0 ? valid / direct : 0.0, static_cast<long long>(m),
                 same ? "" : "  ENGINES DISAGREE", ok ? "" : "  BELOW TARGET");
   }
-  std::printf("(ratios are MatchesPattern's rate over the other's; target: >= 0.67x PCRE2, > 1x std::regex)\n");
+  std::printf("(vs PCRE2 and vs std are MatchesPattern's rate over theirs, target >= 0.67x and > 1x; valid/RE is the\n"
+              " validator's rate over the compiled RegExp's, target > 1x)\n");
   std::printf("%s\n", target ? "target met" : "TARGET MISSED");
   benchmark::Shutdown();
   return 0;

@@ -34,7 +34,7 @@ ConnectionCommands::Outcome ConnectionCommands::Connect(const CONN_INFO& info) {
   ProgramSettings& s = model_.Settings();
   s.setInt(setting::kLastConnType, info.dsType);
   s.setInt(setting::kLastConnMode, info.mode);
-  s.setStr(setting::kLastConnString, connstr::StripPasswords(info.connectionString));
+  s.setStr(setting::kLastConnString, connstr::StripPasswordsOf(info.dsType, info.connectionString));
   s.setStr(setting::kLastConnOwner, info.owner);
   s.SaveData();
   if (!console_mode_) ui.SetStatus(sessions_.Describe());
@@ -47,7 +47,7 @@ CONN_INFO ConnectionCommands::LastConnection() const {
   info.dsType = s.getInt(setting::kLastConnType);
   info.mode = s.getInt(setting::kLastConnMode);
   // Stripped again: a settings file edited by hand must not bring a secret in.
-  info.connectionString = connstr::StripPasswords(s.getStr(setting::kLastConnString));
+  info.connectionString = connstr::StripPasswordsOf(info.dsType, s.getStr(setting::kLastConnString));
   info.owner = s.getStr(setting::kLastConnOwner);
   return info;
 }

@@ -8,13 +8,14 @@
 
 bool CONN_INFO::operator==(const CONN_INFO& other) const {
   return dsType == other.dsType && mode == other.mode && owner == other.owner &&
-         connstr::StripPasswords(connectionString) == connstr::StripPasswords(other.connectionString);
+         connstr::StripPasswordsOf(dsType, connectionString) ==
+             connstr::StripPasswordsOf(other.dsType, other.connectionString);
 }
 
 void CONN_INFO::Save(CSysReg& store, const std::string& key) const {
   store.Save(key + ".dsType", dsType);
   store.Save(key + ".mode", mode);
-  store.Save(key + ".connectionString", connstr::StripPasswords(connectionString));
+  store.Save(key + ".connectionString", connstr::StripPasswordsOf(dsType, connectionString));
   store.Save(key + ".owner", owner);
 }
 
@@ -40,8 +41,9 @@ std::string CONN_INFO::ConInfo(int with_kind, int with_owner) const {
       text += connectionString.empty() ? "(no database)" : connstr::StripPasswords(connectionString);
     }
   } else {
-    if (with_kind) text = dsType == 1 ? "ODBC: " : "Type " + std::to_string(dsType) + ": ";
-    const std::string shown = connstr::StripPasswords(connectionString);
+    if (with_kind)
+      text = dsType == 1 ? "ODBC: " : dsType == 2 ? "PostgreSQL: " : "Type " + std::to_string(dsType) + ": ";
+    const std::string shown = connstr::StripPasswordsOf(dsType, connectionString);
     text += shown.empty() ? "(no connection string)" : shown;
   }
   if (with_owner && !owner.empty()) text += ", owner: " + owner;

@@ -266,6 +266,124 @@ std::vector<std::string> Passwords(const std::string& text) {
   return out;
 }
 
+namespace {
+
+bool IsUri(const std::string& text) {
+  size_t i = 0;
+  while (i < text.size() && Space(text[i])) ++i;
+  return text.compare(i, 13, "postgresql://") == 0 || text.compare(i, 11, "postgres://") == 0;
+}
+
+// Percent-decoding of a URI part, as libpq applies it before use.
+std::string PercentDecoded(const std::string& part) {
+  std::string out;
+  for (size_t i = 0; i < part.size(); ++i) {
+    if (part[i] == '%' && i + 2 < part.size() && std::isxdigit(static_cast<unsigned char>(part[i + 1])) &&
+        std::isxdigit(static_cast<unsigned char>(part[i + 2]))) {
+      out += static_cast<char>(std::stoi(part.substr(i + 1, 2), nullptr, 16));
+      i += 2;
+    } else {
+      out += part[i];
+    }
+  }
+  return out;
+}
+
+// The URI without its secrets; their values (raw and decoded) go to
+// `secrets` when given.
+std::string StripUri(const std::string& text, std::vector<std::string>* secrets) {
+  const auto note = [secrets](const std::string& value) {
+    if (secrets == nullptr || value.empty()) return;
+    secrets->push_back(value);
+    const std::string decoded = PercentDecoded(value);
+    if (decoded != value) secrets->push_back(decoded);
+  };
+  const size_t start = text.find("://") + 3;
+  const size_t path = text.find_first_of("/?", start);
+  std::string authority = text.substr(start, path == std::string::npos ? std::string::npos : path - start);
+  const size_t at = authority.rfind('@');
+  if (at != std::string::npos) {
+    const size_t colon = authority.find(':');
+    if (colon != std::string::npos && colon < at) {
+      note(authority.substr(colon + 1, at - colon - 1));
+      authority.erase(colon, at - colon);
+    }
+  }
+  std::string out = text.substr(0, start) + authority;
+  if (path == std::string::npos) return out;
+  const size_t query = text.find('?', path);
+  out += text.substr(path, query == std::string::npos ? std::string::npos : query - path);
+  if (query == std::string::npos) return out;
+  std::string kept;
+  size_t i = query + 1;
+  while (i <= text.size()) {
+    size_t amp = text.find('&', i);
+    if (amp == std::string::npos) amp = text.size();
+    const std::string param = text.substr(i, amp - i);
+    const size_t eq = param.find('=');
+    LibpqOption o;
+    o.key = PercentDecoded(param.substr(0, eq));
+    o.value = eq == std::string::npos ? std::string() : PercentDecoded(param.substr(eq + 1));
+    if (!param.empty()) {
+      if (IsSecretOption(o)) {
+        note(eq == std::string::npos ? std::string() : param.substr(eq + 1));
+      } else {
+        if (!kept.empty()) kept += '&';
+        kept += param;
+      }
+    }
+    i = amp + 1;
+  }
+  if (!kept.empty()) out += "?" + kept;
+  return out;
+}
+
+}  // namespace
+
+std::string StripLibpqPasswords(const std::string& text) {
+  if (IsUri(text)) return StripUri(text, nullptr);
+  std::vector<LibpqOption> options;
+  if (!ParseLibpqOptions(text, options)) return "";
+  std::string out;
+  bool any = false;
+  for (const LibpqOption& o : options) {
+    if (IsSecretOption(o)) {
+      any = true;
+      continue;
+    }
+    if (!out.empty()) out += ' ';
+    out.append(text, o.begin, o.end - o.begin);
+  }
+  return any ? out : text;
+}
+
+std::vector<std::string> LibpqPasswords(const std::string& text) {
+  std::vector<std::string> out;
+  if (IsUri(text)) {
+    StripUri(text, &out);
+    return out;
+  }
+  std::vector<LibpqOption> options;
+  if (!ParseLibpqOptions(text, options)) {
+    if (!text.empty()) out.push_back(text);
+    return out;
+  }
+  for (const LibpqOption& o : options) {
+    if (!IsSecretOption(o)) continue;
+    if (!o.value.empty()) out.push_back(o.value);
+    if (const auto p = UrlPassword(o.value)) out.push_back(*p);
+  }
+  return out;
+}
+
+std::string StripPasswordsOf(int dsType, const std::string& text) {
+  return dsType == 2 ? StripLibpqPasswords(text) : StripPasswords(text);
+}
+
+std::vector<std::string> PasswordsOf(int dsType, const std::string& text) {
+  return dsType == 2 ? LibpqPasswords(text) : Passwords(text);
+}
+
 std::string Append(const std::string& text, const std::string& key, const std::string& value) {
   std::string out = text;
   size_t end = out.size();

@@ -60,6 +60,23 @@ std::string StripPasswords(const std::string& text);
 // value. Empty values are left out.
 std::vector<std::string> Passwords(const std::string& text);
 
+// libpq's connection texts (the native PostgreSQL session): either
+// "key=value key='quoted value' ..." options or a URI
+// "postgresql://user:password@host:port/dbname?key=value&...". A secret is
+// an option whose key is secret by the rule above (password, sslpassword
+// ...), a value holding a URL with a password, and a "dbname" that holds a
+// connection text or URL of its own; in a URI the password of its
+// authority and the secret query parameters. A text that cannot be read as
+// either form is secret as a whole: StripLibpqPasswords gives "" for it.
+std::string StripLibpqPasswords(const std::string& text);
+std::vector<std::string> LibpqPasswords(const std::string& text);
+
+// StripPasswords and Passwords for a session kind: dsType 2 (the libpq
+// session) reads `text` as libpq's connection text, every other kind as an
+// ODBC-style string.
+std::string StripPasswordsOf(int dsType, const std::string& text);
+std::vector<std::string> PasswordsOf(int dsType, const std::string& text);
+
 // `text` with "key=value" appended (';' added between when needed). The value
 // is written in braces when it holds a character that needs them.
 std::string Append(const std::string& text, const std::string& key, const std::string& value);

@@ -4,6 +4,7 @@
 
 #include "common/conn_string.h"
 #include "common/db_odbc.h"
+#include "common/db_pgsql.h"
 #include "common/db_sqlite.h"
 #include "common/sql_identifier.h"
 
@@ -13,6 +14,8 @@ std::unique_ptr<CDB> CDB::newDB(int32_t dsType) {
       return NewSqliteSession();
     case DS_ODBC:
       return NewOdbcSession();
+    case DS_PGSQL:
+      return NewPgsqlSession();
     default:
       return nullptr;
   }
@@ -50,7 +53,7 @@ DbStatus CDB::Connect(const CONN_INFO& info) {
   }
   Connected = 0;
   // A driver could echo parts of the connection string in its message.
-  for (const std::string& pwd : connstr::Passwords(copy.connectionString)) {
+  for (const std::string& pwd : connstr::PasswordsOf(copy.dsType, copy.connectionString)) {
     for (size_t at = LastError.find(pwd); at != std::string::npos; at = LastError.find(pwd, at + 3))
       LastError.replace(at, pwd.size(), "***");
   }

@@ -20,6 +20,19 @@
 //             caller's savepoints undo a refused statement, and outside one
 //             the session ends the transaction the driver opened for a
 //             cursor when a statement is refused there.
+//   dsType 2  PostgreSQL through libpq (common/db_pgsql.cpp). Connection
+//             string: libpq's own ("host=db port=5432 dbname=shop user=me"
+//             or a postgresql:// URI); the password comes from the password
+//             file (~/.pgpass, PGPASSFILE or passfile=) or PGPASSWORD. A
+//             streaming session reads a query's rows through COPY ... TO
+//             STDOUT (in a transaction through a server-side cursor), a
+//             lookup session reads each result whole. LastError carries the
+//             server's "SQLSTATE 42P01: ERROR: message". Columns are
+//             described, and values read as text, as psqlODBC gives them,
+//             so rules behave the same through either kind. Statements of
+//             one session share its connection: one whose rows are still
+//             arriving when another statement needs the connection has the
+//             rest read into memory first.
 //
 // Results and statements. Every call returns a DbStatus; CDB::isOK tells
 // success. After a failure LastError holds the reason (it is not cleared by
@@ -43,7 +56,8 @@
 // read back as the same number.
 //
 // Dialect. A connected session knows how its database reads SQL text
-// (common/sql_dialect.h), learnt once at Connect: SQLite for dsType 0; for
+// (common/sql_dialect.h), learnt once at Connect: SQLite for dsType 0,
+// PostgreSQL with the server's standard_conforming_strings for dsType 2; for
 // ODBC the driver's SQL_DBMS_NAME ("PostgreSQL"; "MySQL" or "MariaDB"; any
 // other name is kOther) and the server's settings at that moment
 // (PostgreSQL's standard_conforming_strings, MySQL's sql_mode). A setting
@@ -81,7 +95,7 @@
 #include "common/sql_dialect.h"
 
 // Data-source types.
-enum DS_TYPE : int32_t { DS_SQLITE = 0, DS_ODBC = 1 };
+enum DS_TYPE : int32_t { DS_SQLITE = 0, DS_ODBC = 1, DS_PGSQL = 2 };
 
 // The outcome of a session call.
 enum class DbStatus : int32_t {
@@ -138,7 +152,7 @@ class CDB {
   CDB(const CDB&) = delete;
   CDB& operator=(const CDB&) = delete;
 
-  // The session's kind (DS_SQLITE, DS_ODBC).
+  // The session's kind (DS_SQLITE, DS_ODBC, DS_PGSQL).
   virtual int32_t DsType() const = 0;
 
   // Connects with `info` (disconnecting first when connected). On success

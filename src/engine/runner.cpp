@@ -9,6 +9,7 @@
 #include "engine/exec_page.h"
 #include "library/vlibrary.h"
 #include "project/rule_collection.h"
+#include "regex/known_data_matcher.h"
 #include "regex/regexp.h"
 #include "values/expression.h"
 
@@ -33,6 +34,7 @@ class Runner::EvaluatorRow final : public ExpressionRow {
 Runner::Runner(RunnerHost host)
     : host_(std::move(host)),
       patterns_(host_.patternLimits),
+      knownDataFast_(KnownDataMatcherApplies(host_.patternLimits)),
       evaluatorRow_(std::make_unique<EvaluatorRow>(*this)) {}
 
 bool Runner::ConsoleMode() const {
@@ -134,20 +136,52 @@ Expression& Runner::Evaluator() {
 }
 
 bool Runner::Matches(std::string_view subject, std::string_view pattern, std::string* templ) {
-  // The cache keeps every distinct pattern compiled, so a rule's pattern is
+  // The cache keeps every distinct pattern compiled, so a pattern is
   // compiled once, not for every row.
   SearchStatus status = SearchStatus::kNoMatch;
-  if (patterns_.Matches(subject, pattern, templ, &status) != 0) {
-    // A match found decides, also when the template loop after it stopped
-    // at a limit: nothing reads the template's substitutions.
-    return true;
-  }
+  // A match found decides, also when the template loop after it stopped at
+  // a limit: nothing reads the template's substitutions.
+  if (patterns_.Matches(subject, pattern, templ, &status) != 0) return true;
+  NoteSearchLimit(status);
+  return false;
+}
+
+bool Runner::Matches(std::string_view subject, CompiledPattern& pattern, std::string* templ) {
+  SearchStatus status = SearchStatus::kNoMatch;
+  if (patterns_.Matches(subject, pattern, templ, &status) != 0) return true;
+  NoteSearchLimit(status);
+  return false;
+}
+
+void Runner::NoteSearchLimit(SearchStatus status) {
   if (IsLimit(status)) {
     // "No match" would be a guess: the search gave up before it knew.
     undecided_ = true;
     undecidedLimit_ = status;
   }
-  return false;
+}
+
+CompiledPattern* Runner::RulePattern() {
+  if (!current_ || !evaluating_ || current_->rule != evaluating_) return nullptr;
+  return &current_->memo.pattern;
+}
+
+PreparedOperand* Runner::RuleOperand(int slot) {
+  if (!current_ || !evaluating_ || current_->rule != evaluating_ || slot < 0 || slot > 1) return nullptr;
+  return &current_->memo.operands[slot];
+}
+
+bool Runner::MatchesRulePattern(std::string_view subject, std::string_view pattern, std::string* templ) {
+  CompiledPattern* own = RulePattern();
+  if (own == nullptr) return Matches(subject, pattern, templ);
+  if (!own->Ready()) {
+    try {
+      own->Compile(pattern, host_.patternLimits);
+    } catch (...) {
+      return Matches(subject, pattern, templ);  // no memory for a copy of its own
+    }
+  }
+  return Matches(subject, *own, templ);
 }
 
 const std::string& Runner::UndecidedText() {

@@ -31,7 +31,10 @@
 // Per table, PrepareTable also decides once which rules of the run apply to
 // which result column (`plan`); the run loops walk that plan and call
 // CheckPlanned, which keeps per-rule translations (like patterns, value list
-// splits, parsed queries) from row to row.
+// splits, parsed queries) from row to row, with the rule's compiled pattern
+// and its written operands read once (a rule decided directly through
+// CheckCondition reads them anew). The built-in forms of "Is well known data"
+// are decided by their validators (regex/known_data_matcher.h).
 //
 // Errors are status codes: nothing here throws, and no bad table, column,
 // query or connection ends a run. A table that cannot be read is skipped.
@@ -59,6 +62,7 @@
 #include "engine/like_pattern.h"
 #include "engine/list_index.h"
 #include "engine/lookup_query.h"
+#include "engine/prepared_operand.h"
 #include "engine/read_only_session.h"
 #include "engine/run_outcome.h"
 #include "engine/table_progress.h"
@@ -282,6 +286,14 @@ class Runner {
       LikeMemo like;
       ValueListMemo list;
       LookupQuery query;
+      // The rule's own pattern, compiled at its first use in the scan: that
+      // of "Match regular expression", of a `like` whose operand is written
+      // in the rule, or the built-in form (for the values its validator
+      // leaves to the engine).
+      CompiledPattern pattern;
+      // The compared value (or the range's lower bound) and the range's
+      // upper bound, when written in the rule: read once.
+      PreparedOperand operands[2];
       bool lookupFailureLogged = false;
       bool failureRecorded = false;  // in `outcome`
     } memo;
@@ -540,13 +552,33 @@ class Runner {
   CDB* LookupDb() const;
   Expression& Evaluator();
   PlannedRule::Memo& MemoFor(const Rule& rule);
-  // CompareValues after its operand step: `operand` is compared as it is.
+  // CompareValues for operand `slot` (0 the compared value or lower bound,
+  // 1 the upper bound) of the rule being decided: an operand written in the
+  // rule is read once through its memo.
+  int32_t CompareOperand(std::string_view value, int32_t operation, std::string_view operand,
+                         int32_t typeCode, int32_t ignoreCase, int slot);
+  // CompareValues after its operand step: `operand` is compared as it is;
+  // `prepared` (may be null) holds its readings when it is written in the
+  // rule being decided.
   int32_t CompareResolved(std::string_view value, int32_t operation, std::string_view operand,
-                          int32_t typeCode, int32_t ignoreCase);
+                          int32_t typeCode, int32_t ignoreCase, PreparedOperand* prepared = nullptr);
+  int32_t CompareDates(std::string_view value, int32_t operation, std::string_view operand,
+                       PreparedOperand* prepared);
+  // The memo entries of the rule being decided through CheckPlanned; null
+  // for a rule decided directly (its operands and pattern are read anew).
+  CompiledPattern* RulePattern();
+  PreparedOperand* RuleOperand(int slot);
+  // Matches with the rule's own pattern (RulePattern, compiled from
+  // `pattern` at its first use), or through the cache for a rule decided
+  // directly.
+  bool MatchesRulePattern(std::string_view subject, std::string_view pattern, std::string* templ);
   // True when the pattern matches the subject; a search that stopped at a
   // limit before it found a match marks the condition being decided as
   // undecided (undecided_, undecidedLimit_) and gives false.
   bool Matches(std::string_view subject, std::string_view pattern, std::string* templ);
+  bool Matches(std::string_view subject, CompiledPattern& pattern, std::string* templ);
+  // The undecided marks of a search that ended with `status` and no match.
+  void NoteSearchLimit(SearchStatus status);
   // The record text of an undecided condition: "Undecided (pattern search
   // stopped: LIMIT)"; reused.
   const std::string& UndecidedText();
@@ -597,8 +629,12 @@ class Runner {
   RunnerHost host_;
   // The index in `tables` of the table being read (BeginRunTable).
   size_t progressTable_ = 0;
-  // The rules' compiled patterns and the matcher's scratch space.
+  // The matcher's scratch space, and the compiled patterns that change from
+  // row to row (`like` operands read from the row) or belong to rules
+  // decided outside a plan.
   PatternCache patterns_;
+  // The built-in forms are decided by their validators (the limits allow).
+  bool knownDataFast_ = true;
   bool undecided_ = false;
   SearchStatus undecidedLimit_ = SearchStatus::kNoMatch;
   std::string undecidedText_;

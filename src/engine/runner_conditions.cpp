@@ -12,6 +12,7 @@
 #include "library/vlibrary.h"
 #include "project/rule.h"
 #include "regex/known_data.h"
+#include "regex/known_data_matcher.h"
 #include "values/date_mask.h"
 #include "values/expression.h"
 
@@ -53,16 +54,16 @@ int32_t Runner::CheckCondition(std::string& value, int32_t isNull, const Rule& r
   } else {
     switch (rule.colCheck) {
       case kCheckCompareValue:
-        result = CompareValues(value, rule.opCode, rule.value, typeCode, rule.IgnoreCase);
+        result = CompareOperand(value, rule.opCode, rule.value, typeCode, rule.IgnoreCase, 0);
         break;
       case kCheckMatchRegex:
         // The template's substitutions are not used by anything, so an empty
         // template is not passed at all.
         if (rule.ActParams.empty()) {
-          result = Matches(value, rule.value, nullptr) ? 1 : 0;
+          result = MatchesRulePattern(value, rule.value, nullptr) ? 1 : 0;
         } else {
           ReplaceValueMacro(rule.ActParams, value, template_);
-          result = Matches(value, rule.value, &template_) ? 1 : 0;
+          result = MatchesRulePattern(value, rule.value, &template_) ? 1 : 0;
         }
         break;
       case kCheckCompareQuery:
@@ -75,8 +76,8 @@ int32_t Runner::CheckCondition(std::string& value, int32_t isNull, const Rule& r
         result = value.empty() ? 1 : 0;
         break;
       case kCheckInRange:
-        result = CompareValues(value, kOpGreaterEqual, rule.from, typeCode, rule.IgnoreCase) &&
-                         CompareValues(value, kOpLessEqual, rule.to, typeCode, rule.IgnoreCase)
+        result = CompareOperand(value, kOpGreaterEqual, rule.from, typeCode, rule.IgnoreCase, 0) &&
+                         CompareOperand(value, kOpLessEqual, rule.to, typeCode, rule.IgnoreCase, 1)
                      ? 1
                      : 0;
         break;
@@ -125,6 +126,11 @@ void Runner::ReportUnresolved(std::string_view name) {
 
 int32_t Runner::CompareValues(std::string_view value, int32_t operation,
                               std::string_view operand, int32_t typeCode, int32_t ignoreCase) {
+  return CompareOperand(value, operation, operand, typeCode, ignoreCase, -1);
+}
+
+int32_t Runner::CompareOperand(std::string_view value, int32_t operation, std::string_view operand,
+                               int32_t typeCode, int32_t ignoreCase, int slot) {
   // An operand of more than three characters may reference a column or hold
   // a formula; anything else is compared as written (without a copy).
   if (operand.size() > 3) {
@@ -148,26 +154,50 @@ int32_t Runner::CompareValues(std::string_view value, int32_t operation,
       return CompareResolved(value, operation, operand_, typeCode, ignoreCase);
     }
   }
-  return CompareResolved(value, operation, operand, typeCode, ignoreCase);
+  // Written in the rule: the same text on every row, read once.
+  return CompareResolved(value, operation, operand, typeCode, ignoreCase, RuleOperand(slot));
 }
 
 int32_t Runner::CompareResolved(std::string_view value, int32_t operation,
-                                std::string_view operand, int32_t typeCode, int32_t ignoreCase) {
+                                std::string_view operand, int32_t typeCode, int32_t ignoreCase,
+                                PreparedOperand* prepared) {
   const TypeClass cls = TypeClassOf(typeCode);
-  if (cls == TypeClass::kDate) return CompareDates(value, operation, operand);
+  if (cls == TypeClass::kDate) return CompareDates(value, operation, operand, prepared);
   if (operation == kOpLike) {
     if (cls != TypeClass::kText) return 0;
+    CompiledPattern* own = prepared ? RulePattern() : nullptr;
+    if (own != nullptr && own->Ready()) return Matches(value, *own, nullptr) ? 1 : 0;
     PlannedRule::Memo& memo = evaluating_ ? MemoFor(*evaluating_) : fallbackMemo_;
-    return Matches(value, memo.like.Translate(operand), nullptr) ? 1 : 0;
+    const std::string& translated = memo.like.Translate(operand);
+    if (own == nullptr) return Matches(value, translated, nullptr) ? 1 : 0;
+    return MatchesRulePattern(value, translated, nullptr) ? 1 : 0;
+  }
+  if (prepared != nullptr) {
+    switch (cls) {
+      case TypeClass::kInteger:
+        return CompareIntegers(ReadInteger(value), operation, prepared->Integer(operand)) ? 1 : 0;
+      case TypeClass::kReal:
+        return CompareReals(ReadReal(value), operation, prepared->Real(operand)) ? 1 : 0;
+      default:
+        break;
+    }
   }
   return CompareInClass(cls, value, operation, operand, ignoreCase != 0) ? 1 : 0;
 }
 
 int32_t Runner::CompareDates(std::string_view value, int32_t operation,
                              std::string_view operand) {
+  return CompareDates(value, operation, operand, nullptr);
+}
+
+int32_t Runner::CompareDates(std::string_view value, int32_t operation, std::string_view operand,
+                             PreparedOperand* prepared) {
   int32_t d1 = 0, m1 = 0, y1 = 0, d2 = 0, m2 = 0, y2 = 0;
   DateScanLowLevel(value, d1, m1, y1, 0, dateFormat, 1934, 2033);
-  DateScanLowLevel(operand, d2, m2, y2, 0, dateFormat, 1934, 2033);
+  if (prepared != nullptr)
+    prepared->Date(operand, dateFormat, d2, m2, y2);
+  else
+    DateScanLowLevel(operand, d2, m2, y2, 0, dateFormat, 1934, 2033);
   int order = 0;
   if (y1 != y2)
     order = y1 < y2 ? -1 : 1;
@@ -208,9 +238,20 @@ int32_t Runner::FindInList(std::string_view value, const std::vector<std::string
 }
 
 int32_t Runner::IsKnownData(std::string_view value, int32_t kind) {
+  // The validators answer as the pattern would, unless the owner lowered
+  // the engine's limits (where the pattern's search can stop undecided).
+  const KnownDataVerdict fast = knownDataFast_ ? MatchKnownData(kind, value) : KnownDataVerdict::kAskEngine;
+  switch (fast) {
+    case KnownDataVerdict::kYes:
+      return 1;
+    case KnownDataVerdict::kNo:
+      return 0;
+    case KnownDataVerdict::kAskEngine:
+      break;
+  }
   const char* pattern = KnownDataPattern(kind);
   if (!pattern) return 0;
-  return Matches(value, pattern, nullptr) ? 1 : 0;
+  return MatchesRulePattern(value, pattern, nullptr) ? 1 : 0;
 }
 
 int32_t Runner::InValueLibrary(std::string_view value, int32_t listCode, int32_t ignoreCase) {

@@ -152,29 +152,29 @@ bool OrderHolds(int order, int32_t op) {
   }
 }
 
+bool CompareIntegers(int64_t a, int32_t op, int64_t b) { return OrderHolds(a < b ? -1 : (a > b ? 1 : 0), op); }
+
+bool CompareReals(double a, int32_t op, double b) {
+  switch (op) {
+    case 0: return std::fabs(a - b) < 0.00001;
+    case 1: return a > b;
+    case 2: return a < b;
+    case 3: return std::fabs(a - b) > 0.00001;
+    case 4: return a >= b;
+    case 5: return a <= b;
+    default: return false;
+  }
+}
+
 bool CompareInClass(TypeClass cls, std::string_view v, int32_t op, std::string_view o,
                     bool ignore_case) {
   switch (cls) {
     case TypeClass::kText:
       return OrderHolds(CompareText(v, o, ignore_case), op);
-    case TypeClass::kInteger: {
-      const int64_t a = ReadInteger(v);
-      const int64_t b = ReadInteger(o);
-      return OrderHolds(a < b ? -1 : (a > b ? 1 : 0), op);
-    }
-    case TypeClass::kReal: {
-      const double a = ReadReal(v);
-      const double b = ReadReal(o);
-      switch (op) {
-        case 0: return std::fabs(a - b) < 0.00001;
-        case 1: return a > b;
-        case 2: return a < b;
-        case 3: return std::fabs(a - b) > 0.00001;
-        case 4: return a >= b;
-        case 5: return a <= b;
-        default: return false;
-      }
-    }
+    case TypeClass::kInteger:
+      return CompareIntegers(ReadInteger(v), op, ReadInteger(o));
+    case TypeClass::kReal:
+      return CompareReals(ReadReal(v), op, ReadReal(o));
     case TypeClass::kDate:
     case TypeClass::kOther:
       return false;

@@ -58,3 +58,8 @@ bool CompareInClass(TypeClass cls, std::string_view v, int32_t op, std::string_v
 
 // Decides operation `op` (0 to 5) on an already computed order (<0, 0, >0).
 bool OrderHolds(int order, int32_t op);
+
+// Comparison `op` (0 to 5) of two read integers, and of two read reals (as
+// CompareInClass decides them: equal within 0.00001).
+bool CompareIntegers(int64_t a, int32_t op, int64_t b);
+bool CompareReals(double a, int32_t op, double b);

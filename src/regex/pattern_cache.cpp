@@ -28,12 +28,18 @@ std::string_view UpToNul(std::string_view s) {
 }  // namespace
 
 struct PatternCache::Entry {
-  std::string pattern;
-  RegExp re;
+  CompiledPattern compiled;
   size_t bytes = 0;
-  bool logged = false;
   std::list<Entry*>::iterator lru;
 };
+
+void CompiledPattern::Compile(std::string_view pattern, const RegExpLimits& limits) {
+  pattern_.assign(UpToNul(pattern));
+  re_.SetLimits(limits);
+  re_.CompilePattern(pattern_.data(), pattern_.size(), 0);
+  ready_ = true;
+  logged_ = false;
+}
 
 PatternCache::PatternCache(const RegExpLimits& limits, size_t max_entries, size_t max_bytes)
     : limits_(limits), max_entries_(std::max<size_t>(1, max_entries)), max_bytes_(max_bytes) {}
@@ -41,7 +47,7 @@ PatternCache::PatternCache(const RegExpLimits& limits, size_t max_entries, size_
 PatternCache::~PatternCache() = default;
 
 PatternCache::Entry* PatternCache::Lookup(std::string_view pattern) {
-  if (last_ != nullptr && last_->pattern == pattern) return last_;
+  if (last_ != nullptr && last_->compiled.pattern_ == pattern) return last_;
   auto it = map_.find(pattern);
   if (it != map_.end()) {
     Entry* e = it->second.get();
@@ -51,30 +57,28 @@ PatternCache::Entry* PatternCache::Lookup(std::string_view pattern) {
   }
   auto entry = std::make_unique<Entry>();
   Entry* e = entry.get();
-  e->pattern.assign(pattern);
-  e->re.SetLimits(limits_);
-  e->re.CompilePattern(e->pattern.data(), e->pattern.size(), 0);
+  e->compiled.Compile(pattern, limits_);
   ++compiles_;
-  e->bytes = e->re.MemoryUse() + e->pattern.size();
+  e->bytes = e->compiled.re_.MemoryUse() + e->compiled.pattern_.size();
   lru_.push_front(e);
   e->lru = lru_.begin();
-  map_.emplace(std::string_view(e->pattern), std::move(entry));
+  map_.emplace(std::string_view(e->compiled.pattern_), std::move(entry));
   bytes_ += e->bytes;
   while ((map_.size() > max_entries_ || bytes_ > max_bytes_) && lru_.size() > 1) {
     Entry* old = lru_.back();
     lru_.pop_back();
     bytes_ -= old->bytes;
-    map_.erase(std::string_view(old->pattern));
+    map_.erase(std::string_view(old->compiled.pattern_));
   }
   last_ = e;
   return e;
 }
 
-const RegExp& PatternCache::Get(std::string_view pattern) { return Lookup(UpToNul(pattern))->re; }
+const RegExp& PatternCache::Get(std::string_view pattern) { return Lookup(UpToNul(pattern))->compiled.re_; }
 
-void PatternCache::LogTrap(Entry* entry, std::string_view pattern) {
-  if (entry != nullptr && entry->logged) return;
-  if (entry != nullptr) entry->logged = true;
+void PatternCache::LogTrap(CompiledPattern* compiled, std::string_view pattern) {
+  if (compiled != nullptr && compiled->logged_) return;
+  if (compiled != nullptr) compiled->logged_ = true;
   const uint64_t h = std::hash<std::string_view>()(pattern);
   if (logged_.count(h) != 0 || logged_.size() >= kMaxLoggedPatterns) return;
   logged_.insert(h);
@@ -135,17 +139,28 @@ int32_t PatternCache::Matches(std::string_view subject, std::string_view pattern
                               SearchStatus* status) {
   // The pattern of the last call is the common case; a stored pattern has no
   // NUL, so a pattern equal to it needs no cutting.
-  Entry* entry = nullptr;
-  if (last_ != nullptr && last_->pattern == pattern)
-    entry = last_;
+  CompiledPattern* compiled = nullptr;
+  if (last_ != nullptr && last_->compiled.pattern_ == pattern)
+    compiled = &last_->compiled;
   else
     pattern = UpToNul(pattern);
+  return Run(subject, compiled, pattern, template_text, status);
+}
+
+int32_t PatternCache::Matches(std::string_view subject, CompiledPattern& pattern, std::string* template_text,
+                              SearchStatus* status) {
+  return Run(subject, &pattern, pattern.pattern_, template_text, status);
+}
+
+// One test of `pattern`, compiled (`compiled`) or looked up now (null).
+int32_t PatternCache::Run(std::string_view subject, CompiledPattern* compiled, std::string_view pattern,
+                          std::string* template_text, SearchStatus* status) {
   int32_t result = 0;
   SearchStatus st = SearchStatus::kNoMatch;
   try {
-    if (entry == nullptr) entry = Lookup(pattern);
+    if (compiled == nullptr) compiled = &Lookup(pattern)->compiled;
     rx::State& s = *state_.state_;
-    const rx::Program* program = entry->re.program_.get();
+    const rx::Program* program = compiled->re_.program_.get();
     if (program == nullptr) {
       st = SearchStatus::kOutOfMemory;
     } else {
@@ -154,7 +169,7 @@ int32_t PatternCache::Matches(std::string_view subject, std::string_view pattern
       if (st == SearchStatus::kMatch) {
         result = 1;
         if (template_text != nullptr) {
-          const SearchStatus sub = Substitute(entry->re, subject, *template_text);
+          const SearchStatus sub = Substitute(compiled->re_, subject, *template_text);
           if (sub != SearchStatus::kMatch) st = sub;
         }
       }
@@ -166,7 +181,7 @@ int32_t PatternCache::Matches(std::string_view subject, std::string_view pattern
   }
   if (IsLimit(st)) {
     try {
-      LogTrap(entry, pattern);
+      LogTrap(compiled, pattern);
     } catch (...) {
     }
   }
@@ -180,6 +195,6 @@ int32_t PatternCache::Matches(std::string_view subject, std::string_view pattern
 }
 
 int32_t MatchesPattern(std::string_view subject, std::string_view pattern, std::string* template_text) {
-  static PatternCache cache;
+  PatternCache cache;
   return cache.Matches(subject, pattern, template_text);
 }

@@ -1,7 +1,9 @@
 #pragma once
 // PatternCache: compiled patterns kept for reuse, with the matcher's scratch
 // space kept beside them, and the one-call pattern test over both.
-// MatchesPattern (regex/regexp.h) uses one process-wide PatternCache.
+// CompiledPattern: one pattern compiled for a user that keeps it itself (a
+// rule's plan), tested through a PatternCache's scratch space without a
+// lookup.
 //
 // Each distinct pattern is compiled once and kept until it is the least
 // recently used one and the cache is over its bounds (entries or bytes of
@@ -20,6 +22,28 @@
 
 #include "regex/regexp.h"
 
+class PatternCache;
+
+// One pattern (with no flags, up to its first NUL) compiled once and kept by
+// its user. Movable, not copyable.
+class CompiledPattern {
+ public:
+  // Compiles `pattern` under `limits`, replacing any earlier compile.
+  void Compile(std::string_view pattern, const RegExpLimits& limits);
+  // False before the first Compile.
+  bool Ready() const { return ready_; }
+  // The pattern as compiled (cut at its first NUL).
+  const std::string& Pattern() const { return pattern_; }
+  const RegExp& Compiled() const { return re_; }
+
+ private:
+  friend class PatternCache;
+  std::string pattern_;
+  RegExp re_;
+  bool ready_ = false;
+  bool logged_ = false;  // a limit of this pattern has been logged
+};
+
 class PatternCache {
  public:
   // Keeps at most `max_entries` patterns and about `max_bytes` of compiled
@@ -34,6 +58,13 @@ class PatternCache {
   // null) receives how the call ended: kMatch, kNoMatch, or the limit that
   // stopped it. Logs a limit once per pattern per cache.
   int32_t Matches(std::string_view subject, std::string_view pattern, std::string* template_text,
+                  SearchStatus* status = nullptr);
+
+  // Matches for a pattern compiled by its user (with this cache's limits):
+  // the same answer, template and status as Matches with its text, without
+  // a lookup; a limit is logged once per CompiledPattern. REQUIRES:
+  // pattern.Ready().
+  int32_t Matches(std::string_view subject, CompiledPattern& pattern, std::string* template_text,
                   SearchStatus* status = nullptr);
 
   // The compiled form of `pattern` (with no flags, up to its first NUL),
@@ -51,7 +82,9 @@ class PatternCache {
   Entry* Lookup(std::string_view pattern);
   SearchStatus Substitute(const RegExp& re, std::string_view subject, std::string& text);
   SearchStatus ReplaceAll(std::string& text, std::string_view needle, std::string_view with);
-  void LogTrap(Entry* entry, std::string_view pattern);
+  int32_t Run(std::string_view subject, CompiledPattern* compiled, std::string_view pattern,
+              std::string* template_text, SearchStatus* status);
+  void LogTrap(CompiledPattern* compiled, std::string_view pattern);
 
   RegExpLimits limits_;
   size_t max_entries_;

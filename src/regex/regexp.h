@@ -7,11 +7,13 @@
 // Using it
 // ---------------------------------------------------------------------------
 //   MatchesPattern(value, pattern)          1 when the pattern matches anywhere
-//                                           in the value, else 0; compiles each
-//                                           distinct pattern once (PatternCache).
+//                                           in the value, else 0; compiles the
+//                                           pattern at every call.
 //   RegExp re; re.CompilePattern(p, n, 0);  a compiled pattern of your own;
 //   MatchOutcome m = re.Search(s, 0);       the first match and its groups.
-//   PatternCache (regex/pattern_cache.h)    the cache behind MatchesPattern.
+//   PatternCache (regex/pattern_cache.h)    MatchesPattern with compiled
+//                                           patterns and scratch space kept;
+//                                           CompiledPattern, one kept by its user.
 //   KnownDataPattern (regex/known_data.h)   the nine built-in patterns.
 //
 // The first match is the one reported: the earliest start position wins,
@@ -114,8 +116,8 @@
 // Reaching a limit never crashes and never hangs: the search stops at once and
 // reports the limit's own status; MatchesPattern then answers "no match"
 // (unless an earlier match of the template loop already answered 1) and writes
-// "Trap on RegExp" to the program log, once per pattern while the program
-// runs. The rule checks (engine/runner.h) read the status instead: a limit
+// "Trap on RegExp" to the program log, once per pattern in a PatternCache or
+// CompiledPattern. The rule checks (engine/runner.h) read the status instead: a limit
 // reached before a match leaves their condition undecided.
 //   nesting        groups nested deeper than kRegExpMaxNesting (500): the
 //                  pattern compiles to "over the limit" and every search of it
@@ -144,15 +146,17 @@
 // ---------------------------------------------------------------------------
 // Speed
 // ---------------------------------------------------------------------------
-// Compile once: MatchesPattern keeps compiled patterns and its scratch space,
-// so a run over a million rows spends its time matching. A search skips start
+// Compile once: a PatternCache keeps compiled patterns and its scratch space,
+// and a rule's plan keeps its CompiledPattern, so a run over a million rows
+// spends its time matching. A search skips start
 // positions that cannot match, which changes no result: a pattern that begins
 // with a start-of-subject anchor is tried at 0 only; the last positions, where
 // fewer bytes remain than any match needs, are not tried; when every match
 // must begin with a byte from a known set, other positions are passed over.
 //
 // Threads: a RegExp may be searched from several threads at once, each with
-// its own MatchState; PatternCache and MatchesPattern are single-threaded.
+// its own MatchState; a PatternCache is single-threaded; MatchesPattern uses
+// no shared state.
 
 #include <cstddef>
 #include <cstdint>
@@ -324,7 +328,9 @@ class RegExp {
 // empty match, or when a match does not move the search forward.
 //
 // A limit or failure is logged through theLog ("Trap on RegExp", with the
-// pattern) once per pattern; the answer is then 1 only if a match had already
-// been found. Uses one process-wide PatternCache: not thread-safe.
+// pattern); the answer is then 1 only if a match had already been found.
+// Compiles the pattern and allocates its scratch space at every call: tests
+// of one pattern on many subjects go through a PatternCache
+// (regex/pattern_cache.h), which also logs a limit once per pattern.
 int32_t MatchesPattern(std::string_view subject, std::string_view pattern,
                        std::string* template_text = nullptr);

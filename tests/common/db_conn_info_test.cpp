@@ -88,6 +88,54 @@ TEST(DbConnStringTest, PasswordsListsEverySecretValue) {
   for (const Case& c : cases) EXPECT_EQ(connstr::Passwords(c.in), c.secrets) << c.in;
 }
 
+// libpq's connection texts, for the native PostgreSQL session.
+TEST(DbConnStringTest, LibpqTextsLoseTheirSecrets) {
+  struct Case {
+    const char* in;
+    const char* shown;
+    std::vector<std::string> secrets;
+  } cases[] = {
+      {"host=db dbname=shop user=me", "host=db dbname=shop user=me", {}},
+      {"host=db password=hunter2 dbname=shop", "host=db dbname=shop", {"hunter2"}},
+      {"host=db password = 'a b\\' c' sslpassword=k user=me", "host=db user=me", {"a b' c", "k"}},
+      {"host=db dbname='host=x password=y'", "host=db", {"host=x password=y"}},
+      {"host=db dbname=postgresql://me:pw@x/y", "host=db", {"postgresql://me:pw@x/y", "pw"}},
+      {"host=db password='open", "", {"host=db password='open"}},
+      {"postgresql://me:hunter2@db:5432/shop?sslmode=require&password=two",
+       "postgresql://me@db:5432/shop?sslmode=require", {"hunter2", "two"}},
+      {"postgres://me:p%40ss@db/shop", "postgres://me@db/shop", {"p%40ss", "p@ss"}},
+      {"postgresql://me@db/shop", "postgresql://me@db/shop", {}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(connstr::StripLibpqPasswords(c.in), c.shown) << c.in;
+    EXPECT_EQ(connstr::LibpqPasswords(c.in), c.secrets) << c.in;
+    EXPECT_EQ(connstr::StripPasswordsOf(2, c.in), c.shown) << c.in;
+  }
+  // Read as an ODBC string, a libpq text would keep its password: the
+  // description's kind decides.
+  CONN_INFO pg;
+  pg.dsType = 2;
+  pg.connectionString = "host=db password=hunter2 dbname=shop";
+  pg.owner = "sales";
+  EXPECT_EQ(pg.ConInfo(), "PostgreSQL: host=db dbname=shop, owner: sales");
+  TempDir dir;
+  {
+    CSysReg store(dir.File("p.vdp"));
+    store.Section("General");
+    pg.Save(store, "Connection");
+    ASSERT_TRUE(store.Flush());
+  }
+  const std::string saved = ReadFile(dir.File("p.vdp"));
+  EXPECT_EQ(saved.find("hunter2"), std::string::npos) << saved;
+  CSysReg back(dir.File("p.vdp"));
+  back.Section("General");
+  CONN_INFO loaded;
+  ASSERT_TRUE(loaded.Load(back, "Connection"));
+  EXPECT_EQ(loaded.dsType, 2);
+  EXPECT_EQ(loaded.connectionString, "host=db dbname=shop");
+  EXPECT_FALSE(loaded != pg);
+}
+
 TEST(DbConnStringTest, AppendBracesWhenNeeded) {
   EXPECT_EQ(connstr::Append("DSN=x", "Fetch", "2000"), "DSN=x;Fetch=2000");
   EXPECT_EQ(connstr::Append("DSN=x;", "Fetch", "2000"), "DSN=x;Fetch=2000");

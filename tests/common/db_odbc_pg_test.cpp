@@ -1,6 +1,8 @@
-// The ODBC session against the PostgreSQL fixture, through unixODBC and the
-// psqlODBC ANSI driver: the checks every kind passes, then what only a server
-// shows (bad drivers, a server that is down, a lost connection, big scans).
+// The sessions against the PostgreSQL fixture: the checks every kind passes,
+// through unixODBC and the psqlODBC ANSI driver and through the native libpq
+// session; then what only a server shows to the ODBC session (bad drivers, a
+// server that is down, a lost connection, big scans). The native session's
+// own cases are in db_pgsql_pg_test.cpp.
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
@@ -59,7 +61,7 @@ std::string PsqlOutput(const std::string& sql) {
 // the owner.
 class PgTarget : public DbTarget {
  public:
-  PgTarget() {
+  explicit PgTarget(int32_t kind = DS_ODBC) : kind_(kind) {
     static std::atomic<int> counter{0};
     schema_ = "vt_" + std::to_string(::getpid()) + "_" + std::to_string(counter++);
   }
@@ -67,8 +69,7 @@ class PgTarget : public DbTarget {
   std::string Name() const override { return "PostgreSQL"; }
   CONN_INFO Fresh() override {
     EXPECT_EQ(testpg::Psql("create schema " + schema_), 0);
-    CONN_INFO info = OdbcInfo(connstr::Append(testpg::ConnectionString(), "ConnSettings",
-                                              "set search_path to " + schema_));
+    CONN_INFO info = testpg::Connection(kind_, schema_);
     info.owner = schema_;
     return info;
   }
@@ -88,11 +89,14 @@ class PgTarget : public DbTarget {
   const std::string& schema() const { return schema_; }
 
  private:
+  int32_t kind_;
   std::string schema_;
 };
 
 INSTANTIATE_TEST_SUITE_P(PostgreSQL, DbChecks,
-                         ::testing::Values(DbTargetParam{"pg", [] { return std::make_unique<PgTarget>(); }}),
+                         ::testing::Values(DbTargetParam{"pg", [] { return std::make_unique<PgTarget>(DS_ODBC); }},
+                                           DbTargetParam{"libpq",
+                                                         [] { return std::make_unique<PgTarget>(DS_PGSQL); }}),
                          DbTargetLabel);
 
 // A TCP port on 127.0.0.1 that nothing listens on.

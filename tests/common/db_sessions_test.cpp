@@ -22,7 +22,7 @@ class DbSessionsTest : public ::testing::Test {
 TEST_F(DbSessionsTest, ReplaceFallsBackToSqlite) {
   struct Case {
     int32_t asked, made;
-  } cases[] = {{-1, DS_SQLITE}, {0, DS_SQLITE}, {1, DS_ODBC}, {7, DS_SQLITE}, {-5, DS_SQLITE}};
+  } cases[] = {{-1, DS_SQLITE}, {0, DS_SQLITE}, {1, DS_ODBC}, {2, DS_PGSQL}, {7, DS_SQLITE}, {-5, DS_SQLITE}};
   for (const Case& c : cases) {
     EXPECT_EQ(ReplaceSessions(c.asked), c.made) << c.asked;
     ASSERT_NE(MainSession, nullptr);

@@ -465,7 +465,8 @@ TEST(DbSqliteTest, UnconnectedSessionRefusesEverything) {
 TEST(DbSqliteTest, NewDbKinds) {
   EXPECT_EQ(CDB::newDB(DS_SQLITE)->DsType(), DS_SQLITE);
   EXPECT_EQ(CDB::newDB(DS_ODBC)->DsType(), DS_ODBC);
-  EXPECT_EQ(CDB::newDB(2), nullptr);
+  EXPECT_EQ(CDB::newDB(DS_PGSQL)->DsType(), DS_PGSQL);
+  EXPECT_EQ(CDB::newDB(3), nullptr);
   EXPECT_EQ(CDB::newDB(-1), nullptr);
   EXPECT_EQ(CDB::isOK(DbStatus::kOk), 1);
   EXPECT_EQ(CDB::isOK(DbStatus::kNoData), 0);

@@ -515,4 +515,73 @@ TEST_F(ConditionsTest, MissingLibraryFileIsReportedOnceAndChecksFail) {
   EXPECT_EQ(bench_->Messages("Value Library").size(), 1u);
 }
 
+// The run loops decide planned rules with their pattern compiled and their
+// written operands read once per scan; a rule decided directly reads them
+// anew. Both must answer alike on every row, also where an untyped SQLite
+// column changes its class from row to row and where the operands of one
+// rule (range bounds) or of several rules differ.
+TEST_F(ConditionsTest, PlannedChecksAnswerAsChecksDecidedDirectly) {
+  SqliteExec(db_, R"(
+    create table W (id integer primary key, u, i integer, r real, d date, t text);
+    insert into W values (1, 5, 5, 5.0, '2024-03-15', 'abc');
+    insert into W values (2, 5.5, -7, 5.000001, '1999-12-31', 'a@b.cc');
+    insert into W values (3, '7x', 12, 1e3, '2033-01-01', 'http://a.bc/x');
+    insert into W values (4, '2024-03-15', null, null, null, null);
+    insert into W values (5, 'a@b.cc', 0, -0.5, '', '12345');
+    insert into W values (6, x'00', 99, 99.5, '2024-03-16', '(123) 456-7890');
+  )");
+  std::vector<Rule> rules;
+  const char* const columns[] = {"u", "i", "r", "d", "t"};
+  for (const char* col : columns) {
+    for (int32_t op = 0; op <= 5; ++op) {
+      for (const char* v : {"5", " 5.5x", "2024-03-15", "abc", "@'i'", "$$(@'i'*2)"})
+        rules.push_back(MakeRule("W", col, kCheckCompareValue, v, op));
+    }
+    for (const char* v : {"%b%", "a_c", "@'t'", "%.%"}) rules.push_back(MakeRule("W", col, kCheckCompareValue, v, kOpLike));
+    const std::pair<const char*, const char*> ranges[] = {{"0", "6"}, {"5.2", "99"}, {"1999-01-01", "2024-03-15"},
+                                                          {"@'i'", "100"}, {"a", "b"}, {"6", "0"}};
+    for (const auto& [from, to] : ranges) {
+      Rule r = MakeRule("W", col, kCheckInRange);
+      r.from = from;
+      r.to = to;
+      rules.push_back(r);
+    }
+    for (const char* v : {"^a", "\\d$", "(b)|(c)"}) {
+      rules.push_back(MakeRule("W", col, kCheckMatchRegex, v));
+      rules.back().ActParams = "%VALUE% \\1";
+    }
+    for (int32_t kind = -1; kind <= 9; ++kind) {
+      rules.push_back(MakeRule("W", col, kCheckKnownData));
+      rules.back().KnownData = kind;
+    }
+  }
+  bench_->rules.RemoveAll();
+  for (Rule& r : rules) {
+    r.IgnoreCase = static_cast<int32_t>(bench_->rules.Rules().size() % 2);
+    bench_->rules.Append(r);
+  }
+  Runner& run = *bench_->runner;
+  for (int pass = 0; pass < 2; ++pass) {
+    bench_->Start();
+    ASSERT_EQ(bench_->Prepare("W"), 1);
+    ASSERT_EQ(run.plan.size(), rules.size());
+    int row = 0;
+    while (bench_->NextRow()) {
+      ++row;
+      for (Runner::PlannedRule& p : run.plan) {
+        const int32_t c = p.column;
+        if (c < 0) continue;  // a compared date that is no date: the rule does not run
+        std::string value = run.rowValues[c];
+        const int32_t direct = run.CheckCondition(value, run.rowNull[c], *p.rule, run.ValueTypeCode(c));
+        const Rule& r = *p.rule;
+        EXPECT_EQ(run.CheckPlanned(p), direct)
+            << "row " << row << " column " << r.column << " check " << r.colCheck << " op " << r.opCode
+            << " value '" << r.value << "' range " << r.from << ".." << r.to << " kind " << r.KnownData;
+      }
+    }
+    bench_->main->CloseCursor(0);
+    EXPECT_EQ(row, 6);
+  }
+}
+
 }  // namespace

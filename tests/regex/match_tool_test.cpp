@@ -54,6 +54,28 @@ TEST(MatchTool, SubjectsFromStandardInput) {
   EXPECT_EQ(Tool({"b"}, "").out, "");
 }
 
+// Standard input is read in large blocks: lines that straddle two blocks,
+// a line longer than a block, empty lines and a last line without a line
+// feed each come out whole, once, in order.
+TEST(MatchTool, LinesAcrossReadBlocks) {
+  std::string input, expected;
+  for (int i = 0; i < 60000; ++i) {
+    const std::string line = (i % 7 == 0) ? std::string() : std::string(static_cast<size_t>(i % 53), 'a') + "b";
+    input += line + "\n";
+    expected += (line.empty() ? "0\t" : "1\t") + line + "\n";
+  }
+  const std::string huge = std::string(3u << 20, 'x') + "b";
+  input += huge + "\n";
+  expected += "1\t" + huge + "\n";
+  input += "ab\rb";  // a CR stays part of the subject
+  expected += "1\tab\rb\n";
+  const ToolRun r = Tool({"b"}, input);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out.size(), expected.size());
+  EXPECT_TRUE(r.out == expected);
+  EXPECT_EQ(r.err, "");
+}
+
 TEST(MatchTool, GroupsWithDashForNoPart) {
   const ToolRun r = Tool({"-g", "(a)|(b)", "b", "x"});
   EXPECT_EQ(r.status, 0);

@@ -4,6 +4,9 @@
 // call these.
 
 #include <string>
+#include <vector>
+
+#include "common/conn_info.h"
 
 namespace testpg {
 
@@ -12,11 +15,38 @@ namespace testpg {
 // not been started: PostgreSQL tests never skip.
 std::string ConnectionString();
 
+// The libpq connection string of the same database, for the native
+// session (dsType 2): "host=... port=... dbname=veldra user=veldra
+// passfile=...", the password in the fixture's password file only. Fails
+// the current test (and returns "") when the fixture has not been started.
+std::string LibpqConnectionString();
+
+// The fixture's database as a connection description of session kind
+// `dsType` (DS_ODBC or DS_PGSQL), with `search_path` first on the search
+// path of its sessions. An empty `search_path` is the kind's own schema:
+// public for ODBC, KindSchema(DS_PGSQL) for the native session, so that a
+// test run over both kinds at once has a set of tables for each.
+CONN_INFO Connection(int32_t dsType, const std::string& search_path = "");
+
+// The schema of a kind's tests ("public", "veldra_libpq"; the fixture makes
+// the second one in both of its databases).
+std::string KindSchema(int32_t dsType);
+
+// Psql in the kind's schema.
+int Psql(const std::string& sql, int32_t dsType);
+
+// The session kinds that reach the fixture, for tests that run over both.
+std::vector<int32_t> SessionKinds();
+// "odbc" or "libpq", for test names.
+std::string KindName(int32_t dsType);
+
 // The connection string of a second database on the fixture's server whose
 // sessions start with standard_conforming_strings off (backslashes escape in
 // plain literals). Made on first use; fails the current test (and returns
-// "") when it cannot be made.
+// "") when it cannot be made. EscapesConnection: the same as a description
+// of session kind `dsType`.
 std::string EscapesConnectionString();
+CONN_INFO EscapesConnection(int32_t dsType);
 
 // Runs SQL through the psql client against the fixture's database, for test
 // set-up that does not go through the code under test. Returns psql's exit
