@@ -9,18 +9,24 @@
 // KEY its primary key): a list of distinct values of it then reads in one
 // pass over the table, without sorting. Its values must be there and
 // distinct; an empty or repeated one fails the build. The file is written under
-// a temporary name and renamed over OUT.db only when complete, so a failed
-// build never leaves a half-written library behind. Exit status 0 on
+// a temporary name, stamped with a checksum of its content (so that opening
+// it can check it quickly, library/library_stamp.h), and renamed over OUT.db
+// only when complete, so a failed build never leaves a half-written library
+// behind. Exit status 0 on
 // success, 1 with a message on standard error otherwise.
 
 #include <sqlite3.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <system_error>
 #include <vector>
+
+#include "library/library_stamp.h"
 
 namespace {
 
@@ -136,6 +142,37 @@ class Builder {
   sqlite3* db_;
 };
 
+std::string ReadWhole(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Writes the stamp (library/library_stamp.h) into the finished file at
+// `path` and reads it back: the checksum of its content, and the change
+// counter the stamping leaves, in one transaction that changes the header
+// alone.
+bool Stamp(const std::string& path) {
+  const std::string before = ReadWhole(path);
+  const uint32_t counter = library_stamp::HeaderField(before, library_stamp::kChangeCounterAt);
+  const uint32_t sum = library_stamp::Checksum(before);
+  sqlite3* db = nullptr;
+  bool ok = sqlite3_open(path.c_str(), &db) == SQLITE_OK;
+  if (ok) {
+    // The pragmas take signed 32-bit numbers: the same bits.
+    const std::string sql =
+        "BEGIN; PRAGMA application_id = " + std::to_string(static_cast<int32_t>(counter + 1)) +
+        "; PRAGMA user_version = " + std::to_string(static_cast<int32_t>(sum)) + "; COMMIT";
+    ok = Builder(db).Exec(sql);
+  }
+  if (sqlite3_close(db) != SQLITE_OK) ok = false;
+  const std::string after = ok ? ReadWhole(path) : std::string();
+  if (ok && !(library_stamp::IsStamped(after) && library_stamp::StampHolds(after))) {
+    std::fprintf(stderr, "make_library: the stamp of %s does not hold\n", path.c_str());
+    ok = false;
+  }
+  return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -181,6 +218,7 @@ int main(int argc, char** argv) {
   }
   ok = ok && builder.Exec("COMMIT");
   if (sqlite3_close(db) != SQLITE_OK) ok = false;
+  ok = ok && Stamp(tmp);
   if (ok) {
     std::filesystem::rename(tmp, out, ec);
     if (ec) {
