@@ -18,9 +18,9 @@ include(GoogleTest)
 # veldra_test_dir(NAME DEPS...)
 # Every *_test.cpp in the current folder builds into NAME_tests; every
 # *_pg_test.cpp and *_mariadb_test.cpp into NAME_pg_tests, the database server
-# tests, which need the PostgreSQL and the MariaDB servers that the "postgres"
-# and "mariadb" test fixtures start (tests parameterised over the databases
-# reach both from one program). Files named *_support.cpp in the folder are
+# tests, which need the PostgreSQL and the MariaDB servers that the "servers"
+# test fixture (tests/CMakeLists.txt) starts (tests parameterised over the
+# databases reach both from one program). Files named *_support.cpp in the folder are
 # linked into both.
 function(veldra_test_dir name)
   file(GLOB _plain CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
@@ -46,7 +46,7 @@ function(veldra_test_dir name)
     # fixture's files) is set up by veldra_testsupport before main runs.
     if(kind STREQUAL "pg")
       gtest_discover_tests(${_exe} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-        PROPERTIES TIMEOUT 900 FIXTURES_REQUIRED "postgres;mariadb")
+        PROPERTIES TIMEOUT 900 FIXTURES_REQUIRED servers)
     else()
       gtest_discover_tests(${_exe} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
         PROPERTIES TIMEOUT 900)

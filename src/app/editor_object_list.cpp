@@ -17,11 +17,15 @@ bool SameName(const std::string& a, const std::string& b, bool caseless) {
   return true;
 }
 
-bool Matches(const TableIdentity& rule, const TABLE_DESC& listed, const std::string& defaultOwner,
+bool Matches(const TableIdentity& rule, const TABLE_DESC& listed, const EditorTableSource& source,
              bool caseless) {
   if (!SameName(rule.name, listed.Name(), caseless)) return false;
-  if (!rule.owner.empty()) return SameName(rule.owner, listed.Owner(), caseless);
+  if (!rule.owner.empty()) {
+    const std::string& owner = listed.Owner().empty() ? source.unnamedOwner : listed.Owner();
+    return SameName(rule.owner, owner, caseless);
+  }
   // No owner part: the table of the connection's owner, as the runs read it.
+  const std::string& defaultOwner = source.defaultOwner;
   return defaultOwner.empty() || listed.Owner().empty() ||
          SameName(defaultOwner, listed.Owner(), caseless);
 }
@@ -47,7 +51,7 @@ int32_t FindTable(const EditorTableSource& source, const std::string& ruleTable)
   if (id.name.empty()) return -1;
   for (int pass = 0; pass < (source.caselessNames ? 2 : 1); ++pass)
     for (size_t i = 0; i < source.tables.size(); ++i)
-      if (Matches(id, source.tables[i], source.defaultOwner, pass == 1))
+      if (Matches(id, source.tables[i], source, pass == 1))
         return static_cast<int32_t>(i);
   return -1;
 }
@@ -106,6 +110,9 @@ EditorTableSource ListEditorTables(CDB* db, bool showViews) {
   source.defaultOwner = db->Owner();
   // SQLite reads names without regard to case, quoted or not.
   source.caselessNames = db->DsType() == DS_SQLITE;
+  // SQLite lists the tables of the database file without an owner; `main`
+  // names that file's schema.
+  if (db->DsType() == DS_SQLITE) source.unnamedOwner = "main";
   if (!CDB::isOK(db->GetTables(source.tables, source.defaultOwner, 0, 1))) {
     source.tables.clear();
     return source;

@@ -13,7 +13,9 @@
 // Tables match by identity, not by text: owner and name are parsed (quotes
 // removed, doubled quotes undoubled, SplitQualifiedName), and compared
 // exactly; a rule's table without an owner part matches a listed table of
-// the connection's owner (or of any owner when the connection names none).
+// the connection's owner (or of any owner when the connection names none); a
+// rule's owner part matches a table listed without one when it names the
+// schema such tables are in (SQLite's `main."Order Lines"`).
 // Where the database's names ignore case (SQLite) a table that matches only
 // without regard to case is taken when no exact match exists. Columns match
 // exactly, as the runs match them.
@@ -44,6 +46,9 @@ struct EditorTableSource {
   bool listed = false;              // the tables could be listed (connected)
   std::vector<TABLE_DESC> tables;   // tables, then views (kind 1), in combo order
   std::string defaultOwner;         // the connection's owner
+  // The owner part that names the listed tables listed without one (SQLite:
+  // "main", the database file's own schema); "" when there is none.
+  std::string unnamedOwner;
   bool caselessNames = false;       // the database's names ignore case
 };
 

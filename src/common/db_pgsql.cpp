@@ -703,6 +703,28 @@ bool PgsqlDB::TryCopy(Stmt& s, const std::string& sql, DbStatus& status) {
     s.streaming = true;
     streaming_stmt_ = static_cast<StmtId>(&s - stmts_.data());
     status = DbStatus::kOk;
+    // The first row is awaited here, so that a query the server refuses
+    // while it starts (an error in its first rows' expressions, a write in a
+    // read-only transaction) fails at Execute, as it does through ODBC.
+    char* buf = nullptr;
+    const int n = PQgetCopyData(conn_, &buf, 0);
+    if (n > 0) {
+      s.pending_lines.emplace_back(buf, static_cast<size_t>(n));
+      PQfreemem(buf);
+      return true;
+    }
+    s.streaming = false;
+    streaming_stmt_ = -1;
+    PGresult* end = nullptr;
+    while ((end = PQgetResult(conn_)) != nullptr) {
+      if (PQresultStatus(end) != PGRES_COMMAND_OK && status == DbStatus::kOk) status = ResultFail(end);
+      PQclear(end);
+    }
+    if (status != DbStatus::kOk) {
+      const std::string error = LastError;
+      Reset(s);
+      status = Fail(error);
+    }
     return true;
   }
   // Refused as COPY (a text that only runs as a plain query): the connection

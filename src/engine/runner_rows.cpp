@@ -34,6 +34,23 @@ bool TakesPart(const Rule& r, int32_t kind, int32_t number, int32_t run_one) {
   return r.isVeldra == kind && r.enabled != 0 && (run_one == -1 || run_one == number);
 }
 
+// Calls `f(rule, number)` for each rule of a run of `kind` that takes part
+// in the scan of `table` with row filter `where`; `number` counts from 1
+// among the rules of that kind.
+template <typename F>
+void ForEachScanRule(const RuleCollection* rules, int32_t kind, int32_t run_one,
+                     const std::string& table, const std::string& where, F f) {
+  if (!rules) return;
+  int32_t number = 0;
+  for (const Rule& r : rules->Rules()) {
+    if (r.isVeldra != kind) continue;
+    const int32_t this_number = number++;
+    if (!TakesPart(r, kind, this_number, run_one) || r.table != table || r.where != where)
+      continue;
+    f(r, this_number + 1);
+  }
+}
+
 constexpr const char* kFilterRefused =
     "its row filter is not one expression (it holds a statement separator ';' outside literals "
     "and comments): ";
@@ -261,18 +278,12 @@ std::string Runner::ScanColumns(int32_t index) {
 
   // Every text of the scan's rules that may name a column.
   std::vector<const std::string*> texts;
-  const std::string& table = tables[index];
-  const std::string& where = tableWheres[index];
-  int32_t number = 0;
-  for (const Rule& r : host_.rules->Rules()) {
-    if (r.isVeldra != runKind) continue;
-    const int32_t this_number = number++;
-    if (!TakesPart(r, runKind, this_number, runOne) || r.table != table || r.where != where)
-      continue;
-    for (const std::string* text : {&r.column, &r.value, &r.from, &r.to, &r.ActParams})
-      texts.push_back(text);
-    for (const std::string& key : r.Key) texts.push_back(&key);
-  }
+  ForEachScanRule(host_.rules, runKind, runOne, tables[index], tableWheres[index],
+                  [&texts](const Rule& r, int32_t) {
+                    for (const std::string* text : {&r.column, &r.value, &r.from, &r.to, &r.ActParams})
+                      texts.push_back(text);
+                    for (const std::string& key : r.Key) texts.push_back(&key);
+                  });
   std::vector<bool> needed(names.size(), false);
   size_t count = 0;
   for (size_t c = 0; c < names.size(); ++c) {
@@ -314,17 +325,8 @@ void Runner::ReadFailed(int32_t index, const std::string& filter) {
 }
 
 void Runner::RecordTableFailure(int32_t index, RuleFailureCause cause, const std::string& reason) {
-  if (!host_.rules) return;
-  const std::string& table = tables[index];
-  const std::string& where = tableWheres[index];
-  int32_t number = 0;
-  for (const Rule& r : host_.rules->Rules()) {
-    if (r.isVeldra != runKind) continue;
-    const int32_t this_number = number++;
-    if (!TakesPart(r, runKind, this_number, runOne) || r.table != table || r.where != where)
-      continue;
-    RecordFailure(this_number + 1, r, cause, reason);
-  }
+  ForEachScanRule(host_.rules, runKind, runOne, tables[index], tableWheres[index],
+                  [&](const Rule& r, int32_t number) { RecordFailure(number, r, cause, reason); });
 }
 
 void Runner::CheckDateOperands() {
@@ -356,19 +358,12 @@ void Runner::CheckDateOperands() {
 void Runner::RefuseFilter(int32_t index) {
   const std::string& table = tables[index];
   const std::string& where = tableWheres[index];
-  if (host_.rules) {
-    int32_t number = 0;
-    for (const Rule& r : host_.rules->Rules()) {
-      if (r.isVeldra != runKind) continue;
-      const int32_t this_number = number++;
-      if (!TakesPart(r, runKind, this_number, runOne) || r.table != table || r.where != where)
-        continue;
-      const std::string text = Format("Rule %d (table %s, column %s) does not run: ",
-                                      this_number + 1, table.c_str(), r.column.c_str()) +
-                               kFilterRefused + where;
-      theLog.Bug(text.c_str(), "Runner::PrepareTable", nullptr, 0);
-    }
-  }
+  ForEachScanRule(host_.rules, runKind, runOne, table, where, [&](const Rule& r, int32_t number) {
+    const std::string text = Format("Rule %d (table %s, column %s) does not run: ", number,
+                                    table.c_str(), r.column.c_str()) +
+                             kFilterRefused + where;
+    theLog.Bug(text.c_str(), "Runner::PrepareTable", nullptr, 0);
+  });
   RecordTableFailure(index, RuleFailureCause::kFilterRefused, "");
   // A console run tells its outcome itself (once, on standard error).
   if (host_.ui && !ConsoleMode())

@@ -1,4 +1,5 @@
 #include "gui/qt_ui_services.h"
+#include "gui/fixed_font.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -6,7 +7,6 @@
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QFontDatabase>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QUrl>
@@ -138,7 +138,7 @@ void QtUiServices::ShowText(const std::string& caption, const std::string& text)
     edit->setObjectName("textWindowText");
     edit->setReadOnly(true);
     edit->setLineWrapMode(QPlainTextEdit::NoWrap);
-    edit->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    edit->setFont(FixedPitchFont());
     layout->addWidget(edit);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, window);
     QObject::connect(buttons, &QDialogButtonBox::rejected, window, &QDialog::hide);

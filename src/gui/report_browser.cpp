@@ -28,6 +28,9 @@ ReportBrowser::ReportBrowser(QWidget* parent) : QTextBrowser(parent) {
   setOpenLinks(false);
   setOpenExternalLinks(false);
   setSearchPaths({});
+  // Lines break between words only: a table's columns then get at least
+  // their longest word, and a name such as customers.first_name is not cut.
+  setWordWrapMode(QTextOption::WordWrap);
   connect(this, &QTextBrowser::anchorClicked, this, &ReportBrowser::Follow);
 }
 

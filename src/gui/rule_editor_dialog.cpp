@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
 #include <QTableWidget>
@@ -29,6 +30,8 @@ namespace {
 
 // The action parameter edit's height, in lines, and the text's margin in it.
 constexpr int kParamLines = 3;
+// The value edit's height at the dialog's minimum size, in lines.
+constexpr int kValueMinLines = 2;
 constexpr int kTextMargin = 4;
 // Above and below a preview row's line of text.
 constexpr int kRowPadding = 6;
@@ -240,6 +243,11 @@ void RuleEditorDialog::Build() {
   value_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   value_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   value_->setTabChangesFocus(true);
+  // At the dialog's minimum size two lines show; it takes every pixel the
+  // dialog grows by.
+  value_->setMinimumHeight(value_->fontMetrics().lineSpacing() * kValueMinLines +
+                           value_->horizontalScrollBar()->sizeHint().height() +
+                           2 * (value_->frameWidth() + kTextMargin));
   grid->setRowStretch(row, 1);
   grid->addWidget(value_, row++, 0, 1, 2);
 
@@ -306,7 +314,8 @@ void RuleEditorDialog::Build() {
   growing(Label("N&ote :", note_, this), note_);
 
   if (services_.preview) {
-    auto* previewLine = new QHBoxLayout();
+    // Preview sits beside Save and Cancel; what it found shows above them
+    // once it ran.
     // Alt+R is free in the verification editor, Alt+P in the cleaning one.
     previewButton_ = new QPushButton(kind_ == 0 ? "P&review" : "&Preview", this);
     previewButton_->setObjectName("preview");
@@ -314,9 +323,8 @@ void RuleEditorDialog::Build() {
     previewSummary_ = new QLabel(this);
     previewSummary_->setObjectName("previewSummary");
     previewSummary_->setWordWrap(true);
-    previewLine->addWidget(previewButton_, 0, Qt::AlignTop);
-    previewLine->addWidget(previewSummary_, 1);
-    outer->addLayout(previewLine);
+    previewSummary_->hide();
+    outer->addWidget(previewSummary_);
     previewErrors_ = new QLabel(this);
     previewErrors_->setObjectName("previewErrors");
     previewErrors_->setWordWrap(true);
@@ -347,6 +355,7 @@ void RuleEditorDialog::Build() {
     outer->addWidget(hint);
   }
   auto* buttons = new QHBoxLayout();
+  if (previewButton_) buttons->addWidget(previewButton_);
   buttons->addStretch(1);
   auto* save = new QPushButton("Save", this);
   save->setObjectName("save");
@@ -495,6 +504,7 @@ void RuleEditorDialog::RunPreview() {
   TakeTexts();
   const RulePreview p = services_.preview(state_.Store());
   previewSummary_->setText(Q(PreviewSummary(p, kind_, !state_.where.empty())));
+  previewSummary_->show();
   std::string errors;
   for (const std::string& e : p.errors) {
     if (!errors.empty()) errors += '\n';
@@ -516,6 +526,13 @@ void RuleEditorDialog::RunPreview() {
                             new QTableWidgetItem(Q(cells[c])));
   }
   previewRows_->setVisible(!p.rows.empty());
+  // The dialog grows (within the screen) until what the preview shows fits
+  // beside the rule.
+  layout()->activate();
+  QSize want = size().expandedTo(layout()->sizeHint());
+  if (const QScreen* screen = this->screen())
+    want = want.boundedTo(screen->availableGeometry().size());
+  if (want != size()) resize(want);
 }
 
 void RuleEditorDialog::ChooseKey() {

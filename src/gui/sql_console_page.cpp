@@ -1,7 +1,7 @@
 #include "gui/sql_console_page.h"
+#include "gui/fixed_font.h"
 
 #include <QApplication>
-#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeySequence>
@@ -65,9 +65,7 @@ SqlConsolePage::SqlConsolePage(_Settings& settings, std::function<CDB*()> sessio
   top_layout->setContentsMargins(0, 0, 0, 0);
   editor_ = new QPlainTextEdit(top);
   editor_->setObjectName("sqlEditor");
-  QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-  fixed.setPointSize(10);
-  editor_->setFont(fixed);
+  editor_->setFont(FixedPitchFont(10));
   editor_->setLineWrapMode(QPlainTextEdit::NoWrap);
   editor_->setTabStopDistance(4 * editor_->fontMetrics().horizontalAdvance(QLatin1Char(' ')));
   editor_->setPlaceholderText(kPlaceholder);

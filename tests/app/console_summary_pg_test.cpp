@@ -19,17 +19,25 @@
 
 namespace {
 
-TEST(ConsoleSummaryPgTest, TheFilesHoldTheReportsCountsAndNoPassword) {
-  ASSERT_EQ(testpg::Psql("drop table if exists pg_summary_names;"
+// Run over both sessions, ODBC and native (dsType 2).
+class ConsoleSummaryPgTest : public testpg::KindTest {
+ protected:
+  std::string Header() const {
+    return "Connection.dsType=" + std::to_string(Kind()) + "\nConnection.mode=1\nConnection.connectionString=";
+  }
+};
+
+TEST_P(ConsoleSummaryPgTest, TheFilesHoldTheReportsCountsAndNoPassword) {
+  ASSERT_EQ(Psql("drop table if exists pg_summary_names;"
                          "create table pg_summary_names (id integer primary key, name text);"
                          "insert into pg_summary_names values (1, 'a<b&c'), (2, ']]>'),"
                          " (3, 'x' || chr(1) || 'y'), (4, 'ok'), (5, 'ok');"),
             0);
-  const std::string conn = testpg::ConnectionString();
+  const std::string conn = Conn();
   TempDir home, dir;
   ASSERT_TRUE(WriteFile(
       dir.File("p.vdp"),
-      "Connection.dsType=1\nConnection.mode=1\nConnection.connectionString=" + conn +
+      Header() + conn +
           "\nConnection.owner=\n[General]\nFormat1=2\nVerifyReport=verify.txt\nItems=1\n"
           "[Rule1]\ntable=pg_summary_names\ncolumn=name\nlevel=2\ncolCheck=0\nopCode=0\n"
           "value=ok\nnote=name is ok\n"));
@@ -52,9 +60,10 @@ TEST(ConsoleSummaryPgTest, TheFilesHoldTheReportsCountsAndNoPassword) {
   EXPECT_EQ(rule["wrongRows"], 3);
   EXPECT_EQ(rule["firstWrongValues"], nlohmann::json::array({"a<b&c", "]]>", "x\x01y"}));
   EXPECT_EQ(s["runs"][0]["totals"]["wrongRows"], 3);
-  for (const std::string& password : connstr::Passwords(conn))
+  for (const std::string& password : connstr::Passwords(testpg::ConnectionString()))
     EXPECT_EQ(s.dump().find(password), std::string::npos) << s["connection"];
-  EXPECT_EQ(s["connection"].get<std::string>().rfind("ODBC: ", 0), 0u) << s["connection"];
+  EXPECT_EQ(s["connection"].get<std::string>().rfind(Kind() == DS_PGSQL ? "PostgreSQL: " : "ODBC: ", 0), 0u)
+      << s["connection"];
 
   const JUnitFile x = ParseJUnitFile(dir.File("j.xml"));
   ASSERT_TRUE(x.wellFormed) << x.parseError;
@@ -70,6 +79,8 @@ std::unique_ptr<CDB> Connect() {
   std::unique_ptr<CDB> db = CDB::newDB(DS_ODBC);
   CONN_INFO info;
   info.dsType = DS_ODBC;
+  // Of the ODBC kind whichever session the run uses, in public where the
+  // tables of both kinds are.
   info.connectionString = testpg::ConnectionString();
   EXPECT_EQ(db->Connect(info), DbStatus::kOk) << db->LastError;
   return db;
@@ -84,26 +95,28 @@ std::string Value(CDB& db, const std::string& sql) {
   return out;
 }
 
-TEST(ConsoleSummaryPgTest, ARunStoppedDuringItsExecutionStillWritesBothFiles) {
-  ASSERT_EQ(testpg::Psql("drop table if exists pg_summary_stop;"
-                         "create table pg_summary_stop (id integer primary key, name text);"
-                         "insert into pg_summary_stop select g, 'n' || g from generate_series(1, 10) g;"),
+TEST_P(ConsoleSummaryPgTest, ARunStoppedDuringItsExecutionStillWritesBothFiles) {
+  // A table of each kind's own name (the watcher below looks for its name
+  // among the server's waiting queries).
+  const std::string t = "pg_summary_stop_" + testpg::KindName(Kind());
+  ASSERT_EQ(testpg::Psql("drop table if exists " + t + ";"
+                         "create table " + t + " (id integer primary key, name text);"
+                         "insert into " + t + " select g, 'n' || g from generate_series(1, 10) g;"),
             0);
   // Another session holds row 5: the run's update of it waits, and the
   // interrupt arrives while it waits.
   std::unique_ptr<CDB> holder = Connect();
   ASSERT_EQ(holder->BeginTransaction(), DbStatus::kOk) << holder->LastError;
-  ASSERT_EQ(holder->Execute("update pg_summary_stop set name = name where id = 5", 0), DbStatus::kOk)
+  ASSERT_EQ(holder->Execute("update " + t + " set name = name where id = 5", 0), DbStatus::kOk)
       << holder->LastError;
   holder->CloseCursor(0);
 
   TempDir home, dir;
   ASSERT_TRUE(WriteFile(
       dir.File("p.vdp"),
-      "Connection.dsType=1\nConnection.mode=1\nConnection.connectionString=" +
-          testpg::ConnectionString() +
+      Header() + testpg::Connection(Kind(), "public").connectionString +
           "\nConnection.owner=\n[General]\nFormat2=0\nClearReport=clean.html\nItems=1\n"
-          "[Rule1]\nisVeldra=1\ntable=pg_summary_stop\ncolumn=name\nlevel=2\ncolCheck=7\n"
+          "[Rule1]\nisVeldra=1\ntable=" + t + "\ncolumn=name\nlevel=2\ncolCheck=7\n"
           "Action=0\nActParams=changed\n"));
   const int pid = StartVeldra({"-c", "-r", "--summary", dir.File("s.json"), "--junit",
                                dir.File("j.xml"), dir.File("p.vdp")},
@@ -115,7 +128,7 @@ TEST(ConsoleSummaryPgTest, ARunStoppedDuringItsExecutionStillWritesBothFiles) {
   for (int i = 0; i < 1200 && !waiting; ++i) {
     waiting = Value(*watcher,
                     "select count(*) from pg_stat_activity where wait_event_type = 'Lock'"
-                    " and query like '%pg_summary_stop%'") != "0";
+                    " and query like '%" + t + "%'") != "0";
     if (!waiting) usleep(25000);
   }
   EXPECT_TRUE(waiting) << "the run never reached the held row";
@@ -136,5 +149,8 @@ TEST(ConsoleSummaryPgTest, ARunStoppedDuringItsExecutionStillWritesBothFiles) {
   ASSERT_FALSE(x.cases.empty());
   EXPECT_EQ(x.cases.back().error.rfind("result code 130", 0), 0u) << x.cases.back().error;
 }
+
+INSTANTIATE_TEST_SUITE_P(Kinds, ConsoleSummaryPgTest, ::testing::ValuesIn(testpg::SessionKinds()),
+                         testpg::KindLabel);
 
 }  // namespace

@@ -163,8 +163,10 @@ TEST(DbOdbcMariaDbTest, OwnersAreDatabases) {
     std::vector<std::string> names;
     for (const FLD_DESC& f : columns) names.push_back(f.Name());
     EXPECT_EQ(names, c.columns) << c.table << " / " << c.owner;
-    if (!columns.empty()) EXPECT_EQ(columns[0].Owner(), c.table.find(other) != std::string::npos ||
-                                                               c.owner == other ? other : first.database());
+    if (!columns.empty()) {
+      const bool in_other = c.table.find(other) != std::string::npos || c.owner == other;
+      EXPECT_EQ(columns[0].Owner(), in_other ? other : first.database());
+    }
   }
   std::vector<PK_DESC> keys;
   ASSERT_EQ(db->GetPrimaryKeys(keys, "t", other), kOk) << db->LastError;

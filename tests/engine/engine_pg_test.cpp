@@ -1,6 +1,7 @@
-// The engine against PostgreSQL over ODBC: PostgreSQL's own column types in
-// the type classes, lookup queries on the lookup session and on a rule's own
-// connection, and column values that try to change a query.
+// The engine against the database servers over ODBC (PostgreSQL, and MariaDB
+// in its default sql_mode): the servers' column types in the type classes,
+// lookup queries on the lookup session and on a rule's own connection, and
+// column values that try to change a query.
 
 #include <gtest/gtest.h>
 
@@ -8,7 +9,7 @@
 #include <vector>
 
 #include "engine_fixture.h"
-#include "support/pg.h"
+#include "server_fixture.h"
 
 namespace {
 
@@ -16,32 +17,32 @@ using enginetest::Bench;
 using enginetest::LogCapture;
 using enginetest::MakeRule;
 
-class EnginePgTest : public ::testing::Test {
+using testdb::Server;
+
+class EngineServerTest : public ::testing::TestWithParam<Server> {
  protected:
   void SetUp() override {
     // The test programs run side by side on one server: the tables are made
     // once, under a lock, and no test changes them.
-    ASSERT_EQ(testpg::Psql(R"(
-      select pg_advisory_lock(6106);
+    const std::string insert = GetParam().insertSkipping;
+    const std::string end = std::string(GetParam().insertSkippingEnd) + ";\n";
+    ASSERT_EQ(testdb::SetupLocked(GetParam(), 6106,
+                                  R"(
       create table if not exists eng_v (id integer primary key, s text, vc varchar(20),
                           big bigint, flag boolean, d date, ts timestamp,
                           r double precision, m numeric(10,2));
-      insert into eng_v select * from (values
+      create table if not exists eng_colors (id integer primary key, name text);
+      create table if not exists eng_t (id integer primary key, s text);
+    )" + insert + R"( eng_v values
         (1, 'green', 'Green', 9000000000, true, date '2024-03-15',
          timestamp '2024-03-15 10:00:00', 1.5, 2.25),
         (2, null, null, null, null, null, null, null, null),
-        (3, 'red', 'RED', -5, false, date '1999-12-31', timestamp '1999-12-31 23:59:59', -1, 0))
-        as v where not exists (select 1 from eng_v);
-      create table if not exists eng_colors (name text);
-      insert into eng_colors select * from (values ('red'), ('green'), (null)) as v
-        where not exists (select 1 from eng_colors);
-      create table if not exists eng_t (id integer primary key, s text);
-      insert into eng_t select * from (values (1, '0 or 1=1'), (2, 'x''); drop table eng_t; --'),
-        (3, repeat('y', 10240)), (4, 'O''Brien'), (5, '-1'), (6, 'a\'' or true --')) as v
-        where not exists (select 1 from eng_t);
-      select pg_advisory_unlock(6106);
-    )"), 0);
-    bench_ = std::make_unique<Bench>(1, testpg::ConnectionString());
+        (3, 'red', 'RED', -5, false, date '1999-12-31', timestamp '1999-12-31 23:59:59', -1, 0))" +
+                                      end + insert + R"( eng_colors values (1, 'red'), (2, 'green'), (3, null))" +
+                                      end + insert + R"( eng_t values (1, '0 or 1=1'), (2, 'x''); drop table eng_t; --'),
+        (3, repeat('y', 10240)), (4, 'O''Brien'), (5, '-1'), (6, 'a\'' or true --'))" + end),
+              0);
+    bench_ = std::make_unique<Bench>(GetParam().dsType, GetParam().connection());
   }
 
   // Runs `rules` on every row of `table`; per rule the rows (from 1) on
@@ -53,14 +54,17 @@ class EnginePgTest : public ::testing::Test {
   std::unique_ptr<Bench> bench_;
 };
 
-TEST_F(EnginePgTest, PostgresColumnTypesCompareByTheirClasses) {
+INSTANTIATE_TEST_SUITE_P(Servers, EngineServerTest, ::testing::Values(testdb::Postgres(), testdb::PostgresNative(), testdb::MariaDb()),
+                         [](const ::testing::TestParamInfo<Server>& p) { return std::string(p.param.name); });
+
+TEST_P(EngineServerTest, ColumnTypesCompareByTheirClasses) {
   Rule base = MakeRule("eng_v", "id", kCheckIsNull);
   bench_->rules.Append(base);
   bench_->Start();
   ASSERT_EQ(bench_->Prepare("eng_v"), 1);
   Runner& run = *bench_->runner;
   EXPECT_EQ(run.pkColumns, (std::vector<uint16_t>{0}));
-  EXPECT_EQ(run.tableFullName, "\"eng_v\"");
+  EXPECT_EQ(run.tableFullName, std::string(GetParam().quote) + "eng_v" + GetParam().quote);
   ASSERT_TRUE(bench_->NextRow());
   struct Case {
     const char* column;
@@ -98,7 +102,7 @@ TEST_F(EnginePgTest, PostgresColumnTypesCompareByTheirClasses) {
   bench_->main->CloseCursor(0);
 }
 
-TEST_F(EnginePgTest, LookupQueriesOnTheLookupSession) {
+TEST_P(EngineServerTest, LookupQueriesOnTheLookupSession) {
   Rule by_id = MakeRule("eng_v", "s", kCheckCompareQuery,
                         "select s from eng_v where id=@'id'", kOpEqual);
   Rule max = MakeRule("eng_v", "big", kCheckCompareQuery, "select max(big) from eng_v", kOpEqual);
@@ -116,7 +120,7 @@ TEST_F(EnginePgTest, LookupQueriesOnTheLookupSession) {
   EXPECT_EQ(bench_->runner->lastSetValues.Values(), (std::vector<std::string>{"red", "green", ""}));
 }
 
-TEST_F(EnginePgTest, RuleWithItsOwnConnectionReachesPostgresFromSqlite) {
+TEST_P(EngineServerTest, RuleWithItsOwnConnectionReachesTheServerFromSqlite) {
   TempDir dir;
   const std::string file = dir.File("main.db");
   enginetest::SqliteExec(file, "create table local (id integer primary key, color text);"
@@ -124,8 +128,8 @@ TEST_F(EnginePgTest, RuleWithItsOwnConnectionReachesPostgresFromSqlite) {
   bench_ = std::make_unique<Bench>(0, "Database=" + file);
   Rule set = MakeRule("local", "color", kCheckInQueryResult, "select name from eng_colors");
   set.CustomConn = 1;
-  set.CustomConnInfo.dsType = 1;
-  set.CustomConnInfo.connectionString = testpg::ConnectionString();
+  set.CustomConnInfo.dsType = GetParam().dsType;
+  set.CustomConnInfo.connectionString = GetParam().connection();
   Rule by_id = MakeRule("local", "color", kCheckCompareQuery,
                         "select s from eng_v where id=@'id'", kOpEqual);
   by_id.CustomConn = 1;
@@ -136,19 +140,20 @@ TEST_F(EnginePgTest, RuleWithItsOwnConnectionReachesPostgresFromSqlite) {
 
   // A server nobody listens on: false for every row, one log entry per run.
   LogCapture log;
-  std::string conn = testpg::ConnectionString();
-  const size_t port = conn.find("Port=");
+  std::string conn = GetParam().connection();
+  const bool libpq = GetParam().dsType == DS_PGSQL;
+  const size_t port = conn.find(libpq ? "port=" : "Port=");
   ASSERT_NE(port, std::string::npos);
-  conn = conn.substr(0, port) + "Port=1;" + conn.substr(conn.find(';', port) + 1);
+  conn = conn.substr(0, port) + (libpq ? "port=1 " : "Port=1;") + conn.substr(conn.find(libpq ? ' ' : ';', port) + 1);
   set.CustomConnInfo.connectionString = conn;
   by_id.CustomConnInfo.connectionString = conn;
   set.not_ = 1;
   EXPECT_EQ(Run({set, by_id}, "local"), (std::vector<std::string>{"1,2,3", ""}));
   EXPECT_EQ(log.Count("Lookup connection failed"), 1u);
-  EXPECT_EQ(log.Text().find(conn.substr(conn.find("PWD="))), std::string::npos);
+  if (!libpq) EXPECT_EQ(log.Text().find(conn.substr(conn.find("PWD="))), std::string::npos);
 }
 
-TEST_F(EnginePgTest, BadLookupQueriesLeaveTheSessionUsable) {
+TEST_P(EngineServerTest, BadLookupQueriesLeaveTheSessionUsable) {
   LogCapture log;
   Rule bad = MakeRule("eng_v", "s", kCheckCompareQuery, "select s frm eng_v where id=@'id'",
                       kOpEqual);
@@ -159,7 +164,7 @@ TEST_F(EnginePgTest, BadLookupQueriesLeaveTheSessionUsable) {
   EXPECT_EQ(log.Count("Lookup query failed"), 2u);
 }
 
-TEST_F(EnginePgTest, ReferencedValuesAreDataWhateverTheyHold) {
+TEST_P(EngineServerTest, ReferencedValuesAreDataWhateverTheyHold) {
   auto rule = [](const char* query) {
     return MakeRule("eng_t", "id", kCheckCompareQuery, query, kOpEqual);
   };
@@ -173,10 +178,11 @@ TEST_F(EnginePgTest, ReferencedValuesAreDataWhateverTheyHold) {
   // Row 6 is a\' or true --: as a like pattern its backslash escapes the
   // apostrophe (like's own escape character), so it finds no row.
   EXPECT_EQ(held[1], "1,2,3,4,5");
-  // Row 5 is -1, a number, which stands bare and PostgreSQL has no text =
-  // integer: the query fails, as the user wrote it.
-  EXPECT_EQ(held[2], "1,2,3,4,6");
-  std::unique_ptr<CDB> check = enginetest::Connect(1, testpg::ConnectionString());
+  // Row 5 is -1, a number, which stands bare. PostgreSQL has no text =
+  // integer: the query fails, as the user wrote it. MariaDB compares the
+  // texts as numbers, and only '-1' is -1.
+  EXPECT_EQ(held[2], std::string(GetParam().name).rfind("PostgreSQL", 0) == 0 ? "1,2,3,4,6" : "1,2,3,4,5,6");
+  std::unique_ptr<CDB> check = enginetest::Connect(GetParam().dsType, GetParam().connection());
   ASSERT_TRUE(CDB::isOK(check->ExecuteDirect("select count(*) from eng_t")));
   ASSERT_TRUE(CDB::isOK(check->Fetch(0)));
   int32_t rows = 0;

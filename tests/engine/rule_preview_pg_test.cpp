@@ -15,22 +15,26 @@
 
 namespace {
 
+
 using enginetest::MakeRule;
 using runtest::CleanRule;
 using runtest::RunBench;
 
-void Make(const std::string& sql) { ASSERT_EQ(testpg::Psql(sql), 0) << sql; }
+class RulePreviewPgTest : public testpg::KindTest {
+ protected:
+  void Make(const std::string& sql) { ASSERT_EQ(Psql(sql), 0) << sql; }
 
-std::string Value(const std::string& sql) {
-  std::unique_ptr<CDB> db = enginetest::Connect(1, testpg::ConnectionString());
-  if (!CDB::isOK(db->Execute(sql, 0)) || !CDB::isOK(db->Fetch(0))) return "<error>";
-  std::string text;
-  int32_t length = 0;
-  db->GetData(1, text, length, 0, 0);
-  return length == -1 ? "<null>" : text;
-}
+  std::string Value(const std::string& sql) {
+    std::unique_ptr<CDB> db = enginetest::Connect(Kind(), Conn());
+    if (!CDB::isOK(db->Execute(sql, 0)) || !CDB::isOK(db->Fetch(0))) return "<error>";
+    std::string text;
+    int32_t length = 0;
+    db->GetData(1, text, length, 0, 0);
+    return length == -1 ? "<null>" : text;
+  }
+};
 
-TEST(RulePreviewPgTest, FirstRowsCountAsInARunAndNothingChanges) {
+TEST_P(RulePreviewPgTest, FirstRowsCountAsInARunAndNothingChanges) {
   // Ordered by key in the heap: a fresh table of inserted rows scans in
   // insertion order, the order the copy of the first rows keeps.
   Make(R"(
@@ -45,7 +49,7 @@ TEST(RulePreviewPgTest, FirstRowsCountAsInARunAndNothingChanges) {
                            "|| sum(qty * id) from preview_pg_big";
   const std::string before = Value(dump);
 
-  RunBench bench(1, testpg::ConnectionString());
+  RunBench bench(Kind(), Conn());
   bench.reviewer.script = [](StatementReview&) { return ReviewChoice::kCancel; };
   RunnerHost host;
   host.mainSession = [&] { return bench.main.get(); };
@@ -98,7 +102,7 @@ TEST(RulePreviewPgTest, FirstRowsCountAsInARunAndNothingChanges) {
 // A row filter and a lookup query that call a function that writes: the
 // preview's sessions refuse the write with the server's message, nothing is
 // written, and the same sessions write again after the preview.
-TEST(RulePreviewPgTest, SqlOfTheRuleCannotWrite) {
+TEST_P(RulePreviewPgTest, SqlOfTheRuleCannotWrite) {
   Make(R"(
     drop table if exists preview_pg_rows, preview_pg_calls;
     create table preview_pg_rows (id integer primary key, name text);
@@ -107,7 +111,7 @@ TEST(RulePreviewPgTest, SqlOfTheRuleCannotWrite) {
     create or replace function preview_pg_bump() returns integer language sql as
       'insert into preview_pg_calls values (1) returning n';
   )");
-  RunBench bench(1, testpg::ConnectionString());
+  RunBench bench(Kind(), Conn());
   enginetest::LogCapture log;
   RunnerHost host;
   host.mainSession = [&] { return bench.main.get(); };
@@ -142,5 +146,7 @@ TEST(RulePreviewPgTest, SqlOfTheRuleCannotWrite) {
   EXPECT_EQ(Value("select count(*) from preview_pg_calls"), "1");
   Make("drop table preview_pg_rows, preview_pg_calls; drop function preview_pg_bump();");
 }
+
+INSTANTIATE_TEST_SUITE_P(Kinds, RulePreviewPgTest, ::testing::ValuesIn(testpg::SessionKinds()), testpg::KindLabel);
 
 }  // namespace

@@ -1,7 +1,9 @@
-// Runs and statement execution against PostgreSQL over ODBC: verification
-// and cleaning end to end (report and database afterwards), a refused
-// statement among good ones, a process killed during the execution, a
-// stopped run, and values that try to change the statements.
+// Runs and statement execution against the database servers over ODBC
+// (PostgreSQL, and MariaDB in its default sql_mode, where backslashes escape
+// in literals): verification and cleaning end to end (report and database
+// afterwards), a refused statement among good ones, a process killed during
+// the execution, a stopped run, and values that try to change the
+// statements.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -15,6 +17,7 @@
 #include "engine/statement_exec.h"
 #include "engine_fixture.h"
 #include "run_fixture.h"
+#include "server_fixture.h"
 #include "support/pg.h"
 
 namespace {
@@ -23,18 +26,41 @@ using enginetest::LogCapture;
 using enginetest::MakeRule;
 using runtest::CleanRule;
 using runtest::RunBench;
+using testdb::Server;
 
-class RunPgTest : public ::testing::Test {
+// The cases every server runs.
+class RunServerTest : public ::testing::TestWithParam<Server> {
  protected:
   // Each test has tables of its own: the tests run side by side.
-  void Make(const std::string& sql) { ASSERT_EQ(testpg::Psql(sql), 0) << sql; }
+  void Make(const std::string& sql) { ASSERT_EQ(GetParam().setup(sql), 0) << sql; }
 
-  void SetUp() override { bench_ = std::make_unique<RunBench>(1, testpg::ConnectionString()); }
+  void SetUp() override { bench_ = std::make_unique<RunBench>(GetParam().dsType, GetParam().connection()); }
+
+  // The rows of `sql` (see testdb::Joined).
+  std::string Joined(const std::string& sql, const std::string& separator = ",") {
+    return testdb::Joined(GetParam(), sql, separator);
+  }
+  // `name` quoted as the session quotes it.
+  std::string Q(const std::string& name) const { return GetParam().quote + name + GetParam().quote; }
+
+  std::unique_ptr<RunBench> bench_;
+};
+
+INSTANTIATE_TEST_SUITE_P(Servers, RunServerTest, ::testing::Values(testdb::Postgres(), testdb::PostgresNative(), testdb::MariaDb()),
+                         [](const ::testing::TestParamInfo<Server>& p) { return std::string(p.param.name); });
+
+// The cases only PostgreSQL runs (its own types and settings), through both
+// of its sessions.
+class RunPgTest : public testpg::KindTest {
+ protected:
+  void Make(const std::string& sql) { ASSERT_EQ(Psql(sql), 0) << sql; }
+
+  void SetUp() override { bench_ = std::make_unique<RunBench>(Kind(), Conn()); }
 
   // The first column of the first row of `sql`, through a session of its
   // own ("<null>" for NULL, "<error>" when it fails).
   std::string Value(const std::string& sql) {
-    std::unique_ptr<CDB> db = enginetest::Connect(1, testpg::ConnectionString());
+    std::unique_ptr<CDB> db = enginetest::Connect(Kind(), Conn());
     if (!CDB::isOK(db->Execute(sql, 0)) || !CDB::isOK(db->Fetch(0))) return "<error>";
     std::string text;
     int32_t length = 0;
@@ -48,7 +74,7 @@ class RunPgTest : public ::testing::Test {
 // A console run's progress takes an analyzed table's size from the server's
 // estimate instead of counting it, and counts a table without one (never
 // analyzed) or a filtered scan; the report is the same either way.
-TEST_F(RunPgTest, ProgressUsesTheServersEstimateWhereItHasOne) {
+TEST_P(RunPgTest, ProgressUsesTheServersEstimateWhereItHasOne) {
   Make(R"(
     drop table if exists run_pg_est_a, run_pg_est_b;
     create table run_pg_est_a (id integer primary key, qty integer);
@@ -109,7 +135,7 @@ TEST_F(RunPgTest, ProgressUsesTheServersEstimateWhereItHasOne) {
 
 // A scan reads only the columns its rules use where the server's plan for
 // them is the plan of "select *"; the report is the one every column gives.
-TEST_F(RunPgTest, AScanReadsTheColumnsItsRulesUse) {
+TEST_P(RunPgTest, AScanReadsTheColumnsItsRulesUse) {
   Make(R"(
     drop table if exists run_pg_cols;
     create table run_pg_cols (id integer primary key, a text, b text, "c d" text);
@@ -145,7 +171,7 @@ TEST_F(RunPgTest, AScanReadsTheColumnsItsRulesUse) {
   EXPECT_EQ(reports[0], reports[1]);
 }
 
-TEST_F(RunPgTest, VerificationAndCleaningEndToEnd) {
+TEST_P(RunServerTest, VerificationAndCleaningEndToEnd) {
   Make(R"(
     drop table if exists run_pg_e2e;
     create table run_pg_e2e (id integer primary key, name text, email varchar(60),
@@ -169,7 +195,7 @@ TEST_F(RunPgTest, VerificationAndCleaningEndToEnd) {
                                       "2\t2\tnot-an-email\tE-mail address",
                                       "2\t2\t12\tQuantity", "3\t3\tNULL\tE-mail address",
                                       "4\t4\t-1\tQuantity"}));
-  EXPECT_EQ(bench_->PageLine(0), "Table '\"run_pg_e2e\"', 4 rows|4|8|4");
+  EXPECT_EQ(bench_->PageLine(0), "Table '" + Q("run_pg_e2e") + "', 4 rows|4|8|4");
 
   // Cleaning in console mode: every statement runs.
   bench_->console = 1;
@@ -184,9 +210,7 @@ TEST_F(RunPgTest, VerificationAndCleaningEndToEnd) {
   const std::string clean_report = bench_->dir.File("clean.html");
   bench_->Clean(clean_report, 0);
   EXPECT_TRUE(bench_->ui.messages.empty()) << bench_->ui.messages[0].text;
-  EXPECT_EQ(Value("select string_agg(id || ':' || name || ':' || coalesce(email, '-') || ':' || "
-                  "coalesce(qty::text, '-') || ':' || coalesce(note, '-'), '|' order by id) "
-                  "from run_pg_e2e"),
+  EXPECT_EQ(Joined("select id, name, email, qty, note from run_pg_e2e order by id", "|"),
             "1:Ann:ann@example.com:3:ok|2:Bob:not-an-email:-:-|"
             "4:<script>:x@y.org:-1:was <script>");
   const std::string html = ReadFile(clean_report);
@@ -195,7 +219,7 @@ TEST_F(RunPgTest, VerificationAndCleaningEndToEnd) {
   EXPECT_EQ(html.find("<script>"), std::string::npos);
 }
 
-TEST_F(RunPgTest, ARefusedStatementLeavesTheGoodOnesCommitted) {
+TEST_P(RunServerTest, ARefusedStatementLeavesTheGoodOnesCommitted) {
   Make(R"(
     drop table if exists run_pg_refuse;
     create table run_pg_refuse (id integer primary key, v text);
@@ -203,7 +227,8 @@ TEST_F(RunPgTest, ARefusedStatementLeavesTheGoodOnesCommitted) {
   )");
   bench_->SetRules({
       CleanRule("run_pg_refuse", "v", kCheckCompareValue, "a", kActReplaceValue, "A"),
-      // The key column is an integer: 'x' is refused by the server.
+      // The key column is an integer: 'x' is refused by the server (MariaDB
+      // in its default, strict mode).
       CleanRule("run_pg_refuse", "v", kCheckCompareValue, "b", kActCustomSql,
                 "update run_pg_refuse set id='x' %WHERE%"),
       CleanRule("run_pg_refuse", "v", kCheckCompareValue, "c", kActReplaceValue, "C"),
@@ -214,10 +239,10 @@ TEST_F(RunPgTest, ARefusedStatementLeavesTheGoodOnesCommitted) {
   EXPECT_EQ(bench_->reviewer.counts.rejected, 1);
   EXPECT_EQ(bench_->reviewer.ui.messages.size(), 1u);
   EXPECT_EQ(log.Count("ShowAndExec"), 1u);
-  EXPECT_EQ(Value("select string_agg(v, ',' order by id) from run_pg_refuse"), "A,b,C");
+  EXPECT_EQ(Joined("select v from run_pg_refuse order by id"), "A,b,C");
 }
 
-TEST_F(RunPgTest, AKilledExecutionLeavesTheDatabaseAsItWas) {
+TEST_P(RunServerTest, AKilledExecutionLeavesTheDatabaseAsItWas) {
   Make(R"(
     drop table if exists run_pg_kill;
     create table run_pg_kill (id integer primary key, v text);
@@ -227,15 +252,15 @@ TEST_F(RunPgTest, AKilledExecutionLeavesTheDatabaseAsItWas) {
                                   "delete from run_pg_kill where id=2"};
   for (int i = 0; i < 300; ++i)
     sql.push_back("insert into run_pg_kill values (" + std::to_string(100 + i) + ", 'n')");
-  const std::string conn = testpg::ConnectionString();
+  const std::string conn = GetParam().connection();
   bench_.reset();
   fflush(nullptr);
   const pid_t pid = fork();
   ASSERT_GE(pid, 0);
   if (pid == 0) {
-    std::unique_ptr<CDB> child = CDB::newDB(1);
+    std::unique_ptr<CDB> child = CDB::newDB(GetParam().dsType);
     CONN_INFO info;
-    info.dsType = 1;
+    info.dsType = GetParam().dsType;
     info.mode = 1;
     info.connectionString = conn;
     if (!CDB::isOK(child->Connect(info))) _exit(2);
@@ -248,11 +273,10 @@ TEST_F(RunPgTest, AKilledExecutionLeavesTheDatabaseAsItWas) {
   int status = 0;
   ASSERT_EQ(waitpid(pid, &status, 0), pid);
   ASSERT_TRUE(WIFSIGNALED(status)) << "child exited with " << WEXITSTATUS(status);
-  EXPECT_EQ(Value("select string_agg(v, ',' order by id) || '/' || count(*) from run_pg_kill"),
-            "a,b,c/3");
+  EXPECT_EQ(Joined("select v from run_pg_kill order by id"), "a,b,c");
 }
 
-TEST_F(RunPgTest, AStoppedRunRunsNothing) {
+TEST_P(RunServerTest, AStoppedRunRunsNothing) {
   Make(R"(
     drop table if exists run_pg_stop;
     create table run_pg_stop (id integer primary key, v text);
@@ -265,7 +289,7 @@ TEST_F(RunPgTest, AStoppedRunRunsNothing) {
   bench_->Clean(report);
   bench_->stop = 0;
   EXPECT_FALSE(std::filesystem::exists(report));
-  EXPECT_EQ(Value("select count(*) from run_pg_stop"), "2");
+  EXPECT_EQ(Joined("select count(*) from run_pg_stop"), "2");
 }
 
 // Generated statements bind every value: on a session with the server's
@@ -274,7 +298,7 @@ TEST_F(RunPgTest, AStoppedRunRunsNothing) {
 // their rows, a real key matches its exact value, and texts bound to
 // integer, numeric, boolean, date, uuid and float columns (in the set
 // clause and in the where terms) are taken as those types.
-TEST_F(RunPgTest, BoundValuesReachExactlyTheirRows) {
+TEST_P(RunPgTest, BoundValuesReachExactlyTheirRows) {
   struct Case {
     const char* name;
     const char* setup;
@@ -348,12 +372,17 @@ TEST_F(RunPgTest, BoundValuesReachExactlyTheirRows) {
        }()},
        "select string_agg(f || '=' || v, ',' order by f) from run_pg_bind_n", "0.3=x,0.30000000000000004=new"},
   };
-  const std::string conn = testpg::ConnectionString();
-  for (const std::string& variant :
-       {std::string(), std::string(";ConnSettings={set standard_conforming_strings=off}"),
-        // The driver places the values into the text itself.
-        std::string(";UseServerSidePrepare=0;ConnSettings={set standard_conforming_strings=off}")}) {
-    bench_ = std::make_unique<RunBench>(1, conn + variant);
+  const std::string conn = Conn();
+  const std::vector<std::string> variants =
+      Kind() == DS_PGSQL
+          ? std::vector<std::string>{std::string(),
+                                     " options='-c search_path=" + testpg::KindSchema(DS_PGSQL) +
+                                         " -c standard_conforming_strings=off'"}
+          : std::vector<std::string>{std::string(), ";ConnSettings={set standard_conforming_strings=off}",
+                                     // The driver places the values into the text itself.
+                                     ";UseServerSidePrepare=0;ConnSettings={set standard_conforming_strings=off}"};
+  for (const std::string& variant : variants) {
+    bench_ = std::make_unique<RunBench>(Kind(), conn + variant);
     bench_->console = 1;
     if (!variant.empty()) {
       ASSERT_TRUE(CDB::isOK(bench_->main->Execute("show standard_conforming_strings", 0)));
@@ -377,13 +406,18 @@ TEST_F(RunPgTest, BoundValuesReachExactlyTheirRows) {
   }
 }
 
-TEST_F(RunPgTest, HostileValuesReachOnlyTheirRow) {
+// Keys and values with apostrophes, backslashes and comment marks, in
+// generated statements and in a custom statement's %WHERE% and %VALUE%: on
+// MariaDB a backslash escapes in a literal, so none of them may reach the
+// statement's text unbound.
+TEST_P(RunServerTest, HostileValuesReachOnlyTheirRow) {
   Make(R"(
     drop table if exists run_pg_keys;
-    create table run_pg_keys (k text primary key, d date, v text);
+    create table run_pg_keys (k varchar(100) primary key, d date, v text);
     insert into run_pg_keys values ('x'' or ''1''=''1', '2024-03-15', 'a'),
       ('plain', '2024-01-01', 'b'), ('a\'' or true --', '2024-02-02', 'c'),
-      ('1); delete from run_pg_keys; --', '2024-04-04', 'd');
+      ('1); delete from run_pg_keys; --', '2024-04-04', 'd'), ('back\', '2024-05-05', 'e'),
+      ('c\', '2024-06-06', 'f');
     drop table if exists run_pg_nokey;
     create table run_pg_nokey (d date, v text);
     insert into run_pg_nokey values ('2024-03-15', 'same'), ('2024-03-16', 'same');
@@ -394,28 +428,36 @@ TEST_F(RunPgTest, HostileValuesReachOnlyTheirRow) {
       CleanRule("run_pg_keys", "v", kCheckCompareValue, "c", kActDeleteRow),
       CleanRule("run_pg_keys", "v", kCheckCompareValue, "d", kActCustomSql,
                 "update run_pg_keys set v=%VALUE% %WHERE%"),
+      // A value that ends in a backslash, inside a literal of the template.
+      CleanRule("run_pg_keys", "k", kCheckCompareValue, "back\\", kActCustomSql,
+                "update run_pg_keys set v='e2' where k='%VALUE%'"),
+      // A key that ends in one, in a generated update.
+      CleanRule("run_pg_keys", "v", kCheckCompareValue, "f", kActReplaceValue, "f2"),
   });
   bench_->Clean();
-  EXPECT_EQ(Value("select string_agg(k || '=' || v, ',' order by v) from run_pg_keys"),
-            "plain=b,1); delete from run_pg_keys; --=d");
+  EXPECT_TRUE(bench_->ui.messages.empty()) << bench_->ui.messages[0].text;
+  EXPECT_EQ(Joined("select k, v from run_pg_keys order by k"),
+            "1); delete from run_pg_keys; --:d,back\\:e2,c\\:f2,plain:b");
 
   // Dates through DateConversion, in a table without a key.
-  bench_->settings.setStr("DateConversion", "to_date('%s','YYYY-MM-DD')");
+  bench_->settings.setStr("DateConversion", GetParam().dateConversion);
   Rule second = CleanRule("run_pg_nokey", "v", kCheckUnconditional, "", kActReplaceValue, "new");
   second.where = "d = date '2024-03-16'";
   bench_->SetRules({second});
   bench_->Clean();
+  std::string conversion = GetParam().dateConversion;
+  conversion.replace(conversion.find("%s"), 2, "2024-03-16");
   EXPECT_EQ(runtest::Texts(bench_->runner->statements),
-            (std::vector<std::string>{"update \"run_pg_nokey\" set \"v\"='new' where "
-                                      "\"d\"=to_date('2024-03-16','YYYY-MM-DD') and \"v\"='same'"}));
-  EXPECT_EQ(Value("select string_agg(v, ',' order by d) from run_pg_nokey"), "same,new");
+            (std::vector<std::string>{"update " + Q("run_pg_nokey") + " set " + Q("v") + "='new' where " + Q("d") +
+                                      "=" + conversion + " and " + Q("v") + "='same'"}));
+  EXPECT_EQ(Joined("select v from run_pg_nokey order by d"), "same,new");
 }
 
 // The row rules of a cleaning run on a server: a NULL read through the
 // driver stays NULL after a replace-to and a replace substring of the same
 // row, a row whose pattern search stopped at its limit is left alone, and a
 // terminate in one filtered scan skips the later scan of the table.
-TEST_F(RunPgTest, NullsUndecidedRowsAndTerminate) {
+TEST_P(RunServerTest, NullsUndecidedRowsAndTerminate) {
   const std::string hostile = std::string(40, 'x') + "a";
   Make("drop table if exists run_pg_rows;"
        "create table run_pg_rows (id integer primary key, v text, s text);"
@@ -428,9 +470,7 @@ TEST_F(RunPgTest, NullsUndecidedRowsAndTerminate) {
                     CleanRule("run_pg_rows", "v", kCheckIsNull, "U", kActReplaceAll, "u"), no_a});
   LogCapture log;
   bench_->Clean();
-  EXPECT_EQ(Value("select string_agg(id || ':' || coalesce(v, 'NULL'), ',' order by id) "
-                  "from run_pg_rows"),
-            "1:NULL,3:keep");
+  EXPECT_EQ(Joined("select id, v from run_pg_rows order by id"), "1:-,3:keep");
   EXPECT_EQ(log.Count("Undecided rows: 1 "), 1u) << log.Text();
 
   Rule first = CleanRule("run_pg_rows", "s", kCheckUnconditional, "", kActReplaceValue, "Z");
@@ -440,10 +480,10 @@ TEST_F(RunPgTest, NullsUndecidedRowsAndTerminate) {
       {first, CleanRule("run_pg_rows", "v", kCheckUnconditional, "", kActReplaceValue, "W")});
   bench_->Clean();
   // The server's scan order is its own: the first row read gets the Z.
-  EXPECT_EQ(Value("select count(*) from run_pg_rows where s = 'Z'"), "1");
-  EXPECT_EQ(Value("select string_agg(id || ':' || coalesce(v, 'NULL'), ',' order by id) "
-                  "from run_pg_rows"),
-            "1:NULL,3:keep");
+  EXPECT_EQ(Joined("select count(*) from run_pg_rows where s = 'Z'"), "1");
+  EXPECT_EQ(Joined("select id, v from run_pg_rows order by id"), "1:-,3:keep");
 }
+
+INSTANTIATE_TEST_SUITE_P(Kinds, RunPgTest, ::testing::ValuesIn(testpg::SessionKinds()), testpg::KindLabel);
 
 }  // namespace

@@ -15,21 +15,25 @@
 
 namespace {
 
+
 using enginetest::Connect;
 using runtest::CleanRule;
 using runtest::RunBench;
 
-// The first column of the first row of `sql`, through a session of its own.
-std::string Value(const std::string& sql) {
-  std::unique_ptr<CDB> db = Connect(1, testpg::ConnectionString());
-  if (!CDB::isOK(db->Execute(sql, 0)) || !CDB::isOK(db->Fetch(0))) return "<error>";
-  std::string text;
-  int32_t length = 0;
-  db->GetData(1, text, length, 0, 0);
-  return length == -1 ? "<null>" : text;
-}
+class StatementExecPgTest : public testpg::KindTest {
+ protected:
+  // The first column of the first row of `sql`, through a session of its own.
+  std::string Value(const std::string& sql) {
+    std::unique_ptr<CDB> db = Connect(Kind(), Conn());
+    if (!CDB::isOK(db->Execute(sql, 0)) || !CDB::isOK(db->Fetch(0))) return "<error>";
+    std::string text;
+    int32_t length = 0;
+    db->GetData(1, text, length, 0, 0);
+    return length == -1 ? "<null>" : text;
+  }
+};
 
-TEST(StatementExecPgTest, ARefusalAtAnyPositionIsUndoneAlone) {
+TEST_P(StatementExecPgTest, ARefusalAtAnyPositionIsUndoneAlone) {
   struct Case {
     size_t refused;        // position of the refused statement
     bool scan;             // the session scanned the table first, as a run does
@@ -41,7 +45,7 @@ TEST(StatementExecPgTest, ARefusalAtAnyPositionIsUndoneAlone) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("refused at " + std::to_string(c.refused) + (c.scan ? " after a scan" : ""));
-    ASSERT_EQ(testpg::Psql("drop table if exists exec_pg_pos;"
+    ASSERT_EQ(Psql("drop table if exists exec_pg_pos;"
                            "create table exec_pg_pos (id integer primary key, v text);"
                            "insert into exec_pg_pos values (1, 'a'), (2, 'b'), (3, 'c'), (4, 'd');"),
               0);
@@ -50,7 +54,7 @@ TEST(StatementExecPgTest, ARefusalAtAnyPositionIsUndoneAlone) {
         "update exec_pg_pos set v='C' where id=3", "update exec_pg_pos set v='D' where id=4"};
     // An integer key set to a text: the server refuses it.
     sql[c.refused] = "update exec_pg_pos set id='abc' where id=" + std::to_string(c.refused + 1);
-    std::unique_ptr<CDB> db = Connect(1, testpg::ConnectionString());
+    std::unique_ptr<CDB> db = Connect(Kind(), Conn());
     ASSERT_TRUE(db->Streaming());
     if (c.scan) {
       ASSERT_TRUE(CDB::isOK(db->Execute("select count(*) from exec_pg_pos", 0)));
@@ -71,12 +75,12 @@ TEST(StatementExecPgTest, ARefusalAtAnyPositionIsUndoneAlone) {
   }
 }
 
-TEST(StatementExecPgTest, AConsoleRunWhoseFirstStatementIsRefusedCommitsTheOthers) {
-  ASSERT_EQ(testpg::Psql("drop table if exists exec_pg_console;"
+TEST_P(StatementExecPgTest, AConsoleRunWhoseFirstStatementIsRefusedCommitsTheOthers) {
+  ASSERT_EQ(Psql("drop table if exists exec_pg_console;"
                          "create table exec_pg_console (id integer primary key, v text);"
                          "insert into exec_pg_console values (1, 'a'), (2, 'b'), (3, 'c');"),
             0);
-  RunBench bench(1, testpg::ConnectionString());
+  RunBench bench(Kind(), Conn());
   bench.console = 1;
   bench.SetRules({
       // The key column is an integer: 'abc' is refused by the server.
@@ -100,18 +104,18 @@ TEST(StatementExecPgTest, AConsoleRunWhoseFirstStatementIsRefusedCommitsTheOther
 
 // A statement of the user's that ends the transaction: what it committed
 // stands, and the statements after it still commit.
-TEST(StatementExecPgTest, AStatementThatEndsTheTransactionDoesNotLoseTheRest) {
+TEST_P(StatementExecPgTest, AStatementThatEndsTheTransactionDoesNotLoseTheRest) {
   struct Case {
     const char* end;
     const char* expected;
   } cases[] = {{"commit", "A,b,C"}, {"rollback", "a,b,C"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.end);
-    ASSERT_EQ(testpg::Psql("drop table if exists exec_pg_end;"
+    ASSERT_EQ(Psql("drop table if exists exec_pg_end;"
                            "create table exec_pg_end (id integer primary key, v text);"
                            "insert into exec_pg_end values (1, 'a'), (2, 'b'), (3, 'c');"),
               0);
-    std::unique_ptr<CDB> db = Connect(1, testpg::ConnectionString());
+    std::unique_ptr<CDB> db = Connect(Kind(), Conn());
     ScriptedUi ui;
     const ExecCounts counts = ExecuteStatements(
         *db,
@@ -127,12 +131,12 @@ TEST(StatementExecPgTest, AStatementThatEndsTheTransactionDoesNotLoseTheRest) {
 
 // A text of the user's that rolls the transaction back and then fails: the
 // statements before it are lost and counted so, and the ones after commit.
-TEST(StatementExecPgTest, ARefusalThatTookTheTransactionWithItIsCountedAndTheRestCommits) {
-  ASSERT_EQ(testpg::Psql("drop table if exists exec_pg_lost;"
+TEST_P(StatementExecPgTest, ARefusalThatTookTheTransactionWithItIsCountedAndTheRestCommits) {
+  ASSERT_EQ(Psql("drop table if exists exec_pg_lost;"
                          "create table exec_pg_lost (id integer primary key, v text);"
                          "insert into exec_pg_lost values (1, 'a'), (2, 'b'), (3, 'c');"),
             0);
-  std::unique_ptr<CDB> db = Connect(1, testpg::ConnectionString());
+  std::unique_ptr<CDB> db = Connect(Kind(), Conn());
   ScriptedUi ui;
   const ExecCounts counts = ExecuteStatements(
       *db,
@@ -147,5 +151,7 @@ TEST(StatementExecPgTest, ARefusalThatTookTheTransactionWithItIsCountedAndTheRes
   EXPECT_FALSE(db->InTransaction());
   EXPECT_EQ(Value("select string_agg(v, ',' order by id) from exec_pg_lost"), "a,b,C");
 }
+
+INSTANTIATE_TEST_SUITE_P(Kinds, StatementExecPgTest, ::testing::ValuesIn(testpg::SessionKinds()), testpg::KindLabel);
 
 }  // namespace

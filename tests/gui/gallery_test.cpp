@@ -273,6 +273,37 @@ TEST_F(GalleryTest, ThePropertiesPictureShowsTheDemosProperties) {
   EXPECT_EQ(title.find('*'), std::string::npos) << title;
 }
 
+// The report pages after the demo's runs: each picture shows its page with
+// the report of the run (or the project report) in its browser.
+TEST_F(GalleryTest, TheReportPagesShowTheDemoRunsReports) {
+  ASSERT_TRUE(texts_->is_object()) << result_->err;
+  const struct {
+    const char* picture;
+    const char* caption;
+    std::vector<std::string> shown;
+  } kPages[] = {
+      {"report-verification", "    Data Verification Report",
+       {"Execution Report for Verification", "Every customer has an e-mail address"}},
+      {"report-cleaning", "    Data Clearing Report",
+       {"Execution Report for Cleaning", "Table 'customers'"}},
+      {"report-project", "    Project Report", {"Project Report", "Verification Rules, 31 items"}},
+  };
+  const json& taken = (*texts_)["pictures"];
+  for (const auto& page : kPages) {
+    EXPECT_NE(std::find(taken.begin(), taken.end(), page.picture), taken.end()) << page.picture;
+    const json& widgets = (*texts_)["texts"][page.picture]["widgets"];
+    std::string caption, browser;
+    for (const json& w : widgets) {
+      if (w.value("visible", false) != true) continue;
+      if (w.value("objectName", "") == "pageCaption") caption = w.value("text", "");
+      if (w.value("objectName", "") == "reportBrowser") browser = w.value("text", "");
+    }
+    EXPECT_EQ(caption, page.caption) << page.picture;
+    for (const std::string& text : page.shown)
+      EXPECT_NE(browser.find(text), std::string::npos) << page.picture << ": " << text;
+  }
+}
+
 TEST_F(GalleryTest, LeavesTheUsersSettingsAndLogAlone) {
   ASSERT_TRUE(result_->exited);
   EXPECT_FALSE(std::filesystem::exists(dir_->File("home/config/veldra"))) << result_->err;

@@ -6,7 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QLayout>
+#include <QListWidget>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -14,11 +18,14 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
+#include <algorithm>
+#include <map>
 #include <memory>
 
 #include "app/program_settings.h"
 #include "common/db.h"
 #include "gui/modal_driver.h"
+#include "gui/unique_key_dialog.h"
 #include "project/enums.h"
 #include "support/temp_dir.h"
 #include "support/test_env.h"
@@ -289,7 +296,7 @@ TEST(RuleEditorDialogTest, PreviewShowsCountsRowsAndErrors) {
   rule.not_ = 1;
   QString summary, errors, cell;
   int rows = 0;
-  bool errorsHidden = false;
+  bool errorsHidden = false, fits = false;
   EXPECT_FALSE(f.Edit(0, rule, [&](RuleEditorDialog* d) {
     Click(d, "preview");
     summary = Child<QLabel>(d, "previewSummary")->text();
@@ -297,6 +304,8 @@ TEST(RuleEditorDialogTest, PreviewShowsCountsRowsAndErrors) {
     rows = table->rowCount();
     cell = table->item(0, 1)->text();
     errorsHidden = Child<QLabel>(d, "previewErrors")->isHidden();
+    // The dialog grew to hold the rows beside the rule.
+    fits = d->height() >= d->layout()->minimumSize().height();
     // The rule as it stands in the editor, not as it was opened.
     Child<QComboBox>(d, "column")->setCurrentIndex(0);
     Child<QComboBox>(d, "table")->setCurrentIndex(1);
@@ -310,7 +319,122 @@ TEST(RuleEditorDialogTest, PreviewShowsCountsRowsAndErrors) {
   EXPECT_EQ(rows, 1);
   EXPECT_EQ(cell, "2");
   EXPECT_TRUE(errorsHidden);
+  EXPECT_TRUE(fits);
   EXPECT_TRUE(errors.contains("row filter")) << errors.toStdString();
+}
+
+}  // namespace
+
+namespace {
+
+// What each editor shows, for every check type (and -1: a code outside the
+// list) and every action, as real widgets; and the dialog's minimum size
+// holds everything that is shown.
+TEST(RuleEditorDialogTest, EveryRowOfTheVisibilityTablesHolds) {
+  // The controls that follow the check type, by object name, and the codes
+  // they are shown for ("!" before the list: every code except those).
+  struct Row {
+    const char* control;
+    std::vector<int> codes;
+    bool except;
+    bool verificationOnly;
+  };
+  const Row rows[] = {
+      {"operation", {0, 2}, false, false},
+      {"value", {-1, 0, 1, 2, 6, 8, 9}, false, false},
+      {"from", {5}, false, false},
+      {"to", {5}, false, false},
+      {"ignoreCase", {1, 3, 4, 10}, true, false},
+      {"valueList", {10, 11}, false, false},
+      {"connection", {2, 9}, false, true},
+      {"connectionButton", {2, 9}, false, true},
+      {"connectionText", {2, 9}, false, true},
+  };
+  // Shown whatever the check type.
+  const char* always[] = {"table", "column", "where", "checkType", "not", "note", "save", "cancel",
+                          "preview"};
+  for (int kind = 0; kind <= 1; ++kind) {
+    for (int check = -1; check < kCheckTypeCount; ++check) {
+      SCOPED_TRACE(testing::Message() << "kind " << kind << ", check " << check);
+      Fixture f;
+      f.services.preview = [](const Rule&) { return RulePreview(); };
+      Rule rule = Customers(kind);
+      rule.colCheck = check < 0 ? 99 : check;
+      std::map<std::string, bool> shown;
+      QSize minimum, needed;
+      ASSERT_TRUE(f.Edit(kind, rule, [&](RuleEditorDialog* d) {
+        for (QWidget* w : d->findChildren<QWidget*>())
+          if (!w->objectName().isEmpty()) shown[w->objectName().toStdString()] = w->isVisibleTo(d);
+        minimum = d->minimumSize();
+        needed = d->layout()->minimumSize();
+        Click(d, "save");
+      }));
+      EXPECT_EQ(minimum, kind == 0 ? QSize(610, 450) : QSize(560, 426));
+      EXPECT_LE(needed.width(), minimum.width());
+      EXPECT_LE(needed.height(), minimum.height());
+      for (const Row& r : rows) {
+        if (r.verificationOnly && kind == 1) {
+          EXPECT_EQ(shown.count(r.control), 0u) << r.control;
+          continue;
+        }
+        const bool listed = std::find(r.codes.begin(), r.codes.end(), check) != r.codes.end();
+        EXPECT_EQ(shown[r.control], listed != r.except) << r.control;
+      }
+      for (const char* name : always) EXPECT_TRUE(shown[name]) << name;
+      EXPECT_EQ(shown["uniqueKey"], kind == 0);
+      EXPECT_EQ(shown["action"], kind == 1);
+      EXPECT_EQ(shown["terminate"], kind == 1);
+      EXPECT_EQ(rule.colCheck, check < 0 ? 99 : check);
+    }
+  }
+  // The action parameter edit: hidden for set NULL, do nothing and no
+  // action (a code outside the list), shown for all others.
+  for (int action = -1; action < kActionTypeCount; ++action) {
+    SCOPED_TRACE(action);
+    Fixture f;
+    Rule rule = Customers(1);
+    rule.Action = action < 0 ? -5 : action;
+    bool params = false;
+    ASSERT_TRUE(f.Edit(1, rule, [&](RuleEditorDialog* d) {
+      params = Child<QPlainTextEdit>(d, "actParams")->isVisibleTo(d);
+      Click(d, "save");
+    }));
+    EXPECT_EQ(params, action != -1 && action != kActSetNull && action != kActDoNothing);
+  }
+}
+
+// The unique key "..." opens the key dialog on the editor's table; the
+// columns come back in the table's order, whatever the order they were
+// clicked in, and Save stores them so.
+TEST(RuleEditorDialogTest, TheKeyDialogReturnsColumnsInTheTablesOrder) {
+  Fixture f;
+  ASSERT_TRUE(CDB::isOK(f.db->Execute("create table \"Key Order\" (zeta integer, alpha text, mid text)")));
+  f.db->CloseCursor(0);
+  f.services.chooseKey = [&](const Rule& r, std::vector<std::string>& key) {
+    return UniqueKeyDialog::Ask(QApplication::activeModalWidget(), f.db.get(), r.table, key);
+  };
+  Rule rule = Customers(0);
+  rule.table = "Key Order";
+  rule.column = "alpha";
+  QString shown;
+  QStringList listed;
+  ASSERT_TRUE(f.Edit(0, rule, [&](RuleEditorDialog* d) {
+    WhenModal<UniqueKeyDialog>([&](UniqueKeyDialog* keys) {
+      auto* list = keys->findChild<QListWidget*>("keyColumns");
+      for (int i = 0; i < list->count(); ++i) listed << list->item(i)->text();
+      for (int row : {2, 0}) {
+        const QRect r = list->visualItemRect(list->item(row));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, r.center());
+      }
+      keys->findChild<QDialogButtonBox*>("keyButtons")->button(QDialogButtonBox::Ok)->click();
+    });
+    Click(d, "uniqueKeyButton");
+    shown = Child<QLineEdit>(d, "uniqueKey")->text();
+    Click(d, "save");
+  }));
+  EXPECT_EQ(listed, (QStringList{"zeta", "alpha", "mid"}));
+  EXPECT_EQ(shown, "zeta, mid");
+  EXPECT_EQ(rule.Key, (std::vector<std::string>{"zeta", "mid"}));
 }
 
 }  // namespace

@@ -183,4 +183,25 @@ TEST_F(Pcre2CorpusTest, CachedPatternsAnswerAsFreshCompiles) {
   EXPECT_LE(cache.Size(), 16u);
 }
 
+// A pattern compiled by its user (as a rule's plan keeps it) and tested
+// through a cache's scratch space answers as the cache does with the text,
+// with the same status, and fills a template alike; the scratch space is
+// shared with patterns looked up in between.
+TEST_F(Pcre2CorpusTest, CompiledPatternsAnswerAsTheCache) {
+  PatternCache cache, reference;
+  std::map<std::string, CompiledPattern> compiled;
+  for (const CorpusRow& row : rows_) {
+    CompiledPattern& p = compiled[row.pattern];
+    if (!p.Ready()) p.Compile(row.pattern, RegExpLimits());
+    std::string with_compiled = "<\\1|\\2>", with_text = with_compiled;
+    SearchStatus st_compiled = SearchStatus::kMatch, st_text = SearchStatus::kMatch;
+    const int32_t a = cache.Matches(row.subject, p, &with_compiled, &st_compiled);
+    cache.Matches(row.subject, "x|y", nullptr);  // another pattern uses the scratch space
+    const int32_t b = reference.Matches(row.subject, row.pattern, &with_text, &st_text);
+    EXPECT_EQ(a, b) << Where(row.pattern, row.subject, row.tags);
+    EXPECT_EQ(st_compiled, st_text) << Where(row.pattern, row.subject, row.tags);
+    EXPECT_EQ(with_compiled, with_text) << Where(row.pattern, row.subject, row.tags);
+  }
+}
+
 }  // namespace

@@ -32,6 +32,12 @@ std::string ResultsTable(const char* kind) {
 const std::string kVerificationTable = ResultsTable("verification");
 const std::string kCleaningTable = ResultsTable("cleaning");
 const std::string kEmpty = "<span class=\"empty\" title=\"empty text\">empty</span>";
+// A group of records of no rule: a section that stands for about fifty rows
+// until the browser lays it out, a paragraph with its heading.
+std::string Group(const std::string& heading) {
+  return "<section style=\"contain-intrinsic-size: auto 1110px\">\n<p class=\"group\"><b>" +
+         heading + "</b></p>\n";
+}
 
 // The report with its creation time replaced by "TIME", after checking the
 // time's form (18-Dec-2026 12:11:25), and its style sheet (in the head, one
@@ -108,19 +114,19 @@ TEST(ExecutionReportTest, HtmlVerificationReportGroupsTheRecordsOfEachScan) {
       "<thead><tr bgcolor=#e6e6e6><td><b>Row</b></td><td><b>Key: ID</b></td><td><b>Column "
       "Name</b></td><td><b>Wrong Value</b></td><td><b>Applied Rule</b></td></tr>\n</thead>\n"
       "<tbody>\n";
-  const std::string end = "</tbody>\n</table>\n";
+  const std::string end = "</tbody>\n</table>\n</section>\n";
   const std::string expected =
       Head("Execution Report for Verification", sessions.description()) +
-      "<p class=\"group\"><b>Table 'A' for rows where id &gt; 5</b></p>\n" + kVerificationTable +
+      Group("Table 'A' for rows where id &gt; 5") + kVerificationTable +
       header +
       "<tr><td>1</td><td>7</td><td>c</td><td>bad</td><td>A.c is NULL</td></tr>\n"
       "<tr><td>3</td><td>8</td><td>c</td><td>worse</td><td>A.c is NULL</td></tr>\n" +
-      end + "<p class=\"group\"><b>Table 'A' for rows where other</b></p>\n" +
+      end + Group("Table 'A' for rows where other") +
       kVerificationTable + header + "<tr><td>4</td><td></td><td>c</td><td>" + kEmpty +
-      "</td><td>A.c is empty</td></tr>\n" + end + "<p class=\"group\"><b>Table 'B'</b></p>\n" +
+      "</td><td>A.c is empty</td></tr>\n" + end + Group("Table 'B'") +
       kVerificationTable + header +
       "<tr><td>2</td><td>8</td><td>d</td><td>NULL</td><td>note of B</td></tr>\n" + end +
-      "<p class=\"group\"><b>Table 'A'</b></p>\n" + kVerificationTable + header +
+      Group("Table 'A'") + kVerificationTable + header +
       "<tr><td>4294967295</td><td>9</td><td>e</td><td>x</td><td>A.e match "
       "&#39;[0-9]&#39;</td></tr>\n" +
       end + "</body>\n</html>\n";
@@ -137,7 +143,7 @@ TEST(ExecutionReportTest, HtmlCleaningReportHasOldAndNewValueColumns) {
   ASSERT_EQ(w.WriteExecutionReport(dir.File("r.html"), "", 1), ReportStatus::kWritten);
   const std::string expected =
       Head("Execution Report for Cleaning", sessions.description()) +
-      "<p class=\"group\"><b>Table 'T'</b></p>\n" + kCleaningTable +
+      Group("Table 'T'") + kCleaningTable +
       "<thead><tr bgcolor=#e6e6e6><td><b>Row</b></td><td><b>No Primary Key</b></td>"
       "<td><b>Column Name</b></td><td><b>Old Value</b></td><td><b>New Value</b></td>"
       "<td><b>Applied Rule</b></td></tr>\n</thead>\n<tbody>\n"
@@ -146,7 +152,7 @@ TEST(ExecutionReportTest, HtmlCleaningReportHasOldAndNewValueColumns) {
       kEmpty +
       "</td>"
       "<td>IF T.NAME contains substring &#39; &#39; THEN trim</td></tr>\n"
-      "</tbody>\n</table>\n</body>\n</html>\n";
+      "</tbody>\n</table>\n</section>\n</body>\n</html>\n";
   EXPECT_EQ(Normalized(ReadFile(dir.File("r.html"))), expected);
 }
 

@@ -61,6 +61,10 @@ int Psql(const std::string& sql, int32_t dsType) {
   return Psql("set search_path to " + KindSchema(dsType) + ";\n" + sql);
 }
 
+int32_t KindOf(const std::string& connection_string) {
+  return connection_string.rfind("host=", 0) == 0 ? DS_PGSQL : DS_ODBC;
+}
+
 std::vector<int32_t> SessionKinds() { return {DS_ODBC, DS_PGSQL}; }
 
 std::string KindName(int32_t dsType) { return dsType == DS_PGSQL ? "libpq" : "odbc"; }

@@ -3,6 +3,8 @@
 // (scripts/pg-server). Only *_pg_test programs, which require the fixture,
 // call these.
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
 
@@ -37,6 +39,10 @@ int Psql(const std::string& sql, int32_t dsType);
 
 // The session kinds that reach the fixture, for tests that run over both.
 std::vector<int32_t> SessionKinds();
+// The kind of a connection string that Connection or EscapesConnection
+// gave: DS_PGSQL for libpq's text, DS_ODBC otherwise.
+int32_t KindOf(const std::string& connection_string);
+
 // "odbc" or "libpq", for test names.
 std::string KindName(int32_t dsType);
 
@@ -52,5 +58,22 @@ CONN_INFO EscapesConnection(int32_t dsType);
 // set-up that does not go through the code under test. Returns psql's exit
 // status (0 on success).
 int Psql(const std::string& sql);
+
+// A test that runs once per session kind reaching the fixture (ODBC and the
+// native session), each in its kind's schema: instantiate it with
+// INSTANTIATE_TEST_SUITE_P(Kinds, Suite, testing::ValuesIn(testpg::SessionKinds()),
+// testpg::KindLabel).
+class KindTest : public ::testing::TestWithParam<int32_t> {
+ protected:
+  int32_t Kind() const { return GetParam(); }
+  // The kind's connection string to the fixture's database.
+  std::string Conn() const { return Connection(GetParam()).connectionString; }
+  // The same for the database that reads backslash escapes.
+  std::string EscapesConn() const { return EscapesConnection(GetParam()).connectionString; }
+  // Set-up SQL in the kind's schema.
+  int Psql(const std::string& sql) const { return testpg::Psql(sql, GetParam()); }
+};
+
+inline std::string KindLabel(const ::testing::TestParamInfo<int32_t>& p) { return KindName(p.param); }
 
 }  // namespace testpg

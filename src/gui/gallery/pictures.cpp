@@ -36,6 +36,10 @@ constexpr int kPageHeight = 600;
 // The main window at its usual size.
 constexpr int kWindowWidth = 1000;
 constexpr int kWindowHeight = 680;
+// The window as one reads a report in it: wider, so that a report's
+// tables show every column.
+constexpr int kReportWindowWidth = 1280;
+constexpr int kReportWindowHeight = 800;
 // How long the window's start-up (loading the demo project, connecting) may take.
 constexpr int kStartupBoundMs = 60000;
 
@@ -130,7 +134,8 @@ void TakeEditorPerCode(const std::string& name, DemoWindow& demo, Studio& studio
 
 // The main window on the demo project: the verification rules it opens
 // with, a run of them, the verification editor for every check type, an
-// editor after Preview and the unique key dialog.
+// editor after Preview, the unique key dialog, and the run's report and the
+// project report on their pages.
 void MakeMainWindow(Scene& scene, Studio& studio) {
   constexpr char kName[] = "main-verification-execution";
   DemoWindow demo(scene, scene.demo.VerifyProject());
@@ -161,12 +166,19 @@ void MakeMainWindow(Scene& scene, Studio& studio) {
     UniqueKeyDialog keys(MainSession.get(), keyed->table, keyed->Key, &demo.window);
     studio.Take("unique-key-dialog", keys, 0, 0);
   }
+
+  // The run's report on its page, and the project report.
+  demo.window.ShowPageIndex(8);
+  studio.Take("report-verification", demo.window, kReportWindowWidth, kReportWindowHeight);
+  demo.window.ShowPageIndex(10);
+  studio.Take("report-project", demo.window, kReportWindowWidth, kReportWindowHeight);
 }
 
 // A cleaning run of the cleaning demo: its statements for review, before
 // Execute (the review is closed, so nothing is executed and the demo
-// database stays as it was), and then the window on the run's page. Before
-// it, the cleaning rules and their editor for every action.
+// database stays as it was), and then the window on the run's page and on
+// its report's page. Before it, the cleaning rules and their editor for
+// every action.
 void MakeStatementReview(Scene& scene, Studio& studio) {
   constexpr char kName[] = "statement-review";
   DemoWindow demo(scene, scene.demo.CleanProject());
@@ -176,6 +188,9 @@ void MakeStatementReview(Scene& scene, Studio& studio) {
   TakeEditorPerCode("cleaning-rule-editor", demo, studio, 1);
   studio.TakeModal(kName, [&] { demo.window.RunCleaningCommand(); }, 0, 0);
   studio.Take("main-cleaning-execution", demo.window, kWindowWidth, kWindowHeight);
+  // The report of that run on its page.
+  demo.window.ShowPageIndex(9);
+  studio.Take("report-cleaning", demo.window, kReportWindowWidth, kReportWindowHeight);
 }
 
 // The main window on the properties page of the verification demo, as the
