@@ -10,6 +10,7 @@ td { border: 1px solid #8c8c8c; padding: 3px 6px; vertical-align: top; }
 tr[bgcolor] td { background: #e6e6e6; }
 table.verification tbody td:nth-child(4), table.cleaning tbody td:nth-child(4), table.cleaning tbody td:nth-child(5) { white-space: pre-wrap; font-family: "DejaVu Sans Mono", Consolas, monospace; font-size: 13px; word-break: break-word; }
 td.num { text-align: right; white-space: nowrap; font-variant-numeric: tabular-nums; }
+table.summary thead td { white-space: nowrap; }
 tbody tr:nth-child(even) td { background: #f7f7f7; }
 a { color: #0b57a8; }
 .group { margin: 22px 0 6px; font-size: 15px; }
@@ -23,6 +24,7 @@ a { color: #0b57a8; }
 .norun { color: #8f4c00; font-weight: bold; }
 .more { color: #444; font-style: italic; margin: 0 0 14px; }
 .top { font-size: 12px; }
+@media screen { section { content-visibility: auto; } }
 @media print {
   body { margin: 0; font-size: 10pt; }
   table.verification tbody td:nth-child(4), table.cleaning tbody td:nth-child(4), table.cleaning tbody td:nth-child(5) { font-size: 9pt; }

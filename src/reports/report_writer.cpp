@@ -322,19 +322,22 @@ void ReportWriter::WriteSummary() {
     html_.TableElem(1, "class=num");
     html_.Text(Grouped(r.wrongRows));
     html_.TableElem(0, nullptr);
+    // The status word links to the rule's records when it has any.
     std::string status;
     if (r.couldNotRun) {
       status = "<span class=\"norun\">could not run</span>: " + HTML::Escape(r.failure);
     } else if (r.wrongRows > 0) {
-      status = "<span class=\"failed\">failed</span>";
+      status = records > 0 ? "<a class=\"failed\" href=\"#" + Anchor(r.number) + "\">failed</a>"
+                           : "<span class=\"failed\">failed</span>";
     } else {
       status = "<span class=\"passed\">passed</span>";
     }
     // Records that are not wrong rows: rows whose pattern search stopped at
     // a limit (the run reports them as undecided).
     if (records > r.wrongRows)
-      status += ", " + Grouped(records - r.wrongRows) + " undecided";
-    if (records > 0) status += " (" + link + "records" + unlink + ")";
+      status += ", " + link + Grouped(records - r.wrongRows) + " undecided" + unlink;
+    else if (r.couldNotRun && records > 0)
+      status += " (" + link + "records" + unlink + ")";
     CellHtml(status, false);
     html_.TableRow(0, 0, nullptr);
   }
@@ -344,6 +347,17 @@ void ReportWriter::WriteSummary() {
 
 void ReportWriter::GroupHeading(const Packed& p) {
   const ReportRule* rule = RuleOf(p.ruleId);
+  // Each group is a section the browser lays out only when it comes into
+  // view (the style sheet's content-visibility): a long report opens at
+  // once. The height it stands for until then is about that of its rows,
+  // so that the scroll bar and the links fit.
+  int64_t rows = 50;
+  if (rule != nullptr) {
+    rows = RuleRecordCount(p.ruleId);
+    if (recordLimit_ > 0 && rows > recordLimit_) rows = recordLimit_;
+  }
+  html_.Text("<section style=\"contain-intrinsic-size: auto " + std::to_string(rows * 21 + 60) +
+             "px\">\n");
   std::string heading = "Table '" + HTML::Escape(pool_[p.table]) + "'";
   if (!pool_[p.where].empty()) heading += " for rows where " + HTML::Escape(pool_[p.where]);
   if (rule == nullptr) {
@@ -371,10 +385,11 @@ void ReportWriter::EndGroup(int64_t leftOut) {
   if (leftOut > 0) {
     html_.Text("<p class=\"more\">" + Grouped(leftOut) +
                (leftOut == 1 ? " more record is" : " more records are") +
-               " not listed: this report lists the first " + Grouped(recordLimit_) +
-               " records of each rule (project property MaxReportRows; 0 lists all). The "
-               "tab-separated report formats list every record.</p>\n");
+               " not listed: the report lists the first " + Grouped(recordLimit_) +
+               " of each rule (project property MaxReportRows, 0 = all; the tab-separated "
+               "formats list every record).</p>\n");
   }
+  html_.Text("</section>\n");
 }
 
 ReportStatus ReportWriter::WriteExecutionReport(const std::string& path,

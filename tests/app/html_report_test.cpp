@@ -84,7 +84,7 @@ TEST(HtmlReportTest, SummaryListsEveryRuleWithItsCountsAndStatus) {
   const std::vector<std::string> expected = {
       "<tr><td class=num><a href=\"#rule-1\">1</a></td><td>people</td><td>name</td>"
       "<td>Name is ok</td><td class=num>10</td><td class=num>9</td>"
-      "<td><span class=\"failed\">failed</span> (<a href=\"#rule-1\">records</a>)</td></tr>\n",
+      "<td><a class=\"failed\" href=\"#rule-1\">failed</a></td></tr>\n",
       "<tr><td class=num>2</td><td>people</td><td>city</td>"
       "<td>City &lt;b&gt;&quot;given&quot;&lt;/b&gt; &amp; set</td><td class=num>10</td>"
       "<td class=num>0</td><td><span class=\"passed\">passed</span></td></tr>\n",

@@ -32,6 +32,12 @@ std::string ResultsTable(const char* kind) {
 const std::string kVerificationTable = ResultsTable("verification");
 const std::string kCleaningTable = ResultsTable("cleaning");
 const std::string kEmpty = "<span class=\"empty\" title=\"empty text\">empty</span>";
+// A group of records of no rule: a section that stands for about fifty rows
+// until the browser lays it out, a paragraph with its heading.
+std::string Group(const std::string& heading) {
+  return "<section style=\"contain-intrinsic-size: auto 1110px\">\n<p class=\"group\"><b>" +
+         heading + "</b></p>\n";
+}
 
 // The report with its creation time replaced by "TIME", after checking the
 // time's form (18-Dec-2026 12:11:25), and its style sheet (in the head, one
@@ -108,19 +114,19 @@ TEST(ExecutionReportTest, HtmlVerificationReportGroupsTheRecordsOfEachScan) {
       "<thead><tr bgcolor=#e6e6e6><td><b>Row</b></td><td><b>Key: ID</b></td><td><b>Column "
       "Name</b></td><td><b>Wrong Value</b></td><td><b>Applied Rule</b></td></tr>\n</thead>\n"
       "<tbody>\n";
-  const std::string end = "</tbody>\n</table>\n";
+  const std::string end = "</tbody>\n</table>\n</section>\n";
   const std::string expected =
       Head("Execution Report for Verification", sessions.description()) +
-      "<p class=\"group\"><b>Table 'A' for rows where id &gt; 5</b></p>\n" + kVerificationTable +
+      Group("Table 'A' for rows where id &gt; 5") + kVerificationTable +
       header +
       "<tr><td>1</td><td>7</td><td>c</td><td>bad</td><td>A.c is NULL</td></tr>\n"
       "<tr><td>3</td><td>8</td><td>c</td><td>worse</td><td>A.c is NULL</td></tr>\n" +
-      end + "<p class=\"group\"><b>Table 'A' for rows where other</b></p>\n" +
+      end + Group("Table 'A' for rows where other") +
       kVerificationTable + header + "<tr><td>4</td><td></td><td>c</td><td>" + kEmpty +
-      "</td><td>A.c is empty</td></tr>\n" + end + "<p class=\"group\"><b>Table 'B'</b></p>\n" +
+      "</td><td>A.c is empty</td></tr>\n" + end + Group("Table 'B'") +
       kVerificationTable + header +
       "<tr><td>2</td><td>8</td><td>d</td><td>NULL</td><td>note of B</td></tr>\n" + end +
-      "<p class=\"group\"><b>Table 'A'</b></p>\n" + kVerificationTable + header +
+      Group("Table 'A'") + kVerificationTable + header +
       "<tr><td>4294967295</td><td>9</td><td>e</td><td>x</td><td>A.e match "
       "&#39;[0-9]&#39;</td></tr>\n" +
       end + "</body>\n</html>\n";
@@ -137,7 +143,7 @@ TEST(ExecutionReportTest, HtmlCleaningReportHasOldAndNewValueColumns) {
   ASSERT_EQ(w.WriteExecutionReport(dir.File("r.html"), "", 1), ReportStatus::kWritten);
   const std::string expected =
       Head("Execution Report for Cleaning", sessions.description()) +
-      "<p class=\"group\"><b>Table 'T'</b></p>\n" + kCleaningTable +
+      Group("Table 'T'") + kCleaningTable +
       "<thead><tr bgcolor=#e6e6e6><td><b>Row</b></td><td><b>No Primary Key</b></td>"
       "<td><b>Column Name</b></td><td><b>Old Value</b></td><td><b>New Value</b></td>"
       "<td><b>Applied Rule</b></td></tr>\n</thead>\n<tbody>\n"
@@ -146,7 +152,7 @@ TEST(ExecutionReportTest, HtmlCleaningReportHasOldAndNewValueColumns) {
       kEmpty +
       "</td>"
       "<td>IF T.NAME contains substring &#39; &#39; THEN trim</td></tr>\n"
-      "</tbody>\n</table>\n</body>\n</html>\n";
+      "</tbody>\n</table>\n</section>\n</body>\n</html>\n";
   EXPECT_EQ(Normalized(ReadFile(dir.File("r.html"))), expected);
 }
 
@@ -461,3 +467,85 @@ TEST(ExecutionReportTest, RecordsOfOneScanAreGroupedByTheirKeyColumns) {
   EXPECT_LT(html.find("<td>2</td>"), code) << "row 2 of the id group comes before the code group";
 }
 
+
+// With the run's rules, each rule's records form one group, the groups in
+// the order of the rules (not of the scans that found them), each group's
+// records in the order added; records of no rule follow. The limit cuts
+// each group, never the tab-separated form.
+TEST(ExecutionReportTest, HtmlGroupsFollowTheRulesAndTheLimitCutsEach) {
+  TempDir dir;
+  std::vector<ReportRule> rules(3);
+  const char* tables[] = {"customers", "orders", "customers"};
+  for (int i = 0; i < 3; ++i) {
+    rules[i].number = i + 1;
+    rules[i].table = tables[i];
+    rules[i].column = "c" + std::to_string(i + 1);
+    rules[i].description = "rule text " + std::to_string(i + 1);
+    rules[i].rowsChecked = 4;
+    rules[i].wrongRows = 3;
+  }
+  rules[1].couldNotRun = true;
+  rules[1].failure = "the lookup query failed";
+  const auto fill = [&](ReportWriter& w) {
+    w.SetRules(rules);
+    // The scan of customers finds rules 1 and 3 row by row, then that of
+    // orders rule 2; one record belongs to no rule.
+    for (uint32_t row = 1; row <= 3; ++row) {
+      w.SetRecordRule(0);
+      w.AddRecord(row, "customers", "c1", "a" + std::to_string(row), "", "rule text 1", "", "k");
+      w.SetRecordRule(2);
+      w.AddRecord(row, "customers", "c3", "b" + std::to_string(row), "", "rule text 3", "", "k");
+    }
+    w.SetRecordRule(1);
+    for (uint32_t row = 1; row <= 3; ++row)
+      w.AddRecord(row, "orders", "c2", "o" + std::to_string(row), "", "rule text 2", "", "k");
+    w.SetRecordRule(UINT32_MAX);
+    w.AddRecord(9, "customers", "c9", "z", "", "no rule", "", "k");
+  };
+  struct Case {
+    int32_t limit;
+    std::vector<std::string> order;  // the values listed, top to bottom
+    size_t moreLines;
+  };
+  const std::vector<Case> cases = {
+      {0, {"a1", "a2", "a3", "o1", "o2", "o3", "b1", "b2", "b3", "z"}, 0},
+      {2, {"a1", "a2", "o1", "o2", "b1", "b2", "z"}, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.limit);
+    ReportWriter w;
+    w.Reset(FormatHtml);
+    w.SetRecordLimit(c.limit);
+    fill(w);
+    ASSERT_EQ(w.WriteExecutionReport(dir.File("r.html"), "", 0), ReportStatus::kWritten);
+    const std::string html = ReadFile(dir.File("r.html"));
+    size_t at = 0;
+    for (const std::string& value : c.order) {
+      const size_t next = html.find("<td>" + value + "</td>", at);
+      ASSERT_NE(next, std::string::npos) << value << " in order\n" << html;
+      at = next;
+    }
+    EXPECT_EQ(Count(html, "<td>a3</td>"), c.limit == 0 ? 1u : 0u);
+    EXPECT_EQ(Count(html, "<p class=\"more\">1 more record is not listed"), c.moreLines);
+    // Every group of a rule has its anchor; the rule that could not run
+    // links to the records it made before.
+    for (const char* anchor : {"id=\"rule-1\"", "id=\"rule-2\"", "id=\"rule-3\""})
+      EXPECT_EQ(Count(html, anchor), 1u) << anchor;
+    EXPECT_NE(html.find("<span class=\"norun\">could not run</span>: the lookup query failed "
+                        "(<a href=\"#rule-2\">records</a>)"),
+              std::string::npos);
+  }
+  // The tab-separated form keeps the order of the scans and every record.
+  ReportWriter w;
+  w.Reset(FormatText);
+  w.SetRecordLimit(1);
+  fill(w);
+  ASSERT_EQ(w.WriteExecutionReport(dir.File("r.txt"), "", 0), ReportStatus::kWritten);
+  EXPECT_EQ(ReadFile(dir.File("r.txt")),
+            "Row\tNo Primary Key\tWrong Value\tApplied Rule\r\n"
+            "1\tk\ta1\trule text 1\r\n1\tk\tb1\trule text 3\r\n2\tk\ta2\trule text 1\r\n"
+            "2\tk\tb2\trule text 3\r\n3\tk\ta3\trule text 1\r\n3\tk\tb3\trule text 3\r\n"
+            "Row\tNo Primary Key\tWrong Value\tApplied Rule\r\n"
+            "1\tk\to1\trule text 2\r\n2\tk\to2\trule text 2\r\n3\tk\to3\trule text 2\r\n"
+            "Row\tNo Primary Key\tWrong Value\tApplied Rule\r\n9\tk\tz\tno rule\r\n");
+}
