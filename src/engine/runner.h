@@ -621,6 +621,14 @@ class Runner {
   CDB* LookupSessionFor(const Rule& rule);
   // Runs a built lookup query on statement 0 of `db`.
   DbStatus RunLookup(CDB& db, const LookupQuery::Built& q);
+  // Inside a transaction a failed statement can spoil it for every later
+  // one (PostgreSQL refuses them until the transaction ends, unless its
+  // driver rolls the statement back itself): a lookup query then runs under
+  // a savepoint. BeginLookup sets it (true when it did); EndLookup, after the
+  // query's result is closed, rolls back to it when the query failed and
+  // releases it, keeping the failure's LastError.
+  static bool BeginLookup(CDB& db);
+  static void EndLookup(CDB& db, bool guarded, bool failed);
   // Logs "Lookup query failed: SQL[: error]" once per rule and run. With
   // `built` and LogLevel 1 the SQL shows its bound values (LoggedSql).
   void LogLookupFailure(const Rule& rule, const std::string& sql, const LookupQuery::Built* built,
