@@ -10,7 +10,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -576,6 +578,51 @@ TEST(RunMariaDbTest, KeyPagesGiveThePlainScansRowsAndReport) {
   EXPECT_EQ(paged_clean.statements, plain_clean.statements);
   EXPECT_EQ(plain_clean.statements.size(), 3u);
   EXPECT_EQ(paged_clean.selects.size(), 6u) << ::testing::PrintToString(paged_clean.selects);
+}
+
+long ResidentKb() {
+  std::ifstream statm("/proc/self/statm");
+  long pages = 0, resident = 0;
+  statm >> pages >> resident;
+  return resident * (::sysconf(_SC_PAGESIZE) / 1024);
+}
+
+// The point of the key pages: a verification of a big table on MariaDB
+// grows the program by the pages, not by the table (the driver would hold
+// the whole result of one scan).
+TEST(RunMariaDbTest, ABigScanByKeyPagesRunsInConstantMemory) {
+  static constexpr int kRows = 150000;  // about 30 MB of text if held at once
+  ASSERT_EQ(testmy::Sql("drop table if exists run_pages_big;"
+                        "create table run_pages_big (id integer primary key, v varchar(250));"
+                        "insert into run_pages_big select seq, repeat('x', 200) from seq_1_to_" +
+                        std::to_string(kRows) + ";"),
+            0);
+  auto growth = [](int32_t page_rows) {
+    RunBench bench(1, testmy::ConnectionString());
+    bench.console = 1;
+    long before = 0, most = 0;
+    int64_t read = 0;
+    bench.Rebuild([&](const TableProgress& p) {
+      most = std::max(most, ResidentKb() - before);
+      read = p.rowsRead;
+    });
+    bench.runner->scanPageRows = page_rows;
+    bench.SetRules({MakeRule("run_pages_big", "v", kCheckIsNull)});
+    before = ResidentKb();
+    bench.Verify();
+    EXPECT_EQ(read, kRows);
+    return most;
+  };
+  const long paged = growth(10000);
+#if defined(__SANITIZE_ADDRESS__)
+  // AddressSanitizer keeps freed memory in quarantine, so resident size says
+  // nothing here; the scan itself must still work.
+  (void)paged;
+#else
+  const long whole = growth(0);
+  EXPECT_LT(paged, 12 * 1024) << "kB grown while reading key pages";
+  EXPECT_GT(whole, 25 * 1024) << "kB grown while the driver held the whole result";
+#endif
 }
 
 }  // namespace
