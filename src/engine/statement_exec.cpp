@@ -1,6 +1,5 @@
 #include "engine/statement_exec.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -40,21 +39,11 @@ void ReportLocked(CDB& db, int32_t n, bool all, UiServices& ui, const char* sour
          ui, source, line);
 }
 
-// A refusal of SQLSTATE class 40, "transaction rollback" (a serialization
-// failure 40001, a deadlock, a cluster's certification failure), means that
-// the database has undone the whole transaction, savepoints and all: a
-// COMMIT after it may even report success with nothing written. (ODBC and
-// libpq sessions give the state as "SQLSTATE 40001: ...", one line per
-// diagnostic record.)
-bool TransactionLost(const std::string& error) {
-  size_t at = 0;
-  while (at < error.size()) {
-    if (error.compare(at, 11, "SQLSTATE 40") == 0) return true;
-    at = error.find('\n', at);
-    if (at == std::string::npos) break;
-    ++at;
-  }
-  return false;
+// True when `error` is a transaction rollback (SQLSTATE class 40: a
+// deadlock, a serialization or, in a Galera cluster, a certification
+// failure), which takes the whole transaction with it.
+bool RolledBackTransaction(const std::string& error) {
+  return error.find("SQLSTATE 40") != std::string::npos;
 }
 
 }  // namespace
@@ -83,9 +72,8 @@ ExecCounts ExecuteStatements(CDB& db, const std::vector<BoundStatement>& stateme
   }
   bool grouped = begun == DbStatus::kOk;
   // Statements that ran in the open transaction: they stand only once it
-  // commits. `pending` counts them, `ran` names them.
+  // commits.
   int32_t pending = 0;
-  std::vector<size_t> ran;
   // The statements that ran behind the open group savepoint.
   std::vector<size_t> group;
   bool groupOpen = false;
@@ -123,7 +111,6 @@ ExecCounts ExecuteStatements(CDB& db, const std::vector<BoundStatement>& stateme
       pending = 0;
       counts.rolledBack = counts.ok == 0;
     }
-    ran.clear();
     groupOpen = false;
     group.clear();
   };
@@ -132,31 +119,32 @@ ExecCounts ExecuteStatements(CDB& db, const std::vector<BoundStatement>& stateme
     counts.refused.push_back(i);
     counts.refusals.push_back(error);
   };
-  // The database lost the open transaction (TransactionLost) at statement
-  // `at` (statements.size(): at the commit): it is rolled back, and every
-  // statement of it counts as refused with the database's message: those
-  // that ran in it, the one that failed, and those after it, which do not
-  // run (a new transaction for them would write part of the changes).
-  auto loseTransaction = [&](size_t at, const std::string& error, const std::string& what, int line) {
-    std::vector<size_t> lost = ran;
-    for (size_t i = at; i < statements.size(); ++i)
-      if (checked == nullptr || (i < checked->size() && (*checked)[i])) lost.push_back(i);
-    std::sort(lost.begin(), lost.end());
-    lost.erase(std::unique(lost.begin(), lost.end()), lost.end());
-    // (rollBackAll leaves the count alone when the session no longer sees
-    // the transaction open.)
-    rollBackAll();
+  // Statement `i` (or its savepoint) was refused with `error`, a rollback
+  // of the whole transaction because of another connection's change (a
+  // deadlock; in a Galera cluster a conflicting write elsewhere, after which
+  // a ROLLBACK TO SAVEPOINT and the COMMIT still succeed with nothing
+  // written): the statements before are lost, and the rest would stand
+  // without them, so the rest does not run either. Ends the execution.
+  auto lostTransaction = [&](size_t i, const std::string& error) -> ExecCounts {
     if (db.InTransaction()) db.Rollback();
+    groupOpen = false;
+    group.clear();
+    if (counts.refused.empty() || counts.refused.back() != i) refusedAt(i, error);
     counts.ok -= pending;
+    counts.rejected += pending + 1;
     pending = 0;
     counts.rolledBack = counts.ok == 0;
-    for (size_t i : lost) refusedAt(i, error);
-    counts.rejected += static_cast<int32_t>(lost.size());
-    db.LastError = error + "\r\nThe transaction was lost: nothing of it was written; " +
-                   std::to_string(lost.size()) +
-                   (lost.size() == 1 ? " statement was" : " statements were") + " not executed.";
-    Report(db, what, ui, source, line);
     db.LastError = error;
+    Report(db, statements[i].text, ui, source, __LINE__);
+    const int32_t left = ToRun(statements.size(), checked, i + 1);
+    counts.rejected += left;
+    if (left > 0) {
+      db.LastError = "The database rolled back the transaction; " + std::to_string(left) +
+                     (left == 1 ? " statement after it was" : " statements after it were") + " not executed.";
+      Report(db, "ROLLBACK", ui, source, __LINE__);
+    }
+    db.LastError = error;
+    return counts;
   };
 
   for (size_t i = 0; i < statements.size(); ++i) {
@@ -173,7 +161,6 @@ ExecCounts ExecuteStatements(CDB& db, const std::vector<BoundStatement>& stateme
       // it (what ran so far stands), or the database rolled it back after a
       // failure (counted below). The rest goes into a new one.
       pending = 0;
-      ran.clear();
       group.clear();
       groupOpen = false;
       const DbStatus again = db.BeginTransaction();
@@ -201,6 +188,7 @@ ExecCounts ExecuteStatements(CDB& db, const std::vector<BoundStatement>& stateme
     }
     if (!groupOpen) {
       if (!CDB::isOK(db.Savepoint(kGroupSavepoint))) {
+        if (RolledBackTransaction(db.LastError)) return lostTransaction(i, db.LastError);
         Report(db, sql, ui, source, __LINE__);
         ++counts.rejected;
         continue;
@@ -211,7 +199,6 @@ ExecCounts ExecuteStatements(CDB& db, const std::vector<BoundStatement>& stateme
       db.CloseCursor(0);
       ++counts.ok;
       ++pending;
-      ran.push_back(i);
       group.push_back(i);
       if (!db.InTransaction()) {
         groupOpen = false;  // ended by the statement itself
@@ -236,10 +223,6 @@ ExecCounts ExecuteStatements(CDB& db, const std::vector<BoundStatement>& stateme
     }
     // Refused. Keep its own text before the rollback can overwrite it.
     const std::string error = db.LastError;
-    if (TransactionLost(error)) {
-      loseTransaction(i, error, sql, __LINE__);
-      return counts;
-    }
     refusedAt(i, error);
     if (options.allOrNothing) {
       rollBackAll();
@@ -249,6 +232,7 @@ ExecCounts ExecuteStatements(CDB& db, const std::vector<BoundStatement>& stateme
       return counts;
     }
     groupOpen = false;
+    if (RolledBackTransaction(error)) return lostTransaction(i, error);
     // The group savepoint is gone when the transaction went with the
     // refusal where the session could not see it (a text of the user's that
     // rolled back before it failed, a server that undoes a deadlocked
@@ -259,31 +243,19 @@ ExecCounts ExecuteStatements(CDB& db, const std::vector<BoundStatement>& stateme
       // Undo the group, run its good statements again one by one, and report
       // the refused one.
       db.ReleaseSavepoint(kGroupSavepoint);
-      for (size_t g : group) {
-        if (runAlone(g)) continue;
-        const std::string again = db.LastError;
-        if (TransactionLost(again)) {
-          // (The refusal of `i` is counted with the rest of the
-          // transaction.)
-          counts.refused.pop_back();
-          counts.refusals.pop_back();
-          if (counts.refused.empty()) counts.firstRefusal.clear();
-          loseTransaction(g, again, statements[g].text, __LINE__);
-          return counts;
+      for (size_t g : group)
+        if (!runAlone(g)) {
+          refusedAt(g, db.LastError);
+          --counts.ok;
+          --pending;
+          ++counts.rejected;
         }
-        refusedAt(g, again);
-        --counts.ok;
-        --pending;
-        ran.erase(std::find(ran.begin(), ran.end(), g));
-        ++counts.rejected;
-      }
     } else {
       // The database undid the whole transaction (SQLite does after some
       // failures, a full disk for one): the statements before are lost.
       counts.ok -= pending;
       counts.rejected += pending;
       pending = 0;
-      ran.clear();
     }
     group.clear();
     db.LastError = error;
@@ -299,10 +271,6 @@ ExecCounts ExecuteStatements(CDB& db, const std::vector<BoundStatement>& stateme
   if (grouped && db.InTransaction()) {
     if (groupOpen) db.ReleaseSavepoint(kGroupSavepoint);
     if (!CDB::isOK(db.Commit())) {
-      if (TransactionLost(db.LastError)) {
-        loseTransaction(statements.size(), db.LastError, "COMMIT", __LINE__);
-        return counts;
-      }
       Report(db, "COMMIT", ui, source, __LINE__);
       db.Rollback();
       counts.rejected += pending;

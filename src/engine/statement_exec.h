@@ -13,16 +13,11 @@
 // statement on its own instead. On SQLite the transaction takes the
 // database's write lock before the first statement: while another
 // connection keeps it beyond the session's lock wait, nothing is executed.
-//
-// A refusal of SQLSTATE class 40 ("transaction rollback": a serialization
-// failure 40001, a deadlock, a cluster's certification failure when another
-// node committed the same rows first) means that the database has undone
-// the whole transaction, savepoints and all; a COMMIT after it may even
-// report success with nothing written. Such a refusal, of a statement or of
-// the commit, ends the execution: the transaction is rolled back, the rest
-// does not run (a new transaction for it would write part of the changes),
-// and every statement of the transaction counts as refused with that
-// message (rolledBack is set).
+// A refusal that rolled the whole transaction back because of another
+// connection (SQLSTATE class 40: a deadlock, or a Galera cluster's
+// certification failure) loses every statement of the transaction: they
+// count as rejected, the rest is not executed (it would stand without
+// them) and counts as rejected too, and one more message says so.
 //
 // Each statement runs as a prepared statement with its values bound
 // (engine/bound_statement.h); messages and the log show its review text.
