@@ -20,22 +20,29 @@ include(GoogleTest)
 # *_pg_test.cpp and *_mariadb_test.cpp into NAME_pg_tests, the database server
 # tests, which need the PostgreSQL and the MariaDB servers that the "servers"
 # test fixture (tests/CMakeLists.txt) starts (tests parameterised over the
-# databases reach both from one program). Files named *_support.cpp in the folder are
-# linked into both.
+# databases reach both from one program); every *_cluster_test.cpp into
+# NAME_cluster_tests, which need the Galera cluster of the "cluster" fixture.
+# Files named *_support.cpp in the folder are linked into each.
 function(veldra_test_dir name)
   file(GLOB _plain CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
   file(GLOB _pg CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_pg_test.cpp
                                   ${CMAKE_CURRENT_SOURCE_DIR}/*_mariadb_test.cpp)
+  file(GLOB _cluster CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_cluster_test.cpp)
   if(_pg)
     list(REMOVE_ITEM _plain ${_pg})
   endif()
+  if(_cluster)
+    list(REMOVE_ITEM _plain ${_cluster})
+  endif()
   file(GLOB _support CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_support.cpp)
-  foreach(kind plain pg)
+  foreach(kind plain pg cluster)
     if(NOT _${kind})
       continue()
     endif()
     if(kind STREQUAL "pg")
       set(_exe ${name}_pg_tests)
+    elseif(kind STREQUAL "cluster")
+      set(_exe ${name}_cluster_tests)
     else()
       set(_exe ${name}_tests)
     endif()
@@ -47,6 +54,9 @@ function(veldra_test_dir name)
     if(kind STREQUAL "pg")
       gtest_discover_tests(${_exe} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
         PROPERTIES TIMEOUT 900 FIXTURES_REQUIRED servers)
+    elseif(kind STREQUAL "cluster")
+      gtest_discover_tests(${_exe} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+        PROPERTIES TIMEOUT 900 FIXTURES_REQUIRED cluster)
     else()
       gtest_discover_tests(${_exe} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
         PROPERTIES TIMEOUT 900)

@@ -137,6 +137,14 @@ bool ReportPageModel::Refresh(ReportView& view) {
     return false;
   }
   const uint64_t size = static_cast<uint64_t>(st.st_size);
+  const int64_t modifiedNs = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 +
+                             static_cast<int64_t>(st.st_mtim.tv_nsec);
+  if (view.form != ReportView::Form::kNothing && view.path == path && view.fileSize == size &&
+      view.inode == static_cast<uint64_t>(st.st_ino) && view.modifiedNs == modifiedNs) {
+    // Rendering a large report takes seconds: not again for the same file.
+    view.reloaded = false;
+    return true;
+  }
   const bool beginningOnly = size > kMaxShownBytes;
   std::string error;
   std::string text;
@@ -152,6 +160,9 @@ bool ReportPageModel::Refresh(ReportView& view) {
   ReportView next;
   next.path = path;
   next.fileSize = size;
+  next.inode = static_cast<uint64_t>(st.st_ino);
+  next.modifiedNs = modifiedNs;
+  next.reloaded = true;
   next.beginningOnly = beginningOnly;
   if (LooksLikeHtml(text)) {
     next.form = ReportView::Form::kHtml;

@@ -58,6 +58,13 @@ struct ReportView {
   bool beginningOnly = false;  // too large: only its beginning is shown
   std::string html;         // kHtml: the document, or its beginning
   TabReportTable table;     // kTable: the lines, or the first ones
+  // False when the last Refresh found the file shown unchanged and left the
+  // view as it was (nothing to show anew); true when it read the file.
+  bool reloaded = false;
+  // What tells a file rewritten since from the one shown: each report write
+  // makes a new file (a new inode) and stamps its time.
+  uint64_t inode = 0;
+  int64_t modifiedNs = 0;
 
   // The note above a report shown in part ("This report is 24.3 MB, ...");
   // "" when the whole report is shown.
@@ -88,8 +95,9 @@ class ReportPageModel {
   const char* HelpTopic() const;
 
   // Looks the file up again (kind 2: writes it first) and reads it into
-  // `view`. False, after the message, when there is nothing new to show;
-  // `view` is then left as it was.
+  // `view`; when `view` already shows that file as it is now, it is not
+  // read again (view.reloaded false). False, after the message, when there
+  // is nothing to show; `view` is then left as it was.
   bool Refresh(ReportView& view);
 
   // Opens the report of `view` with the desktop's default application;

@@ -320,6 +320,11 @@ class CDB {
   // always streams.
   void SetStreaming(bool on) { streaming_ = on; }
   bool Streaming() const { return streaming_; }
+  // True when the driver reads every result whole into memory before the
+  // first row comes, whatever the options (MariaDB Connector/ODBC): a big
+  // scan then costs memory in proportion to the table, and readers page
+  // through it by key instead where they can. Known once connected.
+  virtual bool BuffersWholeResults() const { return false; }
 
   // How long (ms) a SQLite session waits for another connection's lock before
   // a statement or BeginTransaction gives up: 5000 by default, in effect from

@@ -10,6 +10,10 @@
 // rows streams in constant memory. The driver is recognised before connecting
 // (from the DRIVER or the DSN's Driver entry and odbcinst.ini) and, failing
 // that, after connecting from SQL_DRIVER_NAME, which then costs one reconnect.
+// MariaDB Connector/ODBC reads every result whole into memory whatever its
+// options (NO_CACHE, forward-only cursors, its streaming option): the
+// session says so (BuffersWholeResults, from SQL_DRIVER_NAME) and the run's
+// scans page through such tables by key.
 //
 // Errors inside a transaction: psqlODBC by default (rollback level 2) wraps
 // each statement in a savepoint of its own, except the first one after a
@@ -151,6 +155,7 @@ class OdbcDB final : public CDB {
   ~OdbcDB() override { DoDisconnect(); }
   int32_t DsType() const override { return DS_ODBC; }
   bool InTransaction() const override { return in_tx_; }
+  bool BuffersWholeResults() const override { return buffers_; }
 
  protected:
   DbStatus DoConnect(const CONN_INFO& info) override;
@@ -240,6 +245,8 @@ class OdbcDB final : public CDB {
   bool owner_is_catalog_ = false;
   // The server is MySQL or MariaDB (by the driver's DBMS name).
   bool mysql_server_ = false;
+  // The driver holds each result whole in memory (MariaDB Connector/ODBC).
+  bool buffers_ = false;
   bool in_tx_ = false;
   // The driver leaves errors to the session (psqlODBC at rollback level 0).
   bool own_errors_ = false;
@@ -329,8 +336,17 @@ DbStatus OdbcDB::DoConnect(const CONN_INFO& info) {
   }
   SQLCHAR buf[256] = {0};
   SQLSMALLINT len = 0;
-  if (!choice.psqlodbc && SQL_SUCCEEDED(SQLGetInfo(dbc_, SQL_DRIVER_NAME, buf, sizeof buf, &len)) &&
-      IsPsqlOdbcLibrary(reinterpret_cast<char*>(buf))) {
+  buffers_ = false;
+  const bool named = SQL_SUCCEEDED(SQLGetInfo(dbc_, SQL_DRIVER_NAME, buf, sizeof buf, &len));
+  if (named) {
+    // MariaDB Connector/ODBC (libmaodbc) reads every result into memory:
+    // NO_CACHE, a forward-only cursor and its streaming option all leave
+    // it so.
+    const std::string driver = reinterpret_cast<char*>(buf);
+    const size_t slash = driver.rfind('/');
+    buffers_ = ContainsNoCase(slash == std::string::npos ? driver : driver.substr(slash + 1), "maodbc");
+  }
+  if (!choice.psqlodbc && named && IsPsqlOdbcLibrary(reinterpret_cast<char*>(buf))) {
     // psqlODBC reached some way the driver lists did not show: connect again
     // with its options.
     FreeHandles();

@@ -7,8 +7,13 @@
 // order (all rules on one table share one scan, filtered by the `where` of
 // the first of them). PrepareTable learns a table's primary key, counts its
 // rows and opens "select *" on statement 0 of the main session; the caller
-// fetches with CDB::Fetch(0), calls ReadRow after each row and closes the
-// scan with CDB::CloseCursor(0). A row filter is one expression: one that
+// fetches with FetchRow, calls ReadRow after each row and closes the
+// scan with CDB::CloseCursor(0). Where the session's driver holds every
+// result whole in memory (CDB::BuffersWholeResults) and the table has a
+// one-column primary key of text, integer, exact number or date type, the
+// scan reads key pages instead, in constant memory: "... order by K limit
+// N", then "... where K > ? order by K limit N" with the last key read,
+// until a page comes back short. A row filter is one expression: one that
 // holds a statement separator (outside literals and comments, as the
 // session's dialect reads it) is refused, its rules do not run, and the
 // refusal is logged per rule and shown once (RefuseFilter). The row is held as texts with NULL flags in
@@ -50,6 +55,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -252,12 +258,25 @@ class Runner {
   // the table's own order asked for where that is what "select *" uses),
   // else "select *". Where the database gives no plan, "select *".
   std::string ScanSelect(int32_t index, const std::string& filter);
+  // The first key page's statement of table `index` when its scan reads key
+  // pages (see the top of this file), with the next pages' statement in
+  // `pageNextSql_`; "" for a plain scan.
+  std::string PagedScan(int32_t index);
 
   // Reads the current row into `rowValues` / `rowNull`, each value's storage
   // class into `rowClasses` and a real's exact value into `rowReals` (and,
   // when `verification` is 0, copies the values into `newValues` /
   // `newNull`).
   void ReadRow(int32_t verification);
+  // The next row of the current table's scan on statement 0 (the next key
+  // page is read when one ends); false at the end or on an error (with
+  // LastError of the main session). The caller must have read the previous
+  // row with ReadRow: its key starts the next page.
+  bool FetchRow();
+  // Rows per key page of a paged scan; 0 reads every table in one scan.
+  int32_t scanPageRows = 10000;
+  // True while the current table is read by key pages.
+  bool ScanPaged() const { return paging_; }
 
   // The positions in `columns` of the key columns of the rule's report
   // records, in result order: the columns its `Key` list names, or the
@@ -621,6 +640,14 @@ class Runner {
   CDB* LookupSessionFor(const Rule& rule);
   // Runs a built lookup query on statement 0 of `db`.
   DbStatus RunLookup(CDB& db, const LookupQuery::Built& q);
+  // Inside a transaction a failed statement can spoil it for every later
+  // one (PostgreSQL refuses them until the transaction ends, unless its
+  // driver rolls the statement back itself): a lookup query then runs under
+  // a savepoint. BeginLookup sets it (true when it did); EndLookup, after the
+  // query's result is closed, rolls back to it when the query failed and
+  // releases it, keeping the failure's LastError.
+  static bool BeginLookup(CDB& db);
+  static void EndLookup(CDB& db, bool guarded, bool failed);
   // Logs "Lookup query failed: SQL[: error]" once per rule and run. With
   // `built` and LogLevel 1 the SQL shows its bound values (LoggedSql).
   void LogLookupFailure(const Rule& rule, const std::string& sql, const LookupQuery::Built* built,
@@ -643,6 +670,14 @@ class Runner {
   std::unique_ptr<Expression> evaluator_;
   std::unique_ptr<EvaluatorRow> evaluatorRow_;
   CDB* main_ = nullptr;  // the main session of the current table
+  // The key pages of the current scan (see FetchRow): on, the statement
+  // of the next page, the key's result column, the rows of this page and
+  // the bound last key.
+  bool paging_ = false;
+  std::string pageNextSql_;
+  int32_t pageKeyColumn_ = -1;
+  int32_t pageRows_ = 0;
+  std::vector<std::optional<std::string>> pageKey_;
 
   // The rule being decided through CheckPlanned (its memo), and the memo of
   // rules decided directly.

@@ -68,7 +68,7 @@ int32_t Runner::RunCleaning(ExecutionPage* run_page, int32_t run_one, int32_t fo
     CDB& db = *main_;
     int32_t row = 0;
     bool terminated = false;
-    while (!terminated && !Stopped() && CDB::isOK(db.Fetch(0))) {
+    while (!terminated && !Stopped() && FetchRow()) {
       ++row;
       ++rowsRead;
       ReadRow(0);

@@ -107,6 +107,22 @@ CDB* Runner::LookupSessionFor(const Rule& rule) {
   return privateSessions_.back().db.get();
 }
 
+namespace {
+constexpr char kLookupSavepoint[] = "veldra_lookup";
+}  // namespace
+
+bool Runner::BeginLookup(CDB& db) {
+  return db.InTransaction() && CDB::isOK(db.Savepoint(kLookupSavepoint));
+}
+
+void Runner::EndLookup(CDB& db, bool guarded, bool failed) {
+  if (!guarded) return;
+  const std::string error = db.LastError;
+  if (failed) db.RollbackToSavepoint(kLookupSavepoint);
+  db.ReleaseSavepoint(kLookupSavepoint);
+  db.LastError = error;
+}
+
 DbStatus Runner::RunLookup(CDB& db, const LookupQuery::Built& q) {
   if (q.params.empty()) return db.ExecuteDirect(q.sql, 0);
   return db.ExecuteParams(q.sql, q.params, 0);
@@ -157,7 +173,9 @@ int32_t Runner::CompareWithQuery(std::string_view value, const Rule& rule, int32
       return 0;
     }
     bool got = false;
-    if (CDB::isOK(RunLookup(*db, built_))) {
+    const bool guarded = BeginLookup(*db);
+    const bool ran = CDB::isOK(RunLookup(*db, built_));
+    if (ran) {
       if (CDB::isOK(db->Fetch(0))) {
         int32_t length = 0;
         db->GetData(1, lookupText_, length, 0, 0);
@@ -169,6 +187,7 @@ int32_t Runner::CompareWithQuery(std::string_view value, const Rule& rule, int32
       LogLookupFailure(rule, built_.sql, &built_, db);
     }
     db->CloseCursor(0);
+    EndLookup(*db, guarded, !ran);
     if (!got) return 0;
     if (built_.references == 0 && built_.params.empty() && built_.sql == rule.value) {
       lastLookupValid = true;
@@ -202,7 +221,9 @@ int32_t Runner::InQuerySet(std::string_view value, const Rule& rule) {
     lastSetQuery = rule.value;
     lastSetConn = ConnectionKey(rule);
     if (CDB* db = LookupSessionFor(rule)) {
-      if (CDB::isOK(db->ExecuteDirect(rule.value, 0))) {
+      const bool guarded = BeginLookup(*db);
+      const bool ran = CDB::isOK(db->ExecuteDirect(rule.value, 0));
+      if (ran) {
         std::string text;
         while (CDB::isOK(db->Fetch(0))) {
           int32_t length = 0;
@@ -214,6 +235,7 @@ int32_t Runner::InQuerySet(std::string_view value, const Rule& rule) {
         LogLookupFailure(rule, rule.value, nullptr, db);
       }
       db->CloseCursor(0);
+      EndLookup(*db, guarded, !ran);
     } else if (rule.CustomConn != 1) {
       RecordCurrentFailure(RuleFailureCause::kLookup, "the lookup session is not connected");
     }

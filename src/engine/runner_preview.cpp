@@ -40,7 +40,7 @@ void Runner::Preview(int32_t kind, int32_t row_limit, RulePreview& out) {
     if (kind == 1) OrderPlanByColumn();
     int32_t row = 0;
     bool terminated = false;
-    while (!terminated && rowsRead < row_limit && !Stopped() && CDB::isOK(db.Fetch(0))) {
+    while (!terminated && rowsRead < row_limit && !Stopped() && FetchRow()) {
       ++row;
       // The report (never written) keeps the first rows reported.
       const bool reporting = report.RecordCount() < RulePreview::kShownRows;

@@ -99,6 +99,9 @@ int32_t Runner::PrepareTable(int32_t index) {
   plan.clear();
   hasPrimaryKey = 1;
   rowsRead = checks = hits = 0;
+  paging_ = false;
+  pageRows_ = 0;
+  pageKeyColumn_ = -1;
   main_ = ScanSession();
   if (index < 0 || static_cast<size_t>(index) >= tables.size() || !main_) {
     hasPrimaryKey = 0;
@@ -162,7 +165,10 @@ int32_t Runner::PrepareTable(int32_t index) {
   if (show)
     page->SetText(progressItem, 1,
                   Format("Table '%s', selecting rows...", tableFullName.c_str()));
-  if (!CDB::isOK(db.ExecuteOne(ScanSelect(index, filter), 0))) {
+  const std::string first_page = PagedScan(index);
+  paging_ = !first_page.empty();
+  if (!CDB::isOK(db.ExecuteOne(paging_ ? first_page : ScanSelect(index, filter), 0))) {
+    paging_ = false;
     ReadFailed(index, filter);
     return 0;
   }
@@ -182,6 +188,12 @@ int32_t Runner::PrepareTable(int32_t index) {
         pkColumns.push_back(static_cast<uint16_t>(c));
         break;
       }
+  }
+  if (paging_) {
+    for (int32_t c = 0; c < columnCount; ++c)
+      if (columns[c].Name() == primaryKeys[0].Name()) pageKeyColumn_ = c;
+    // (The key is always among the columns a scan reads.)
+    if (pageKeyColumn_ < 0) paging_ = false;
   }
   rowValues.assign(columnCount, std::string());
   rowNull.assign(columnCount, 0);
@@ -225,6 +237,55 @@ int32_t Runner::PrepareTable(int32_t index) {
                   Format("Table '%s', %d rows", tableFullName.c_str(), rowCount));
   PumpMessage();
   return 1;
+}
+
+std::string Runner::PagedScan(int32_t index) {
+  CDB& db = *main_;
+  if (!db.BuffersWholeResults() || primaryKeys.size() != 1 || scanPageRows < 1 || db.QuoteChar().empty())
+    return "";
+  // The key's type: its text must order and compare on the server as the
+  // values do (no binary data, whose text is hex; no approximate numbers,
+  // whose text may round).
+  const std::string key = db.QuotedStr(primaryKeys[0].Name(), 0);
+  FLD_DESC desc;
+  const bool described = CDB::isOK(db.ExecuteOne("select " + key + " from " + tableFullName + " where 1=0", 0)) &&
+                         CDB::isOK(db.DescribeColumn(0, desc, 0));
+  db.CloseCursor(0);
+  if (!described) return "";
+  const TypeClass cls = TypeClassOf(desc.sqlType);
+  const bool exact_number = desc.sqlType == 2 || desc.sqlType == 3;
+  if (cls != TypeClass::kText && cls != TypeClass::kInteger && cls != TypeClass::kDate && !exact_number) return "";
+
+  const std::string list = ScanColumns(index);
+  const std::string& where = static_cast<size_t>(index) < tableWheres.size() ? tableWheres[index] : std::string();
+  // The filter stays one expression of its own; a line feed ends a line
+  // comment at its end.
+  const std::string filter = where.empty() ? std::string() : "(" + where + "\n)";
+  const std::string base = "select " + list + " from " + tableFullName;
+  const std::string order = " order by " + key + " limit " + std::to_string(scanPageRows);
+  pageNextSql_ = base + " where " + (filter.empty() ? "" : filter + " and ") + key + " > ?" + order;
+  return base + (filter.empty() ? "" : " where " + filter) + order;
+}
+
+bool Runner::FetchRow() {
+  if (!main_) return false;
+  CDB& db = *main_;
+  DbStatus status = db.Fetch(0);
+  if (status == DbStatus::kOk) {
+    ++pageRows_;
+    return true;
+  }
+  // A short page is the last one; a fetch that failed ends the scan.
+  if (!paging_ || status != DbStatus::kNoData || pageRows_ < scanPageRows ||
+      static_cast<size_t>(pageKeyColumn_) >= rowValues.size())
+    return false;
+  pageKey_.assign(1, rowValues[static_cast<size_t>(pageKeyColumn_)]);
+  pageRows_ = 0;
+  db.CloseCursor(0);
+  if (!CDB::isOK(db.ExecuteParams(pageNextSql_, pageKey_, 0))) return false;
+  if (db.Fetch(0) != DbStatus::kOk) return false;
+  ++pageRows_;
+  return true;
 }
 
 std::string Runner::ScanSelect(int32_t index, const std::string& filter) {

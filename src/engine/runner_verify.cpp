@@ -140,7 +140,7 @@ int32_t Runner::RunVerification(ExecutionPage* run_page, int32_t run_one, int32_
     CDB& db = *main_;
     const std::string& table = tables[i];
     int32_t row = 0;
-    while (!Stopped() && CDB::isOK(db.Fetch(0))) {
+    while (!Stopped() && FetchRow()) {
       ++row;
       ReadRow(1);
       for (PlannedRule& entry : plan) {

@@ -1,5 +1,6 @@
 #include "gui/report_page.h"
 
+#include <QApplication>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -72,12 +73,8 @@ QString ReportPage::HelpTopic() const { return QString::fromLatin1(model_.HelpTo
 
 void ReportPage::Activate() {
   SetCaption(QString::fromLatin1(model_.Title()));
-  // The table model lets the old table go before it is replaced.
-  tableModel_->SetTable(nullptr);
-  if (model_.Refresh(view_))
-    Show();
-  else if (view_.form == ReportView::Form::kTable)
-    tableModel_->SetTable(&view_.table);
+  // The view is replaced, and shown anew, only when the file is new.
+  if (model_.Refresh(view_) && view_.reloaded) Show();
 }
 
 void ReportPage::Show() {
@@ -86,17 +83,21 @@ void ReportPage::Show() {
   const std::string notice = view_.Notice();
   notice_->setVisible(!notice.empty());
   noticeText_->setText(Q(notice));
+  tableModel_->SetTable(view_.form == ReportView::Form::kTable ? &view_.table : nullptr);
   switch (view_.form) {
     case ReportView::Form::kTable:
-      tableModel_->SetTable(&view_.table);
       table_->resizeColumnsToContents();
       views_->setCurrentWidget(table_);
       break;
-    case ReportView::Form::kHtml:
+    case ReportView::Form::kHtml: {
+      // A report of some megabytes takes a few seconds to lay out.
+      QApplication::setOverrideCursor(Qt::WaitCursor);
       browser_->ShowHtml(QString::fromUtf8(view_.html.data(),
                                            static_cast<qsizetype>(view_.html.size())));
+      QApplication::restoreOverrideCursor();
       views_->setCurrentWidget(browser_);
       break;
+    }
     case ReportView::Form::kNothing:
       views_->setCurrentWidget(browser_);
       break;

@@ -2,7 +2,8 @@
 // ReportPage: one of the window's three report pages (kinds in
 // app/report_page.h: 0 the last verification report, 1 the last cleaning
 // report, 2 the project report). Each time it is shown it looks its file up
-// again through its ReportPageModel and shows it below its title: an HTML
+// again through its ReportPageModel (a file unchanged since is not laid out
+// again) and shows it below its title: an HTML
 // report in a ReportBrowser (links inside the report work, no other link is
 // followed), a tab-separated one as a table. A report too large to show
 // whole shows its beginning, with a note and a button that opens the whole

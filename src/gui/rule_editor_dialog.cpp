@@ -232,9 +232,13 @@ void RuleEditorDialog::Build() {
     line(Label(L.check, check_, this), {check_});
     line(operationLabel_, {operation_, not_, ignoreCase_});
   } else {
-    // Check type and not; then operation and ignore case.
+    // Check type and not; then operation and ignore case, Tab going the
+    // same way.
     line(Label(L.check, check_, this), {check_, not_});
     line(operationLabel_, {operation_, ignoreCase_});
+    setTabOrder(check_, not_);
+    setTabOrder(not_, operation_);
+    setTabOrder(operation_, ignoreCase_);
   }
 
   value_ = new QPlainTextEdit(this);

@@ -210,6 +210,30 @@ TEST(ReportPageTest, AReportAbove20MegabytesShowsItsBeginningAndOpensWhole) {
   EXPECT_TRUE(f.ui.messages.empty());
 }
 
+// A look at an unchanged report does not read it again; a report written
+// since (a new file under the same name) is read.
+TEST(ReportPageTest, AnUnchangedReportIsNotReadAgain) {
+  Fixture f;
+  const std::string report = f.dir.File("verification.html");
+  ASSERT_TRUE(WriteFile(report, "<html><body>FIRST RUN</body></html>"));
+  f.model.properties.SetLastVerifyReport(report);
+  ReportPageModel page(f.model, 0);
+  ReportView view;
+  ASSERT_TRUE(page.Refresh(view));
+  EXPECT_TRUE(view.reloaded);
+  ASSERT_TRUE(page.Refresh(view));
+  EXPECT_FALSE(view.reloaded);
+  EXPECT_EQ(view.html, "<html><body>FIRST RUN</body></html>");
+  // The next run's report, as the writer makes it: a new file renamed over
+  // the old one, here of the same size.
+  ASSERT_TRUE(WriteFile(report + ".new", "<html><body>NEXT RUN!</body></html>"));
+  fs::rename(report + ".new", report);
+  ASSERT_TRUE(page.Refresh(view));
+  EXPECT_TRUE(view.reloaded);
+  EXPECT_EQ(view.html, "<html><body>NEXT RUN!</body></html>");
+  EXPECT_TRUE(f.ui.messages.empty());
+}
+
 TEST(ReportPageTest, AFileThatCannotBeReadOrOpenedIsSaid) {
   Fixture f;
   fs::create_directories(f.dir.File("a folder.html"));

@@ -99,6 +99,8 @@ TEST(DbOdbcMariaDbTest, DialectQuotesAndLiteralsAsTheDriverAndServerReportThem) 
   // double-quoted text is a string, not a name.
   EXPECT_TRUE(db->Dialect().backslashEscapes);
   EXPECT_FALSE(db->Dialect().ansiQuotes);
+  // The driver reads every result whole: scans page by key.
+  EXPECT_TRUE(db->BuffersWholeResults());
   ASSERT_TRUE(target.Setup("create table q (id integer primary key, v varchar(20));"
                            "insert into q values (1, 'a');"));
   EXPECT_EQ(Column(*db, "select \"id\" from q"), std::vector<std::string>{"id"});

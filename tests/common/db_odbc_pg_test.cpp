@@ -232,6 +232,7 @@ TEST(DbOdbcPgTest, ConnectsThroughDriverAndDsnWithoutShowingPasswords) {
     auto db = CDB::newDB(DS_ODBC);
     ASSERT_EQ(db->Connect(OdbcInfo(c)), kOk) << db->LastError;
     EXPECT_EQ(db->QuoteChar(), "\"");
+    EXPECT_FALSE(db->BuffersWholeResults());  // its scans stream through a cursor
     EXPECT_EQ(db->ConInfo(1, 1).find(password), std::string::npos);
     EXPECT_EQ(db->ConInfo(1, 1).rfind("ODBC: ", 0), 0u) << db->ConInfo(1, 1);
     // The connection description keeps what the user gave, not the options

@@ -150,7 +150,9 @@ TEST_P(EngineServerTest, RuleWithItsOwnConnectionReachesTheServerFromSqlite) {
   set.not_ = 1;
   EXPECT_EQ(Run({set, by_id}, "local"), (std::vector<std::string>{"1,2,3", ""}));
   EXPECT_EQ(log.Count("Lookup connection failed"), 1u);
-  if (!libpq) EXPECT_EQ(log.Text().find(conn.substr(conn.find("PWD="))), std::string::npos);
+  if (!libpq) {
+    EXPECT_EQ(log.Text().find(conn.substr(conn.find("PWD="))), std::string::npos);
+  }
 }
 
 TEST_P(EngineServerTest, BadLookupQueriesLeaveTheSessionUsable) {

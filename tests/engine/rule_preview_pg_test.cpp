@@ -147,6 +147,74 @@ TEST_P(RulePreviewPgTest, SqlOfTheRuleCannotWrite) {
   Make("drop table preview_pg_rows, preview_pg_calls; drop function preview_pg_bump();");
 }
 
+
+// A lookup query that fails on some rows (a division by zero for a zero
+// quantity): the rows after a failed lookup are decided by their own
+// lookups, exactly as a one-rule run decides them, and the failure is said
+// in the preview's errors, naming the server's reason.
+TEST_P(RulePreviewPgTest, AFailedLookupDoesNotSpoilTheRowsAfterIt) {
+  Make(R"(
+    drop table if exists preview_pg_lookup;
+    create table preview_pg_lookup (id integer primary key, qty integer, expected integer);
+    insert into preview_pg_lookup values
+      (1, 2, 6), (2, 0, 1), (3, 3, 4), (4, 4, 3), (5, 0, 1), (6, 6, 2), (7, 12, 99);
+  )");
+  RunBench bench(Kind(), Conn());
+  RunnerHost host;
+  host.mainSession = [&] { return bench.main.get(); };
+  host.lookupSession = [&] { return bench.lookup.get(); };
+  host.settings = &bench.settings;
+  host.libraryPath = enginetest::LibraryFile();
+
+  Rule verify = MakeRule("preview_pg_lookup", "expected", kCheckCompareQuery,
+                         "select 12 / @'qty' from preview_pg_lookup where id = @'id'");
+  Rule clean = CleanRule("preview_pg_lookup", "expected", kCheckCompareQuery,
+                         "select 12 / @'qty' from preview_pg_lookup where id = @'id'",
+                         kActReplaceValue, "0");
+  clean.not_ = 1;
+  // Also with the lookup session inside a transaction (as the read-only
+  // fallback holds it), where the server refuses every statement after a
+  // failed one until the transaction ends (the sessions leave that to the
+  // caller: psqlODBC runs without its own rollback, see common/db_odbc.cpp).
+  std::unique_ptr<CDB> plain = enginetest::Connect(Kind(), Conn());
+  for (const bool transaction : {false, true})
+  for (const Rule& rule : {verify, clean}) {
+    SCOPED_TRACE(rule.Describe() + (transaction ? " (in a transaction)" : ""));
+    host.lookupSession = [&] { return transaction ? plain.get() : bench.lookup.get(); };
+    if (transaction) {
+      ASSERT_TRUE(CDB::isOK(plain->BeginTransaction())) << plain->LastError;
+    }
+    const RulePreview p = PreviewRule(rule, host);
+    if (transaction) {
+      EXPECT_TRUE(plain->InTransaction());
+      // The preview leaves the transaction as usable as it found it.
+      EXPECT_TRUE(CDB::isOK(plain->Execute("select 1"))) << plain->LastError;
+      plain->CloseCursor(0);
+      EXPECT_TRUE(CDB::isOK(plain->Rollback())) << plain->LastError;
+    }
+    ASSERT_TRUE(p.tableRead) << (p.errors.empty() ? "" : p.errors[0]);
+    EXPECT_EQ(p.rowsRead, 7);
+    EXPECT_EQ(p.rowsChecked, 7);
+    // Rows 2 and 5 (the failed lookups: the check is false there) and row 7;
+    // rows 3, 4 and 6 after a failure are right.
+    std::vector<std::string> keys;
+    for (const ReportRecord& r : p.rows) keys.push_back(r.keyValues);
+    EXPECT_EQ(keys, (std::vector<std::string>{"2", "5", "7"}));
+    ASSERT_EQ(p.errors.size(), 1u);
+    EXPECT_NE(p.errors[0].find("division by zero"), std::string::npos) << p.errors[0];
+
+    // The same as a run of the rule.
+    bench.SetRules({rule});
+    if (rule.isVeldra == 1)
+      bench.Clean(bench.dir.File("run.txt"));
+    else
+      bench.Verify(bench.dir.File("run.txt"));
+    const RunOutcome& o = bench.runner->outcome;
+    ASSERT_EQ(o.ruleResults.size(), 1u);
+    EXPECT_EQ(p.rowsReported, o.ruleResults[0].wrongRows);
+  }
+  Make("drop table preview_pg_lookup;");
+}
 INSTANTIATE_TEST_SUITE_P(Kinds, RulePreviewPgTest, ::testing::ValuesIn(testpg::SessionKinds()), testpg::KindLabel);
 
 }  // namespace

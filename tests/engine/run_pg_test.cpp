@@ -10,7 +10,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,7 @@
 #include "engine_fixture.h"
 #include "run_fixture.h"
 #include "server_fixture.h"
+#include "support/mariadb.h"
 #include "support/pg.h"
 
 namespace {
@@ -485,5 +488,141 @@ TEST_P(RunServerTest, NullsUndecidedRowsAndTerminate) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, RunPgTest, ::testing::ValuesIn(testpg::SessionKinds()), testpg::KindLabel);
+
+// MariaDB's driver holds a whole result in memory, so a table with a
+// one-column key is read by key pages. The pages give the rows, the report
+// and the statements of one plain scan; keys that try to break out of a
+// literal start a page like any other; a row filter stays one expression.
+TEST(RunMariaDbTest, KeyPagesGiveThePlainScansRowsAndReport) {
+  const std::string conn = testmy::ConnectionString();
+  ASSERT_EQ(testmy::Sql("drop table if exists run_pages, run_pages_text;"
+                        "create table run_pages (id integer primary key, qty integer, note text);"
+                        "create table run_pages_text (k varchar(40) primary key, qty integer);"),
+            0);
+  {
+    std::unique_ptr<CDB> db = enginetest::Connect(1, conn);
+    for (int i = 1; i <= 25; ++i)
+      ASSERT_TRUE(CDB::isOK(db->ExecuteParams("insert into run_pages values (?, ?, ?)",
+                                              {std::to_string(i * 3), std::to_string(i % 6),
+                                               i % 5 == 0 ? std::optional<std::string>() : std::to_string(i)},
+                                              0)))
+          << db->LastError;
+    int i = 0;
+    for (const char* k : {"a", "a\\", "a\\' or 1=1 -- ", "b'", "b\\'", "c\"", "d", "e%", "f_", "g\\\\", "h"})
+      ASSERT_TRUE(CDB::isOK(db->ExecuteParams("insert into run_pages_text values (?, ?)", {k, std::to_string(++i % 4)}, 0)))
+          << db->LastError;
+  }
+  Rule qty = MakeRule("run_pages", "qty", kCheckInRange);
+  qty.from = "1";
+  qty.to = "4";
+  Rule note = MakeRule("run_pages", "note", kCheckIsNull);
+  note.not_ = 1;
+  Rule filtered = MakeRule("run_pages", "qty", kCheckCompareValue, "0", kOpEqual);
+  filtered.where = "note is null or id > 60 -- a comment at the end";
+  Rule text_key = MakeRule("run_pages_text", "qty", kCheckInRange);
+  text_key.from = "1";
+  text_key.to = "2";
+
+  struct Scan {
+    std::vector<std::string> report;
+    std::vector<std::string> selects;
+    std::vector<std::string> statements;
+    int32_t rows = 0;
+  };
+  auto scan = [&](int32_t page_rows, bool clean) {
+    RunBench bench(1, conn);
+    bench.console = clean ? 0 : 1;  // a cleaning run in the window shows the review
+    Scan out;
+    DbFaultPlan watch;
+    watch.refuse = [&out](const std::string& sql) {
+      if (sql.rfind("select", 0) == 0 && sql.find("where 1=0") == std::string::npos &&
+          sql.rfind("select count(*)", 0) != 0)
+        out.selects.push_back(sql);
+      return false;
+    };
+    bench.main->InjectFaults(watch);
+    bench.runner->scanPageRows = page_rows;
+    const std::string report = bench.dir.File("pages.txt");
+    if (clean) {
+      bench.SetRules({CleanRule("run_pages_text", "qty", kCheckCompareValue, "3", kActSetNull)});
+      // Review only: nothing is executed.
+      bench.reviewer.script = [](StatementReview&) { return ReviewChoice::kCancel; };
+      bench.Clean(report);
+      out.statements = runtest::Texts(bench.runner->statements);
+    } else {
+      bench.SetRules({qty, note, filtered, text_key});
+      bench.Verify(report);
+      out.report = RunBench::ReportLines(report);
+    }
+    out.rows = bench.runner->outcome.rowsRead;
+    return out;
+  };
+  const Scan plain = scan(0, false);
+  const Scan paged = scan(4, false);
+  EXPECT_EQ(paged.report, plain.report);
+  EXPECT_GT(plain.report.size(), 20u);
+  EXPECT_EQ(paged.rows, plain.rows);
+  // Plain: one select per scan. Paged: 25 rows in pages of 4 (the last
+  // short), 9 filtered rows in 3, 11 text keys in 3.
+  EXPECT_EQ(plain.selects.size(), 3u);
+  ASSERT_EQ(paged.selects.size(), 7u + 3u + 3u);
+  EXPECT_NE(paged.selects[0].find("order by `id` limit 4"), std::string::npos) << paged.selects[0];
+  EXPECT_NE(paged.selects[1].find("where `id` > ? order by `id` limit 4"), std::string::npos) << paged.selects[1];
+  EXPECT_NE(paged.selects[8].find("(note is null or id > 60 -- a comment at the end\n) and `id` > ?"),
+            std::string::npos)
+      << paged.selects[8];
+
+  // Cleaning: the same statements, bound to the same keys.
+  const Scan plain_clean = scan(0, true);
+  const Scan paged_clean = scan(2, true);
+  EXPECT_EQ(paged_clean.statements, plain_clean.statements);
+  EXPECT_EQ(plain_clean.statements.size(), 3u);
+  EXPECT_EQ(paged_clean.selects.size(), 6u) << ::testing::PrintToString(paged_clean.selects);
+}
+
+long ResidentKb() {
+  std::ifstream statm("/proc/self/statm");
+  long pages = 0, resident = 0;
+  statm >> pages >> resident;
+  return resident * (::sysconf(_SC_PAGESIZE) / 1024);
+}
+
+// The point of the key pages: a verification of a big table on MariaDB
+// grows the program by the pages, not by the table (the driver would hold
+// the whole result of one scan).
+TEST(RunMariaDbTest, ABigScanByKeyPagesRunsInConstantMemory) {
+  static constexpr int kRows = 150000;  // about 30 MB of text if held at once
+  ASSERT_EQ(testmy::Sql("drop table if exists run_pages_big;"
+                        "create table run_pages_big (id integer primary key, v varchar(250));"
+                        "insert into run_pages_big select seq, repeat('x', 200) from seq_1_to_" +
+                        std::to_string(kRows) + ";"),
+            0);
+  auto growth = [](int32_t page_rows) {
+    RunBench bench(1, testmy::ConnectionString());
+    bench.console = 1;
+    long before = 0, most = 0;
+    int64_t read = 0;
+    bench.Rebuild([&](const TableProgress& p) {
+      most = std::max(most, ResidentKb() - before);
+      read = p.rowsRead;
+    });
+    bench.runner->scanPageRows = page_rows;
+    bench.SetRules({MakeRule("run_pages_big", "v", kCheckIsNull)});
+    before = ResidentKb();
+    bench.Verify();
+    EXPECT_EQ(read, kRows);
+    return most;
+  };
+  const long paged = growth(10000);
+#if defined(__SANITIZE_ADDRESS__)
+  // AddressSanitizer keeps freed memory in quarantine, so resident size says
+  // nothing here; the scan itself must still work.
+  (void)paged;
+#else
+  const long whole = growth(0);
+  EXPECT_LT(paged, 12 * 1024) << "kB grown while reading key pages";
+  EXPECT_GT(whole, 25 * 1024) << "kB grown while the driver held the whole result";
+#endif
+}
 
 }  // namespace

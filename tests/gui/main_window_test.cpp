@@ -428,17 +428,32 @@ TEST(MainWindowTest, RuleCommandsGoToARuleListPageOnly) {
   EXPECT_EQ(answer.seen, QStringList({"Rule: No selected rule", "Rule: No selected rule"}));
 }
 
+// The project's limit of records per rule in an HTML report, written into
+// its section General.
+void LimitRecordsPerRule(const std::string& project, int rows) {
+  std::string text = ReadFile(project);
+  const size_t at = text.find("[General]\n");
+  ASSERT_NE(at, std::string::npos);
+  text.insert(at + 10, "MaxReportRows=" + std::to_string(rows) + "\n");
+  ASSERT_TRUE(WriteFile(project, text));
+}
+
 // The window's verification run (Ctrl+F) writes the report the console run
-// writes for the same project.
+// writes for the same project, the project's limit of records per rule
+// included.
 TEST(MainWindowTest, CtrlFWritesTheConsoleRunsReport) {
   TempDir console;
   const std::string consoleProject = MakeDemoProject(console, "verify-demo.vdp");
+  LimitRecordsPerRule(consoleProject, 7);
   ASSERT_EQ(Program(console, "", {"-c", "-v", consoleProject}), 0) << ReadFile(console.File("stderr.txt"));
   const std::string consoleReport = ReadFile(console.File("out/verification-report.html"));
   ASSERT_FALSE(consoleReport.empty());
+  EXPECT_NE(consoleReport.find("not listed: the report lists the first 7 of each rule"),
+            std::string::npos);
 
   WindowFixture f;
   const std::string project = MakeDemoProject(f.dir, "verify-demo.vdp");
+  LimitRecordsPerRule(project, 7);
   ASSERT_TRUE(f.Make(WithProject(project)));
   EXPECT_TRUE(f.model->Connected());
   EXPECT_EQ(f.window->findChild<QLabel*>("statusText")->text().toStdString(),

@@ -196,9 +196,18 @@ TEST(RuleEditorDialogTest, CleaningEditorActionAndParameters) {
   Rule rule = Customers(1);
   rule.Action = kActReplaceValue;
   rule.ActParams = "00000";
-  bool paramsShown = false, paramsHiddenAfter = false, hasConnection = true;
+  bool paramsShown = false, paramsHiddenAfter = false, hasConnection = true, tabOrder = false;
   ASSERT_TRUE(f.Edit(1, rule, [&](RuleEditorDialog* d) {
     hasConnection = d->findChild<QComboBox*>("connection") != nullptr;
+    // Tab follows the lines: check type, not, operation, ignore case.
+    const auto next = [](QWidget* w) {
+      do w = w->nextInFocusChain();
+      while ((w->focusPolicy() & Qt::TabFocus) == 0);
+      return w;
+    };
+    tabOrder = next(Child<QComboBox>(d, "checkType")) == Child<QCheckBox>(d, "not") &&
+               next(Child<QCheckBox>(d, "not")) == Child<QComboBox>(d, "operation") &&
+               next(Child<QComboBox>(d, "operation")) == Child<QCheckBox>(d, "ignoreCase");
     paramsShown = !Child<QPlainTextEdit>(d, "actParams")->isHidden();
     Child<QComboBox>(d, "action")->setCurrentIndex(kActSetNull);
     paramsHiddenAfter = Child<QPlainTextEdit>(d, "actParams")->isHidden();
@@ -206,6 +215,7 @@ TEST(RuleEditorDialogTest, CleaningEditorActionAndParameters) {
     Click(d, "save");
   }));
   EXPECT_FALSE(hasConnection);
+  EXPECT_TRUE(tabOrder);
   EXPECT_TRUE(paramsShown);
   EXPECT_TRUE(paramsHiddenAfter);
   EXPECT_EQ(rule.Action, kActSetNull);

@@ -467,3 +467,85 @@ TEST(ExecutionReportTest, RecordsOfOneScanAreGroupedByTheirKeyColumns) {
   EXPECT_LT(html.find("<td>2</td>"), code) << "row 2 of the id group comes before the code group";
 }
 
+
+// With the run's rules, each rule's records form one group, the groups in
+// the order of the rules (not of the scans that found them), each group's
+// records in the order added; records of no rule follow. The limit cuts
+// each group, never the tab-separated form.
+TEST(ExecutionReportTest, HtmlGroupsFollowTheRulesAndTheLimitCutsEach) {
+  TempDir dir;
+  std::vector<ReportRule> rules(3);
+  const char* tables[] = {"customers", "orders", "customers"};
+  for (int i = 0; i < 3; ++i) {
+    rules[i].number = i + 1;
+    rules[i].table = tables[i];
+    rules[i].column = "c" + std::to_string(i + 1);
+    rules[i].description = "rule text " + std::to_string(i + 1);
+    rules[i].rowsChecked = 4;
+    rules[i].wrongRows = 3;
+  }
+  rules[1].couldNotRun = true;
+  rules[1].failure = "the lookup query failed";
+  const auto fill = [&](ReportWriter& w) {
+    w.SetRules(rules);
+    // The scan of customers finds rules 1 and 3 row by row, then that of
+    // orders rule 2; one record belongs to no rule.
+    for (uint32_t row = 1; row <= 3; ++row) {
+      w.SetRecordRule(0);
+      w.AddRecord(row, "customers", "c1", "a" + std::to_string(row), "", "rule text 1", "", "k");
+      w.SetRecordRule(2);
+      w.AddRecord(row, "customers", "c3", "b" + std::to_string(row), "", "rule text 3", "", "k");
+    }
+    w.SetRecordRule(1);
+    for (uint32_t row = 1; row <= 3; ++row)
+      w.AddRecord(row, "orders", "c2", "o" + std::to_string(row), "", "rule text 2", "", "k");
+    w.SetRecordRule(UINT32_MAX);
+    w.AddRecord(9, "customers", "c9", "z", "", "no rule", "", "k");
+  };
+  struct Case {
+    int32_t limit;
+    std::vector<std::string> order;  // the values listed, top to bottom
+    size_t moreLines;
+  };
+  const std::vector<Case> cases = {
+      {0, {"a1", "a2", "a3", "o1", "o2", "o3", "b1", "b2", "b3", "z"}, 0},
+      {2, {"a1", "a2", "o1", "o2", "b1", "b2", "z"}, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.limit);
+    ReportWriter w;
+    w.Reset(FormatHtml);
+    w.SetRecordLimit(c.limit);
+    fill(w);
+    ASSERT_EQ(w.WriteExecutionReport(dir.File("r.html"), "", 0), ReportStatus::kWritten);
+    const std::string html = ReadFile(dir.File("r.html"));
+    size_t at = 0;
+    for (const std::string& value : c.order) {
+      const size_t next = html.find("<td>" + value + "</td>", at);
+      ASSERT_NE(next, std::string::npos) << value << " in order\n" << html;
+      at = next;
+    }
+    EXPECT_EQ(Count(html, "<td>a3</td>"), c.limit == 0 ? 1u : 0u);
+    EXPECT_EQ(Count(html, "<p class=\"more\">1 more record is not listed"), c.moreLines);
+    // Every group of a rule has its anchor; the rule that could not run
+    // links to the records it made before.
+    for (const char* anchor : {"id=\"rule-1\"", "id=\"rule-2\"", "id=\"rule-3\""})
+      EXPECT_EQ(Count(html, anchor), 1u) << anchor;
+    EXPECT_NE(html.find("<span class=\"norun\">could not run</span>: the lookup query failed "
+                        "(<a href=\"#rule-2\">records</a>)"),
+              std::string::npos);
+  }
+  // The tab-separated form keeps the order of the scans and every record.
+  ReportWriter w;
+  w.Reset(FormatText);
+  w.SetRecordLimit(1);
+  fill(w);
+  ASSERT_EQ(w.WriteExecutionReport(dir.File("r.txt"), "", 0), ReportStatus::kWritten);
+  EXPECT_EQ(ReadFile(dir.File("r.txt")),
+            "Row\tNo Primary Key\tWrong Value\tApplied Rule\r\n"
+            "1\tk\ta1\trule text 1\r\n1\tk\tb1\trule text 3\r\n2\tk\ta2\trule text 1\r\n"
+            "2\tk\tb2\trule text 3\r\n3\tk\ta3\trule text 1\r\n3\tk\tb3\trule text 3\r\n"
+            "Row\tNo Primary Key\tWrong Value\tApplied Rule\r\n"
+            "1\tk\to1\trule text 2\r\n2\tk\to2\trule text 2\r\n3\tk\to3\trule text 2\r\n"
+            "Row\tNo Primary Key\tWrong Value\tApplied Rule\r\n9\tk\tz\tno rule\r\n");
+}

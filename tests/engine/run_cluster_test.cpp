@@ -1,0 +1,105 @@
+// Runs against a three-node MariaDB Galera cluster (the "cluster" fixture,
+// scripts/cluster): verification and cleaning through node 1, after which
+// every node holds exactly the cleaned data.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "common/conn_string.h"
+#include "engine_fixture.h"
+#include "run_fixture.h"
+#include "support/test_env.h"
+
+namespace {
+
+using enginetest::MakeRule;
+using runtest::CleanRule;
+using runtest::RunBench;
+
+// The ODBC connection string of node `n` (1 to 3).
+std::string NodeConnection(int n) {
+  std::ifstream in(testenv::BinaryDir() + "/cluster/conn" + std::to_string(n));
+  std::string conn;
+  std::getline(in, conn);
+  if (conn.empty()) ADD_FAILURE() << "the cluster fixture is not running: run the tests through ctest";
+  return conn;
+}
+
+// The rows of `sql` on node `n`, columns joined with ':' (NULL as "-"), rows
+// with '|'. The read waits until the node has applied what the cluster
+// committed before it (wsrep_sync_wait=1).
+std::string RowsOnNode(int n, const std::string& sql) {
+  std::unique_ptr<CDB> db =
+      enginetest::Connect(1, connstr::Append(NodeConnection(n), "InitStmt", "set session wsrep_sync_wait=1"));
+  if (!CDB::isOK(db->Execute(sql, 0))) return "<error: " + db->LastError + ">";
+  int32_t columns = 0;
+  db->NumResultColumns(columns, 0);
+  std::string out, text;
+  for (bool first = true; CDB::isOK(db->Fetch(0)); first = false) {
+    if (!first) out += '|';
+    for (int32_t c = 1; c <= columns; ++c) {
+      int32_t length = 0;
+      db->GetData(c, text, length, 0, 0);
+      if (c > 1) out += ':';
+      out += length == -1 ? "-" : text;
+    }
+  }
+  return out;
+}
+
+// Runs `sql` on node `n` through a session; fails the test on an error.
+void ExecOnNode(int n, const std::string& sql) {
+  std::unique_ptr<CDB> db = enginetest::Connect(1, NodeConnection(n));
+  ASSERT_TRUE(CDB::isOK(db->Execute(sql, 0))) << sql << ": " << db->LastError;
+}
+
+TEST(RunClusterTest, CleaningThroughNodeOneReachesEveryNode) {
+  ExecOnNode(1, "drop table if exists clu_e2e");
+  ExecOnNode(1, "create table clu_e2e (id integer primary key, name text, email varchar(60), qty integer,"
+                " note text)");
+  ExecOnNode(1, "insert into clu_e2e values (1, '  Ann', 'ann@example.com', 3, 'ok'),"
+                " (2, 'Bob', 'not-an-email', 12, null), (3, 'O''Brien', null, 5, 'drop me'),"
+                " (4, 'a\\\\b', 'x@y.org', -1, 'ok')");
+  const std::string before = "1:  Ann:ann@example.com:3:ok|2:Bob:not-an-email:12:-|3:O'Brien:-:5:drop me|"
+                             "4:a\\b:x@y.org:-1:ok";
+  for (int n = 1; n <= 3; ++n)
+    EXPECT_EQ(RowsOnNode(n, "select * from clu_e2e order by id"), before) << "node " << n;
+
+  RunBench bench(1, NodeConnection(1));
+  Rule email = MakeRule("clu_e2e", "email", kCheckKnownData);
+  email.KnownData = kKnownEmail;
+  email.note = "E-mail address";
+  Rule qty = MakeRule("clu_e2e", "qty", kCheckInRange);
+  qty.from = "0";
+  qty.to = "10";
+  qty.note = "Quantity";
+  bench.SetRules({email, qty});
+  const std::string report = bench.dir.File("verify.txt");
+  bench.Verify(report);
+  EXPECT_EQ(RunBench::ReportLines(report),
+            (std::vector<std::string>{"Row\tKey: id\tWrong Value\tApplied Rule", "2\t2\tnot-an-email\tE-mail address",
+                                      "2\t2\t12\tQuantity", "3\t3\tNULL\tE-mail address", "4\t4\t-1\tQuantity"}));
+
+  bench.console = 1;
+  bench.SetRules({
+      CleanRule("clu_e2e", "name", kCheckContains, " ", kActTrimLeft),
+      CleanRule("clu_e2e", "email", kCheckIsNull, "", kActReplaceValue, "none@example.com"),
+      CleanRule("clu_e2e", "note", kCheckCompareValue, "drop me", kActDeleteRow),
+      CleanRule("clu_e2e", "qty", kCheckCompareValue, "12", kActSetNull),
+      CleanRule("clu_e2e", "name", kCheckCompareValue, "a\\b", kActCustomSql,
+                "update clu_e2e set note='was %VALUE%' %WHERE%"),
+  });
+  bench.Clean();
+  EXPECT_TRUE(bench.ui.messages.empty()) << bench.ui.messages[0].text;
+  EXPECT_EQ(bench.reviewer.counts.rejected, 0);
+  const std::string after = "1:Ann:ann@example.com:3:ok|2:Bob:not-an-email:-:-|4:a\\b:x@y.org:-1:was a\\b";
+  for (int n = 1; n <= 3; ++n)
+    EXPECT_EQ(RowsOnNode(n, "select * from clu_e2e order by id"), after) << "node " << n;
+}
+
+}  // namespace
