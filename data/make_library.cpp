@@ -1,22 +1,32 @@
 // make_library: builds the value library file from its text sources.
 //
-//   make_library OUT.db TABLE=FILE.tsv [TABLE=FILE.tsv ...]
+//   make_library OUT.db TABLE[:KEY]=FILE.tsv [TABLE[:KEY]=FILE.tsv ...]
 //
 // Each source is a tab-separated UTF-8 file whose first line names the
 // columns; every later line is one row with exactly that many fields. Every
-// column is TEXT; an empty field is stored as NULL. The file is written under
-// a temporary name and renamed over OUT.db only when complete, so a failed
-// build never leaves a half-written library behind. Exit status 0 on
+// column is TEXT; an empty field is stored as NULL. A table given with a KEY
+// column is stored in the order of that column (a table without row ids,
+// KEY its primary key): a list of distinct values of it then reads in one
+// pass over the table, without sorting. Its values must be there and
+// distinct; an empty or repeated one fails the build. The file is written under
+// a temporary name, stamped with a checksum of its content (so that opening
+// it can check it quickly, library/library_stamp.h), and renamed over OUT.db
+// only when complete, so a failed build never leaves a half-written library
+// behind. Exit status 0 on
 // success, 1 with a message on standard error otherwise.
 
 #include <sqlite3.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <system_error>
 #include <vector>
+
+#include "library/library_stamp.h"
 
 namespace {
 
@@ -55,8 +65,9 @@ class Builder {
     return true;
   }
 
-  // Creates `table` from the source file `path` and fills it.
-  bool AddTable(const std::string& table, const std::string& path) {
+  // Creates `table` from the source file `path` and fills it; with a `key`
+  // column, as a table ordered by that column.
+  bool AddTable(const std::string& table, const std::string& key, const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
       std::fprintf(stderr, "make_library: cannot read %s\n", path.c_str());
@@ -71,12 +82,17 @@ class Builder {
     if (!IsIdentifier(table)) return Fail(path, 0, "bad table name '" + table + "'");
     std::string create = "CREATE TABLE \"" + table + "\" (";
     std::string insert = "INSERT INTO \"" + table + "\" VALUES (";
+    bool key_found = false;
     for (size_t i = 0; i < columns.size(); ++i) {
       if (!IsIdentifier(columns[i])) return Fail(path, 1, "bad column name '" + columns[i] + "'");
-      create += (i ? ", \"" : "\"") + columns[i] + "\" TEXT";
+      const bool is_key = columns[i] == key;
+      key_found = key_found || is_key;
+      create += (i ? ", \"" : "\"") + columns[i] + (is_key ? "\" TEXT NOT NULL" : "\" TEXT");
       insert += i ? ", ?" : "?";
     }
-    if (!Exec(create + ")")) return false;
+    if (!key.empty() && !key_found) return Fail(path, 1, "no column '" + key + "'");
+    create += key.empty() ? ")" : ", PRIMARY KEY (\"" + key + "\")) WITHOUT ROWID";
+    if (!Exec(create)) return false;
 
     sqlite3_stmt* stmt = nullptr;
     if (sqlite3_prepare_v2(db_, (insert + ")").c_str(), -1, &stmt, nullptr) != SQLITE_OK) {
@@ -126,11 +142,43 @@ class Builder {
   sqlite3* db_;
 };
 
+std::string ReadWhole(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Writes the stamp (library/library_stamp.h) into the finished file at
+// `path` and reads it back: the checksum of its content, and the change
+// counter the stamping leaves, in one transaction that changes the header
+// alone.
+bool Stamp(const std::string& path) {
+  const std::string before = ReadWhole(path);
+  const uint32_t counter = library_stamp::HeaderField(before, library_stamp::kChangeCounterAt);
+  const uint32_t sum = library_stamp::Checksum(before);
+  sqlite3* db = nullptr;
+  bool ok = sqlite3_open(path.c_str(), &db) == SQLITE_OK;
+  if (ok) {
+    // The pragmas take signed 32-bit numbers: the same bits.
+    const std::string sql =
+        "BEGIN; PRAGMA application_id = " + std::to_string(static_cast<int32_t>(counter + 1)) +
+        "; PRAGMA user_version = " + std::to_string(static_cast<int32_t>(sum)) + "; COMMIT";
+    ok = Builder(db).Exec(sql);
+  }
+  if (sqlite3_close(db) != SQLITE_OK) ok = false;
+  const std::string after = ok ? ReadWhole(path) : std::string();
+  if (ok && !(library_stamp::IsStamped(after) && library_stamp::StampHolds(after))) {
+    std::fprintf(stderr, "make_library: the stamp of %s does not hold\n", path.c_str());
+    ok = false;
+  }
+  return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: make_library OUT.db TABLE=FILE.tsv [TABLE=FILE.tsv ...]\n");
+    std::fprintf(stderr,
+                 "usage: make_library OUT.db TABLE[:KEY]=FILE.tsv [TABLE[:KEY]=FILE.tsv ...]\n");
     return 1;
   }
   const std::string out = argv[1];
@@ -154,10 +202,23 @@ int main(int argc, char** argv) {
       ok = false;
       break;
     }
-    ok = builder.AddTable(arg.substr(0, eq), arg.substr(eq + 1));
+    std::string table = arg.substr(0, eq);
+    std::string key;
+    const size_t colon = table.find(':');
+    if (colon != std::string::npos) {
+      key = table.substr(colon + 1);
+      table.resize(colon);
+      if (!IsIdentifier(key)) {
+        std::fprintf(stderr, "make_library: bad key column name '%s'\n", key.c_str());
+        ok = false;
+        break;
+      }
+    }
+    ok = builder.AddTable(table, key, arg.substr(eq + 1));
   }
   ok = ok && builder.Exec("COMMIT");
   if (sqlite3_close(db) != SQLITE_OK) ok = false;
+  ok = ok && Stamp(tmp);
   if (ok) {
     std::filesystem::rename(tmp, out, ec);
     if (ec) {

@@ -62,6 +62,9 @@ ConnectionFields FieldsOf(ConnectionKind kind) {
     case ConnectionKind::kOdbcDriver:
       f.driver = f.attributes = f.user = f.password = true;
       break;
+    case ConnectionKind::kPostgresNative:
+      f.pgConnection = true;
+      break;
   }
   return f;
 }
@@ -75,6 +78,11 @@ ConnectionForm FormFromConnection(const CONN_INFO& info) {
     connstr::Find(text, {"Database"}, form.file);
     std::string read_only;
     form.readOnly = connstr::Find(text, {"ReadOnly"}, read_only) && IsTrue(read_only);
+    return form;
+  }
+  if (info.dsType == DS_PGSQL) {
+    form.kind = ConnectionKind::kPostgresNative;
+    form.pgConnection = connstr::StripLibpqPasswords(text);
     return form;
   }
   const std::vector<connstr::Attribute> attrs = connstr::Parse(text);
@@ -135,6 +143,8 @@ std::string CheckForm(const ConnectionForm& form) {
     case ConnectionKind::kOdbcDriver:
       if (Trimmed(form.driver).empty() && Trimmed(form.attributes).empty()) return conn_text::kNoDriver;
       break;
+    case ConnectionKind::kPostgresNative:
+      return Trimmed(form.pgConnection).empty() ? conn_text::kNoPgConnection : "";
   }
   for (const connstr::Attribute& a : connstr::Parse(form.attributes)) {
     if (a.malformed)
@@ -153,6 +163,15 @@ CONN_INFO ConnectionFromForm(const ConnectionForm& form) {
     info.dsType = DS_SQLITE;
     info.connectionString = connstr::Append("", "Database", form.file);
     if (form.readOnly) info.connectionString = connstr::Append(info.connectionString, "ReadOnly", "1");
+    return info;
+  }
+  if (form.kind == ConnectionKind::kPostgresNative) {
+    info.dsType = DS_PGSQL;
+    std::string text = form.pgConnection;
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.pop_back();
+    size_t begin = 0;
+    while (begin < text.size() && std::isspace(static_cast<unsigned char>(text[begin]))) ++begin;
+    info.connectionString = text.substr(begin);
     return info;
   }
   info.dsType = DS_ODBC;

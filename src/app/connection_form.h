@@ -4,11 +4,14 @@
 // serves the main connection and a rule's own connection alike, so nothing
 // here knows of the main window or its sessions.
 //
-// Three kinds of connection:
+// Four kinds of connection:
 //   kSqliteFile      a SQLite file: "Database=PATH", ";ReadOnly=1" when
 //                    read-only (dsType 0)
 //   kOdbcDataSource  an ODBC data source: "DSN=name" (dsType 1)
 //   kOdbcDriver      an ODBC driver named directly: "DRIVER={name}" (dsType 1)
+//   kPostgresNative  PostgreSQL through libpq: libpq's connection string as
+//                    the user writes it ("host=db dbname=shop user=me"),
+//                    the password from ~/.pgpass or PGPASSWORD (dsType 2)
 // The ODBC kinds take further attributes as the user writes them
 // ("Server=db1;Port=5432"), a user (UID) and a password (PWD) written after
 // them. An empty user or password writes no attribute, so that a data
@@ -28,7 +31,7 @@
 #include "common/conn_info.h"
 #include "common/odbc_catalog.h"
 
-enum class ConnectionKind : int32_t { kSqliteFile = 0, kOdbcDataSource = 1, kOdbcDriver = 2 };
+enum class ConnectionKind : int32_t { kSqliteFile = 0, kOdbcDataSource = 1, kOdbcDriver = 2, kPostgresNative = 3 };
 
 struct ConnectionForm {
   ConnectionKind kind = ConnectionKind::kSqliteFile;
@@ -39,6 +42,7 @@ struct ConnectionForm {
   std::string attributes;  // ODBC kinds: further "key=value;..." attributes
   std::string user;        // ODBC kinds
   std::string password;    // ODBC kinds; never stored
+  std::string pgConnection;  // kPostgresNative: libpq's connection string
   std::string owner;       // every kind: the schema of tables named without one
 
   bool operator==(const ConnectionForm& other) const = default;
@@ -53,6 +57,7 @@ struct ConnectionFields {
   bool attributes = false;
   bool user = false;
   bool password = false;
+  bool pgConnection = false;
 };
 ConnectionFields FieldsOf(ConnectionKind kind);
 
@@ -61,11 +66,17 @@ inline constexpr char kFileFilter[] = "SQLite databases (*.db *.sqlite *.sqlite3
 inline constexpr char kNoFile[] = "Choose a SQLite database file.";
 inline constexpr char kNoDataSource[] = "Choose an ODBC data source (DSN).";
 inline constexpr char kNoDriver[] = "Choose an ODBC driver or enter a connection string.";
+inline constexpr char kNoPgConnection[] =
+    "Enter a PostgreSQL connection string, such as host=localhost dbname=shop user=me.";
+inline constexpr char kPgConnectionNote[] =
+    "libpq's connection string; the password comes from ~/.pgpass or PGPASSWORD.";
 inline constexpr char kConnected[] = "Connected successfully.";
 }  // namespace conn_text
 
-// The form for `info`. A SQLite description fills file and readOnly; an ODBC
-// one (any dsType other than 0) fills dsn (kind kOdbcDataSource) or driver
+// The form for `info`. A SQLite description fills file and readOnly; a
+// native PostgreSQL one (dsType 2) fills pgConnection with its connection
+// string without any password in it (the field is shown as it is); an ODBC
+// one (any other dsType) fills dsn (kind kOdbcDataSource) or driver
 // (kind kOdbcDriver, also when it names neither), user from UID, User or
 // Username, password from PWD or Password (the first of each), and keeps
 // every other attribute, as written and in order, in attributes. A
@@ -75,7 +86,8 @@ ConnectionForm FormFromConnection(const CONN_INFO& info);
 
 // Why the form cannot make a connection, or "" when it can: an empty file,
 // DSN or driver (conn_text), a SQLite file that does not exist or is a folder
-// (the text names the path), attributes with an unclosed brace, or
+// (the text names the path), an empty PostgreSQL connection string
+// (kNoPgConnection), attributes with an unclosed brace, or
 // attributes that set what a field sets (DSN, DRIVER, UID, PWD, ...: the
 // text names the attribute and the field).
 std::string CheckForm(const ConnectionForm& form);

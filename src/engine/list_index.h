@@ -3,13 +3,15 @@
 // however long the list is. It answers exactly as a walk over the entries
 // comparing each (exactly, or with ASCII letters folded) would, so a query
 // result set of a million rows is searched once per row in constant time.
-// The hash sets are built on the first test of each kind.
+// The hash tables are built on the first test of each kind; each is one
+// array of entry numbers (open addressing), so building one allocates once
+// and a test allocates nothing.
 //
 // Not thread-safe.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
 
 class IndexedList {
@@ -18,6 +20,11 @@ class IndexedList {
   const std::vector<std::string>& Values() const { return values_; }
   void Assign(const std::vector<std::string>& values) {
     values_ = values;
+    Invalidate();
+  }
+  // Takes the entries over without copying them.
+  void Assign(std::vector<std::string>&& values) {
+    values_ = std::move(values);
     Invalidate();
   }
   void Clear() {
@@ -34,18 +41,23 @@ class IndexedList {
   bool Contains(std::string_view value, bool ignore_case);
 
  private:
+  // Cells of entry numbers plus one (0: empty), a power of two in size and
+  // at most half full; the hash is the entry's, folded or not.
+  struct Table {
+    std::vector<uint32_t> cells;
+    bool built = false;
+  };
+
   void Invalidate() {
-    exact_.clear();
-    folded_.clear();
-    exact_built_ = folded_built_ = false;
+    exact_ = Table();
+    folded_ = Table();
   }
+  void Build(Table& table, bool fold) const;
+  bool Find(const Table& table, std::string_view value, bool fold) const;
 
   std::vector<std::string> values_;
-  std::unordered_set<std::string_view> exact_;  // views into values_
-  std::unordered_set<std::string> folded_;      // lower-cased copies
-  bool exact_built_ = false;
-  bool folded_built_ = false;
-  std::string probe_;  // reused for the folded form of a probe
+  Table exact_;
+  Table folded_;
 };
 
 // Writes `text` with ASCII letters in lower case into `out`.

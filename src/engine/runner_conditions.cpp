@@ -264,7 +264,7 @@ int32_t Runner::InValueLibrary(std::string_view value, int32_t listCode, int32_t
     libraryLoaded_[listCode] = true;
     std::vector<std::string> values;
     if (library_) library_->LoadList(table, column, "", values);
-    list.Assign(values);
+    list.Assign(std::move(values));
   }
   return list.Contains(value, ignoreCase != 0) ? 1 : 0;
 }

@@ -47,14 +47,18 @@ ConnectionDialog::ConnectionDialog(QWidget* parent, UiServices* ui) : QDialog(pa
   dsn_kind_->setObjectName("dsnKind");
   driver_kind_ = new QRadioButton("ODBC driver and connection string");
   driver_kind_->setObjectName("driverKind");
+  pg_kind_ = new QRadioButton("PostgreSQL (native)");
+  pg_kind_->setObjectName("pgKind");
   kinds_ = new QButtonGroup(this);
   kinds_->addButton(sqlite_kind_, static_cast<int>(ConnectionKind::kSqliteFile));
   kinds_->addButton(dsn_kind_, static_cast<int>(ConnectionKind::kOdbcDataSource));
   kinds_->addButton(driver_kind_, static_cast<int>(ConnectionKind::kOdbcDriver));
+  kinds_->addButton(pg_kind_, static_cast<int>(ConnectionKind::kPostgresNative));
   auto* kind_layout = new QVBoxLayout(kind_box);
   kind_layout->addWidget(sqlite_kind_);
   kind_layout->addWidget(dsn_kind_);
   kind_layout->addWidget(driver_kind_);
+  kind_layout->addWidget(pg_kind_);
 
   file_ = new QLineEdit;
   file_->setObjectName("databaseFileEdit");
@@ -89,6 +93,12 @@ ConnectionDialog::ConnectionDialog(QWidget* parent, UiServices* ui) : QDialog(pa
   password_ = new QLineEdit;
   password_->setObjectName("passwordEdit");
   password_->setEchoMode(QLineEdit::Password);
+  pg_connection_ = new QLineEdit;
+  pg_connection_->setObjectName("pgConnectionEdit");
+  pg_connection_->setPlaceholderText("host=localhost port=5432 dbname=shop user=me");
+  pg_note_ = Note("pgConnectionNote");
+  pg_note_->setText(conn_text::kPgConnectionNote);
+  pg_note_->setWordWrap(true);
   owner_ = new QLineEdit;
   owner_->setObjectName("ownerEdit");
   owner_->setPlaceholderText("the database's default");
@@ -104,6 +114,8 @@ ConnectionDialog::ConnectionDialog(QWidget* parent, UiServices* ui) : QDialog(pa
   form_->addRow("Attributes:", attributes_);
   form_->addRow("User:", user_);
   form_->addRow("Password:", password_);
+  form_->addRow("Connection string:", pg_connection_);
+  form_->addRow("", pg_note_);
   form_->addRow("Owner (schema):", owner_);
 
   outcome_ = new QLabel;
@@ -199,10 +211,12 @@ void ConnectionDialog::SetForm(const ConnectionForm& form) {
   attributes_->setText(Q(form.attributes));
   user_->setText(Q(form.user));
   password_->setText(Q(form.password));
+  pg_connection_->setText(Q(form.pgConnection));
   owner_->setText(Q(form.owner));
   ShowFieldsOfKind();
   // A remembered connection comes without its password: ask for it first.
-  if (form.kind != ConnectionKind::kSqliteFile && !form.user.empty() && form.password.empty())
+  if ((form.kind == ConnectionKind::kOdbcDataSource || form.kind == ConnectionKind::kOdbcDriver) &&
+      !form.user.empty() && form.password.empty())
     password_->setFocus();
 }
 
@@ -216,6 +230,7 @@ ConnectionForm ConnectionDialog::Form() const {
   form.attributes = S(attributes_->text());
   form.user = S(user_->text());
   form.password = S(password_->text());
+  form.pgConnection = S(pg_connection_->text());
   form.owner = S(owner_->text());
   return form;
 }
@@ -234,6 +249,8 @@ void ConnectionDialog::ShowFieldsOfKind() {
   form_->setRowVisible(attributes_, f.attributes);
   form_->setRowVisible(user_, f.user);
   form_->setRowVisible(password_, f.password);
+  form_->setRowVisible(pg_connection_, f.pgConnection);
+  form_->setRowVisible(pg_note_, f.pgConnection);
   UpdateNotes();
 }
 

@@ -72,6 +72,7 @@ class ConnectionDialog : public QDialog {
   QRadioButton* sqlite_kind_;
   QRadioButton* dsn_kind_;
   QRadioButton* driver_kind_;
+  QRadioButton* pg_kind_;
   QFormLayout* form_;
   QWidget* file_row_;
   QLineEdit* file_;
@@ -84,6 +85,8 @@ class ConnectionDialog : public QDialog {
   QLineEdit* attributes_;
   QLineEdit* user_;
   QLineEdit* password_;
+  QLineEdit* pg_connection_;
+  QLabel* pg_note_;
   QLineEdit* owner_;
   QLabel* outcome_;
   QPushButton* test_;

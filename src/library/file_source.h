@@ -35,8 +35,10 @@ class FileSource {
 
   // Opens the database file `file_name` (read-only when `read_only` is 1).
   // Returns 1 when connected, 0 when not: the file is missing, is not a
-  // database, is damaged anywhere (the whole file is checked), or holds no
-  // tables; `errorText` then says why, and every later query fails.
+  // database, is damaged anywhere (the whole file is checked: against its
+  // checksum when the build stamped it, library_stamp.h, else by SQLite's
+  // check of its structure), or holds no tables; `errorText` then says why,
+  // and every later query fails.
   int Open(const std::string& file_name, int read_only);
 
   // Disconnects and frees the session. Later queries fail; a later Open
@@ -44,7 +46,8 @@ class FileSource {
   void Close();
 
   // Reads the distinct non-NULL values of `column` in `table` into `list`
-  // with DistinctStatement (table, column, where). The three texts go
+  // with DistinctStatement (table, column, where), after counting the
+  // table's rows to size `list` once. The three texts go
   // into the statement unchanged: they must be trusted SQL, never data.
   // Returns 0 on success, 1 on failure (`errorText` says why).
   int LoadDistinct(const std::string& table, const std::string& column, const std::string& where,
@@ -61,9 +64,9 @@ class FileSource {
   std::string errorText;
 
  private:
-  // After connecting: whether the file reads as a sound database with at
-  // least one table; sets `errorText` when not.
-  bool CheckFile();
+  // After connecting to `file_name`: whether the file reads as a sound
+  // database with at least one table; sets `errorText` when not.
+  bool CheckFile(const std::string& file_name);
 
   std::unique_ptr<CDB> session;  // a SQLite session, owned; null after Close
 };

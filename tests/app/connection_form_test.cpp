@@ -230,11 +230,45 @@ TEST(ConnectionFormTest, EachKindUsesItsOwnFields) {
   const ConnectionFields driver = FieldsOf(ConnectionKind::kOdbcDriver);
   EXPECT_TRUE(driver.driver && driver.attributes && driver.user && driver.password);
   EXPECT_FALSE(driver.file || driver.readOnly || driver.dsn);
+  const ConnectionFields native = FieldsOf(ConnectionKind::kPostgresNative);
+  EXPECT_TRUE(native.pgConnection);
+  EXPECT_FALSE(native.file || native.readOnly || native.dsn || native.driver || native.attributes || native.user ||
+               native.password);
+  EXPECT_FALSE(driver.pgConnection || dsn.pgConnection || sqlite.pgConnection);
   // A kind's unused fields stay out of the connection.
   ConnectionForm f = Sqlite("/x.db");
   f.dsn = "shop";
   f.password = "pw";
   EXPECT_EQ(ConnectionFromForm(f).connectionString, "Database=/x.db");
+}
+
+// The native PostgreSQL kind: libpq's string as written, never a password
+// on the screen, an empty string named.
+TEST(ConnectionFormTest, TheNativePostgresKindTakesLibpqsConnectionString) {
+  ConnectionForm f;
+  f.kind = ConnectionKind::kPostgresNative;
+  f.pgConnection = "  host=db dbname=shop user=me  ";
+  f.owner = "sales";
+  f.dsn = "ignored";
+  EXPECT_EQ(CheckForm(f), "");
+  const CONN_INFO info = ConnectionFromForm(f);
+  EXPECT_EQ(info.dsType, DS_PGSQL);
+  EXPECT_EQ(info.connectionString, "host=db dbname=shop user=me");
+  EXPECT_EQ(info.owner, "sales");
+  const ConnectionForm back = FormFromConnection(info);
+  EXPECT_EQ(back.kind, ConnectionKind::kPostgresNative);
+  EXPECT_EQ(back.pgConnection, "host=db dbname=shop user=me");
+  EXPECT_EQ(back.owner, "sales");
+  CONN_INFO with_password = info;
+  with_password.connectionString = "host=db password=hunter2 dbname=shop";
+  EXPECT_EQ(FormFromConnection(with_password).pgConnection, "host=db dbname=shop");
+  f.pgConnection = "   ";
+  EXPECT_EQ(CheckForm(f), conn_text::kNoPgConnection);
+  // A text libpq cannot read: the test names the cause.
+  f.pgConnection = "host='db";
+  const ConnectionTestResult t = TestConnection(f);
+  EXPECT_FALSE(t.ok);
+  EXPECT_NE(t.message.find("cannot be read"), std::string::npos) << t.message;
 }
 
 }  // namespace

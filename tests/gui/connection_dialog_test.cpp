@@ -53,7 +53,8 @@ TEST(ConnectionDialogTest, EveryControlHasAName) {
   for (const char* name :
        {"sqliteKind", "dsnKind", "driverKind", "databaseFileEdit", "browseDatabaseButton", "readOnlyCheck",
         "dataSourceCombo", "dataSourceNote", "driverCombo", "driverNote", "attributesEdit", "userEdit",
-        "passwordEdit", "ownerEdit", "testOutcome", "testButton", "okButton", "cancelButton"})
+        "passwordEdit", "pgKind", "pgConnectionEdit", "pgConnectionNote", "ownerEdit", "testOutcome", "testButton",
+        "okButton", "cancelButton"})
     EXPECT_NE(dialog.findChild<QWidget*>(name), nullptr) << name;
   EXPECT_EQ(Child<QLineEdit>(&dialog, "passwordEdit")->echoMode(), QLineEdit::Password);
   EXPECT_EQ(Child<QAbstractButton>(&dialog, "browseDatabaseButton")->text(), "…");
@@ -137,13 +138,17 @@ TEST(ConnectionDialogTest, EachKindShowsItsOwnFields) {
   const std::vector<Case> cases = {
       {"sqliteKind",
        {"databaseFileEdit", "browseDatabaseButton", "readOnlyCheck", "ownerEdit"},
-       {"dataSourceCombo", "driverCombo", "attributesEdit", "userEdit", "passwordEdit"}},
+       {"dataSourceCombo", "driverCombo", "attributesEdit", "userEdit", "passwordEdit", "pgConnectionEdit"}},
       {"dsnKind",
        {"dataSourceCombo", "attributesEdit", "userEdit", "passwordEdit", "ownerEdit"},
-       {"databaseFileEdit", "readOnlyCheck", "driverCombo"}},
+       {"databaseFileEdit", "readOnlyCheck", "driverCombo", "pgConnectionEdit", "pgConnectionNote"}},
       {"driverKind",
        {"driverCombo", "attributesEdit", "userEdit", "passwordEdit", "ownerEdit"},
-       {"databaseFileEdit", "readOnlyCheck", "dataSourceCombo", "dataSourceNote"}},
+       {"databaseFileEdit", "readOnlyCheck", "dataSourceCombo", "dataSourceNote", "pgConnectionEdit"}},
+      {"pgKind",
+       {"pgConnectionEdit", "pgConnectionNote", "ownerEdit"},
+       {"databaseFileEdit", "readOnlyCheck", "dataSourceCombo", "driverCombo", "attributesEdit", "userEdit",
+        "passwordEdit"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.kind);
@@ -154,6 +159,15 @@ TEST(ConnectionDialogTest, EachKindShowsItsOwnFields) {
   // The fields of the other kinds were kept.
   Click(Child<QRadioButton>(&dialog, "dsnKind"));
   EXPECT_EQ(dialog.Connection().connectionString, remembered.connectionString);
+  EXPECT_EQ(dialog.Connection().owner, "sales");
+
+  // The native PostgreSQL kind hands back libpq's string as typed.
+  Click(Child<QRadioButton>(&dialog, "pgKind"));
+  QLineEdit* pg = Child<QLineEdit>(&dialog, "pgConnectionEdit");
+  pg->setFocus();
+  QTest::keyClicks(pg, "host=db dbname=shop");
+  EXPECT_EQ(dialog.Connection().dsType, DS_PGSQL);
+  EXPECT_EQ(dialog.Connection().connectionString, "host=db dbname=shop");
   EXPECT_EQ(dialog.Connection().owner, "sales");
 }
 

@@ -160,17 +160,33 @@ TEST(FileSourceOpenTest, FilesThatAreNoLibraryDoNotOpen) {
   WriteFile(dir.File("empty.db"), "");
   WriteFile(dir.File("half.db"), "SQLite format 3");
   // The built library with pages overwritten: its catalog (page 1) still
-  // reads, its lists do not. Pages right after the catalog break the check
-  // itself ("malformed"); pages further in leave the check running, and it
-  // reports what it found.
+  // reads, its lists do not. The build stamped it with a checksum, which
+  // finds any changed byte, even one letter of a name that leaves every
+  // structure sound. Without the stamp SQLite's structure check decides:
+  // pages right after the catalog break the check itself ("malformed");
+  // pages further in leave it running, and it reports what it found.
   const std::string built = ReadFile(FindLibraryFile(ExecutableDir()));
   ASSERT_GT(built.size(), 60000u);
-  std::string damaged = built;
-  damaged.replace(4096, 40000, 40000, 'A');
-  WriteFile(dir.File("damaged.db"), damaged);
-  std::string damaged_inside = built;
-  damaged_inside.replace(20000, 40000, 40000, 'A');
-  WriteFile(dir.File("damaged_inside.db"), damaged_inside);
+  const size_t mary = built.find("Mary");
+  ASSERT_NE(mary, std::string::npos);
+  struct Damage {
+    const char* file;
+    size_t at;
+    size_t length;
+    char fill;
+    bool stamped;
+  } damages[] = {
+      {"damaged.db", 4096, 40000, 'A', true},
+      {"one_letter.db", mary, 1, 'N', true},
+      {"damaged_unstamped.db", 4096, 40000, 'A', false},
+      {"damaged_inside_unstamped.db", 20000, 40000, 'A', false},
+  };
+  for (const Damage& d : damages) {
+    std::string content = built;
+    content.replace(d.at, d.length, d.length, d.fill);
+    if (!d.stamped) content.replace(68, 4, 4, '\0');  // the application id holds the stamp
+    WriteFile(dir.File(d.file), content);
+  }
   struct Case {
     std::string path;
     const char* error_part;
@@ -179,8 +195,10 @@ TEST(FileSourceOpenTest, FilesThatAreNoLibraryDoNotOpen) {
       {dir.File("garbage.db"), "not a database"},
       {dir.File("empty.db"), "no tables"},
       {dir.File("half.db"), ""},
-      {dir.File("damaged.db"), "malformed"},
-      {dir.File("damaged_inside.db"), "The file is damaged: "},
+      {dir.File("damaged.db"), "The file is damaged: its content differs from the checksum"},
+      {dir.File("one_letter.db"), "The file is damaged: its content differs from the checksum"},
+      {dir.File("damaged_unstamped.db"), "malformed"},
+      {dir.File("damaged_inside_unstamped.db"), "The file is damaged: "},
       {dir.path(), ""},
   };
   for (const Case& c : cases) {
@@ -195,6 +213,27 @@ TEST(FileSourceOpenTest, FilesThatAreNoLibraryDoNotOpen) {
   }
   // Opening read-only never creates the file.
   EXPECT_FALSE(std::filesystem::exists(dir.File("missing.db")));
+}
+
+// A library changed after the build (edited with another tool) carries the
+// stamp no more: it is checked by its structure and opens, with its change.
+// Without its stamp the built library opens as well.
+TEST(FileSourceOpenTest, ALibraryChangedAfterTheBuildOpensByItsStructure) {
+  TempDir dir;
+  const std::string built = ReadFile(FindLibraryFile(ExecutableDir()));
+  WriteFile(dir.File("edited.db"), built);
+  SqliteExec(dir.File("edited.db"), "insert into FirstNames values ('Zzyzx')");
+  std::string unstamped = built;
+  unstamped.replace(68, 4, 4, '\0');
+  WriteFile(dir.File("unstamped.db"), unstamped);
+  for (const char* file : {"edited.db", "unstamped.db"}) {
+    SCOPED_TRACE(file);
+    FileSource source;
+    ASSERT_EQ(source.Open(dir.File(file), 1), 1) << source.errorText;
+    Strings list;
+    EXPECT_EQ(source.LoadDistinct("FirstNames", "Name", "Name like 'Zzyz%'", list), 0);
+    EXPECT_EQ(list, std::string(file) == "edited.db" ? Strings{"Zzyzx"} : Strings{});
+  }
 }
 
 }  // namespace

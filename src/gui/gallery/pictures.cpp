@@ -254,6 +254,17 @@ void MakeConnectionDialog(Scene& scene, Studio& studio) {
   studio.Take("connection-dialog", dialog, 0, 0);
 }
 
+// The connection dialog on a native PostgreSQL connection.
+void MakeConnectionDialogPostgres(Scene&, Studio& studio) {
+  ConnectionDialog dialog;
+  CONN_INFO info;
+  info.dsType = DS_PGSQL;
+  info.connectionString = "host=db.example.com port=5432 dbname=shop user=clerk";
+  info.owner = "sales";
+  dialog.SetConnection(info);
+  studio.Take("connection-dialog-postgres", dialog, 0, 0);
+}
+
 void MakeHelp(Scene&, Studio& studio) {
   HelpWindow help(QString::fromStdString(HelpFolder(ProgramFolder())));
   help.Open(QString::fromStdString(help::kIndexTopic));
@@ -276,6 +287,8 @@ std::vector<PictureMaker> Pictures() {
   return {
       {"main-verification-execution", "the main window", &MakeMainWindow},
       {"connection-dialog", "the connection dialog", &MakeConnectionDialog},
+      {"connection-dialog-postgres", "the connection dialog on a native PostgreSQL connection",
+       &MakeConnectionDialogPostgres},
       {"statement-review", "the statement review dialog", &MakeStatementReview},
       {"properties", "the project properties page", &MakeProperties},
       {"settings", "the settings page", &MakeSettings},
