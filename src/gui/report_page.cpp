@@ -1,6 +1,7 @@
 #include "gui/report_page.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -9,6 +10,7 @@
 #include <QStackedWidget>
 #include <QStyle>
 #include <QTableView>
+#include <QToolTip>
 
 #include "gui/report_browser.h"
 #include "gui/tab_report_model.h"
@@ -59,6 +61,10 @@ ReportPage::ReportPage(AppModel& app, int kind, QWidget* parent)
   table_->horizontalHeader()->setStretchLastSection(true);
   tableModel_ = new TabReportModel(this);
   table_->setModel(tableModel_);
+  // A link out of the report says why nothing happens, where it was clicked.
+  connect(browser_, &ReportBrowser::linkRefused, this, [this](const QString& href) {
+    QToolTip::showText(QCursor::pos(), tr(app_text::kLinkNotFollowed) + href, browser_);
+  });
   views_->addWidget(browser_);
   views_->addWidget(table_);
   Body()->addWidget(views_, 1);

@@ -19,6 +19,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QToolTip>
 #include <QUrl>
 #include <filesystem>
 #include <string>
@@ -110,6 +111,8 @@ TEST(ReportPageViewTest, AnHtmlReportFollowsItsOwnLinksOnlyAndLoadsNothingOutsid
     EXPECT_TRUE(browser->source().isEmpty()) << href.toStdString();
   }
   EXPECT_EQ(refused.count(), 3);
+  EXPECT_EQ(QToolTip::text(),
+            "This link leads out of the report and is not followed here: other.html");
   EXPECT_EQ(browser->verticalScrollBar()->value(), 0);
   Click(*browser, "#far");
   EXPECT_GT(browser->verticalScrollBar()->value(), 0);
