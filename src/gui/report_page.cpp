@@ -1,6 +1,7 @@
 #include "gui/report_page.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -9,6 +10,7 @@
 #include <QStackedWidget>
 #include <QStyle>
 #include <QTableView>
+#include <QToolTip>
 
 #include "gui/report_browser.h"
 #include "gui/tab_report_model.h"
@@ -59,8 +61,18 @@ ReportPage::ReportPage(AppModel& app, int kind, QWidget* parent)
   table_->horizontalHeader()->setStretchLastSection(true);
   tableModel_ = new TabReportModel(this);
   table_->setModel(tableModel_);
+  // A link out of the report says why nothing happens, where it was clicked.
+  connect(browser_, &ReportBrowser::linkRefused, this, [this](const QString& href) {
+    QToolTip::showText(QCursor::pos(), tr(app_text::kLinkNotFollowed) + href, browser_);
+  });
+  // A tab-separated report without a line: a run that found nothing.
+  empty_ = new QLabel(tr(app_text::kNoRecords), views_);
+  empty_->setObjectName("reportEmpty");
+  empty_->setAlignment(Qt::AlignCenter);
+  empty_->setWordWrap(true);
   views_->addWidget(browser_);
   views_->addWidget(table_);
+  views_->addWidget(empty_);
   Body()->addWidget(views_, 1);
 }
 
@@ -87,7 +99,7 @@ void ReportPage::Show() {
   switch (view_.form) {
     case ReportView::Form::kTable:
       table_->resizeColumnsToContents();
-      views_->setCurrentWidget(table_);
+      views_->setCurrentWidget(view_.table.RowCount() > 0 ? static_cast<QWidget*>(table_) : empty_);
       break;
     case ReportView::Form::kHtml: {
       // A report of some megabytes takes a few seconds to lay out.

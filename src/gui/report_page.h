@@ -4,8 +4,8 @@
 // report, 2 the project report). Each time it is shown it looks its file up
 // again through its ReportPageModel (a file unchanged since is not laid out
 // again) and shows it below its title: an HTML
-// report in a ReportBrowser (links inside the report work, no other link is
-// followed), a tab-separated one as a table. A report too large to show
+// report in a ReportBrowser (links inside the report work; any other link
+// is not followed, and a tooltip says so), a tab-separated one as a table. A report too large to show
 // whole shows its beginning, with a note and a button that opens the whole
 // report in the desktop's default application. When there is nothing new to
 // show (no report yet), the model's message says so and the page keeps what
@@ -53,5 +53,6 @@ class ReportPage : public Page {
   QStackedWidget* views_ = nullptr;
   ReportBrowser* browser_ = nullptr;
   QTableView* table_ = nullptr;
+  QLabel* empty_ = nullptr;  // in place of the table of an empty report
   TabReportModel* tableModel_ = nullptr;
 };

@@ -381,6 +381,9 @@ void RuleEditorDialog::Build() {
     if (item && item->widget() && grid->itemAtPosition(r, 1) != item)
       labels = std::max(labels, item->widget()->sizeHint().width());
   }
+  // The label column keeps its width while some of its labels are hidden,
+  // so that the fields stay where they are.
+  grid->setColumnMinimumWidth(0, labels);
   const QMargins m = outer->contentsMargins();
   const int spacing = std::max(0, grid->horizontalSpacing());
   const int field = MinimumWidth() - m.left() - m.right() - labels - spacing;

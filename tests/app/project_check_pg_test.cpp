@@ -1,6 +1,7 @@
-// "veldra --check" on PostgreSQL through the program itself: the problems
-// are found with the server's own messages, and nothing the rules hold
-// changes a row, not even SQL that would.
+// "veldra --check" on PostgreSQL through the program itself, through both
+// sessions (ODBC and native): the problems are found with the server's own
+// messages, and nothing the rules hold changes a row, not even SQL that
+// would.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -14,22 +15,28 @@
 
 namespace {
 
-// The first column of the first row of `sql` on the fixture's database.
-std::string Scalar(const std::string& sql) {
-  std::unique_ptr<CDB> db = CDB::newDB(DS_ODBC);
-  CONN_INFO info;
-  info.dsType = DS_ODBC;
-  info.connectionString = testpg::ConnectionString();
-  if (!CDB::isOK(db->Connect(info))) return "(no connection: " + db->LastError + ")";
-  if (!CDB::isOK(db->Execute(sql, 0)) || !CDB::isOK(db->Fetch(0))) return "(failed: " + db->LastError + ")";
-  std::string out;
-  int32_t len = 0;
-  db->GetData(1, out, len, 0, 0);
-  return out;
-}
+class ProjectCheckPgTest : public testpg::KindTest {
+ protected:
+  // The first column of the first row of `sql` on the fixture's database
+  // (in the kind's schema).
+  std::string Scalar(const std::string& sql) {
+    std::unique_ptr<CDB> db = CDB::newDB(Kind());
+    const CONN_INFO info = testpg::Connection(Kind());
+    if (!CDB::isOK(db->Connect(info))) return "(no connection: " + db->LastError + ")";
+    if (!CDB::isOK(db->Execute(sql, 0)) || !CDB::isOK(db->Fetch(0))) return "(failed: " + db->LastError + ")";
+    std::string out;
+    int32_t len = 0;
+    db->GetData(1, out, len, 0, 0);
+    return out;
+  }
+  std::string Header() const {
+    return "Connection.dsType=" + std::to_string(Kind()) + "\nConnection.mode=1\nConnection.connectionString=" +
+           Conn();
+  }
+};
 
-TEST(ProjectCheckPgTest, ProblemsAreFoundAndNoRowChanges) {
-  ASSERT_EQ(testpg::Psql("drop table if exists chk_cars; drop table if exists chk_calls;"
+TEST_P(ProjectCheckPgTest, ProblemsAreFoundAndNoRowChanges) {
+  ASSERT_EQ(Psql("drop table if exists chk_cars; drop table if exists chk_calls;"
                          "create table chk_cars (id integer primary key, name varchar(20),"
                          " mpg numeric(5,1), cyl integer, built date);"
                          "insert into chk_cars values (1, 'Ann', 20.5, 4, '2021-01-01'),"
@@ -69,9 +76,7 @@ TEST(ProjectCheckPgTest, ProblemsAreFoundAndNoRowChanges) {
   const std::string path = dir.File("p.vdp");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    ASSERT_TRUE(WriteFile(path, "Connection.dsType=1\nConnection.mode=1\nConnection.connectionString=" +
-                                    testpg::ConnectionString() +
-                                    "\nConnection.owner=\n[General]\nItems=1\n[Rule1]\n" + c.rule));
+    ASSERT_TRUE(WriteFile(path, Header() + "\nConnection.owner=\n[General]\nItems=1\n[Rule1]\n" + c.rule));
     const Outcome run = Veldra({"--check", path}, home);
     if (c.line.empty()) {
       EXPECT_EQ(run.status, 0) << run.out << run.err;
@@ -84,16 +89,15 @@ TEST(ProjectCheckPgTest, ProblemsAreFoundAndNoRowChanges) {
   EXPECT_EQ(Scalar("select count(*) from chk_calls"), "0");
 }
 
-TEST(ProjectCheckPgTest, AFailedProbeDoesNotSpoilTheChecksAfterIt) {
-  ASSERT_EQ(testpg::Psql("drop table if exists chk_seq;"
+TEST_P(ProjectCheckPgTest, AFailedProbeDoesNotSpoilTheChecksAfterIt) {
+  ASSERT_EQ(Psql("drop table if exists chk_seq;"
                          "create table chk_seq (id integer primary key, n integer);"
                          "insert into chk_seq values (1, 5);"),
             0);
   TempDir home;
   TempDir dir;
   const std::string path = dir.File("p.vdp");
-  ASSERT_TRUE(WriteFile(path, "Connection.dsType=1\nConnection.mode=1\nConnection.connectionString=" +
-                                  testpg::ConnectionString() +
+  ASSERT_TRUE(WriteFile(path, Header() +
                                   "\nConnection.owner=\n[General]\nItems=4\n"
                                   "[Rule1]\ntable=chk_nope\ncolumn=n\ncolCheck=3\n"
                                   "[Rule2]\ntable=chk_seq\ncolumn=n\ncolCheck=3\nwhere=n = 'x'\n"
@@ -112,7 +116,9 @@ TEST(ProjectCheckPgTest, AFailedProbeDoesNotSpoilTheChecksAfterIt) {
   EXPECT_EQ(lines, 3u) << run.out;
 }
 
-TEST(ProjectCheckPgTest, AConnectionThatFailsIsExitTwoWithTheDriverMessage) {
+INSTANTIATE_TEST_SUITE_P(Kinds, ProjectCheckPgTest, ::testing::ValuesIn(testpg::SessionKinds()), testpg::KindLabel);
+
+TEST(ProjectCheckPgOdbcTest, AConnectionThatFailsIsExitTwoWithTheDriverMessage) {
   TempDir home;
   TempDir dir;
   const std::string path = dir.File("p.vdp");
@@ -123,6 +129,20 @@ TEST(ProjectCheckPgTest, AConnectionThatFailsIsExitTwoWithTheDriverMessage) {
   EXPECT_NE(run.err.find("cannot connect to the database (ODBC: DSN=no_such_dsn_for_veldra): "),
             std::string::npos)
       << run.err;
+}
+
+TEST(ProjectCheckPgOdbcTest, ANativeConnectionThatFailsIsExitTwoWithTheServersMessage) {
+  TempDir home;
+  TempDir dir;
+  const std::string path = dir.File("p.vdp");
+  std::string conn = testpg::LibpqConnectionString();
+  conn.replace(conn.find("dbname=veldra"), 13, "dbname=no_such_db_for_veldra");
+  ASSERT_TRUE(WriteFile(path, "Connection.dsType=2\nConnection.mode=1\nConnection.connectionString=" + conn +
+                                  "\nConnection.owner=\n[General]\nItems=0\n"));
+  const Outcome run = Veldra({"--check", path}, home);
+  EXPECT_EQ(run.status, 2);
+  EXPECT_NE(run.err.find("cannot connect to the database (PostgreSQL: host="), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("no_such_db_for_veldra\" does not exist"), std::string::npos) << run.err;
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QToolTip>
 #include <QUrl>
 #include <filesystem>
 #include <string>
@@ -110,6 +111,8 @@ TEST(ReportPageViewTest, AnHtmlReportFollowsItsOwnLinksOnlyAndLoadsNothingOutsid
     EXPECT_TRUE(browser->source().isEmpty()) << href.toStdString();
   }
   EXPECT_EQ(refused.count(), 3);
+  EXPECT_EQ(QToolTip::text(),
+            "This link leads out of the report and is not followed here: other.html");
   EXPECT_EQ(browser->verticalScrollBar()->value(), 0);
   Click(*browser, "#far");
   EXPECT_GT(browser->verticalScrollBar()->value(), 0);
@@ -151,6 +154,15 @@ TEST(ReportPageViewTest, ATabSeparatedReportIsATableWithItsGroupsHeaderRows) {
   ASSERT_TRUE(WriteFile(report, "Row\tKey: id\tOld Value\tNew Value\tApplied Rule\r\n"));
   page.Activate();
   EXPECT_EQ(m->rowCount(), 0);
+  EXPECT_TRUE(table->isVisible());
+  // A run that found nothing leaves an empty file: the page says so.
+  ASSERT_TRUE(WriteFile(report, ""));
+  page.Activate();
+  EXPECT_FALSE(table->isVisible());
+  auto* empty = page.findChild<QLabel*>("reportEmpty");
+  ASSERT_NE(empty, nullptr);
+  EXPECT_TRUE(empty->isVisible());
+  EXPECT_EQ(empty->text(), "The report lists no records: the run found nothing to report.");
 }
 
 TEST(ReportPageViewTest, ATooLargeReportShowsItsBeginningAndOpensWholeOnRequest) {

@@ -363,6 +363,7 @@ TEST(RuleEditorDialogTest, EveryRowOfTheVisibilityTablesHolds) {
   // Shown whatever the check type.
   const char* always[] = {"table", "column", "where", "checkType", "not", "note", "save", "cancel",
                           "preview"};
+  int firstFieldX[2] = {-1, -1};
   for (int kind = 0; kind <= 1; ++kind) {
     for (int check = -1; check < kCheckTypeCount; ++check) {
       SCOPED_TRACE(testing::Message() << "kind " << kind << ", check " << check);
@@ -372,16 +373,21 @@ TEST(RuleEditorDialogTest, EveryRowOfTheVisibilityTablesHolds) {
       rule.colCheck = check < 0 ? 99 : check;
       std::map<std::string, bool> shown;
       QSize minimum, needed;
+      int fieldX = -1;
       ASSERT_TRUE(f.Edit(kind, rule, [&](RuleEditorDialog* d) {
         for (QWidget* w : d->findChildren<QWidget*>())
           if (!w->objectName().isEmpty()) shown[w->objectName().toStdString()] = w->isVisibleTo(d);
         minimum = d->minimumSize();
         needed = d->layout()->minimumSize();
+        fieldX = Child<QComboBox>(d, "table")->x();
         Click(d, "save");
       }));
       EXPECT_EQ(minimum, kind == 0 ? QSize(610, 450) : QSize(560, 426));
       EXPECT_LE(needed.width(), minimum.width());
       EXPECT_LE(needed.height(), minimum.height());
+      // The fields stay where they are whichever labels are hidden.
+      if (firstFieldX[kind] < 0) firstFieldX[kind] = fieldX;
+      EXPECT_EQ(fieldX, firstFieldX[kind]);
       for (const Row& r : rows) {
         if (r.verificationOnly && kind == 1) {
           EXPECT_EQ(shown.count(r.control), 0u) << r.control;
