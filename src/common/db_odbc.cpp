@@ -883,9 +883,20 @@ DbStatus OdbcDB::DoBegin() {
 }
 
 DbStatus OdbcDB::DoEndTransaction(bool commit) {
-  const SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, dbc_, commit ? SQL_COMMIT : SQL_ROLLBACK);
   DbStatus status = DbStatus::kOk;
-  if (!SQL_SUCCEEDED(rc)) status = OdbcFail(SQL_HANDLE_DBC, dbc_, "SQLEndTran");
+  if (commit && mysql_server_) {
+    // MariaDB Connector/ODBC's SQLEndTran reports success for a COMMIT that
+    // the server refused (in a Galera cluster, a transaction that lost to a
+    // conflicting write on another node: nothing was written). COMMIT as a
+    // statement brings the server's answer; a refused one is rolled back.
+    status = DoInternal("COMMIT");
+    const std::string error = LastError;
+    if (status != DbStatus::kOk && Connected) SQLEndTran(SQL_HANDLE_DBC, dbc_, SQL_ROLLBACK);
+    LastError = error;
+  } else {
+    const SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, dbc_, commit ? SQL_COMMIT : SQL_ROLLBACK);
+    if (!SQL_SUCCEEDED(rc)) status = OdbcFail(SQL_HANDLE_DBC, dbc_, "SQLEndTran");
+  }
   // A failed commit ends the transaction too (the server rolls it back).
   in_tx_ = false;
   if (Connected)

@@ -39,6 +39,13 @@ void ReportLocked(CDB& db, int32_t n, bool all, UiServices& ui, const char* sour
          ui, source, line);
 }
 
+// True when `error` is a transaction rollback (SQLSTATE class 40: a
+// deadlock, a serialization or, in a Galera cluster, a certification
+// failure), which takes the whole transaction with it.
+bool RolledBackTransaction(const std::string& error) {
+  return error.find("SQLSTATE 40") != std::string::npos;
+}
+
 }  // namespace
 
 namespace {
@@ -112,6 +119,33 @@ ExecCounts ExecuteStatements(CDB& db, const std::vector<BoundStatement>& stateme
     counts.refused.push_back(i);
     counts.refusals.push_back(error);
   };
+  // Statement `i` (or its savepoint) was refused with `error`, a rollback
+  // of the whole transaction because of another connection's change (a
+  // deadlock; in a Galera cluster a conflicting write elsewhere, after which
+  // a ROLLBACK TO SAVEPOINT and the COMMIT still succeed with nothing
+  // written): the statements before are lost, and the rest would stand
+  // without them, so the rest does not run either. Ends the execution.
+  auto lostTransaction = [&](size_t i, const std::string& error) -> ExecCounts {
+    if (db.InTransaction()) db.Rollback();
+    groupOpen = false;
+    group.clear();
+    if (counts.refused.empty() || counts.refused.back() != i) refusedAt(i, error);
+    counts.ok -= pending;
+    counts.rejected += pending + 1;
+    pending = 0;
+    counts.rolledBack = counts.ok == 0;
+    db.LastError = error;
+    Report(db, statements[i].text, ui, source, __LINE__);
+    const int32_t left = ToRun(statements.size(), checked, i + 1);
+    counts.rejected += left;
+    if (left > 0) {
+      db.LastError = "The database rolled back the transaction; " + std::to_string(left) +
+                     (left == 1 ? " statement after it was" : " statements after it were") + " not executed.";
+      Report(db, "ROLLBACK", ui, source, __LINE__);
+    }
+    db.LastError = error;
+    return counts;
+  };
 
   for (size_t i = 0; i < statements.size(); ++i) {
     if (options.stop != nullptr && *options.stop != 0) {
@@ -154,6 +188,7 @@ ExecCounts ExecuteStatements(CDB& db, const std::vector<BoundStatement>& stateme
     }
     if (!groupOpen) {
       if (!CDB::isOK(db.Savepoint(kGroupSavepoint))) {
+        if (RolledBackTransaction(db.LastError)) return lostTransaction(i, db.LastError);
         Report(db, sql, ui, source, __LINE__);
         ++counts.rejected;
         continue;
@@ -197,6 +232,7 @@ ExecCounts ExecuteStatements(CDB& db, const std::vector<BoundStatement>& stateme
       return counts;
     }
     groupOpen = false;
+    if (RolledBackTransaction(error)) return lostTransaction(i, error);
     // The group savepoint is gone when the transaction went with the
     // refusal where the session could not see it (a text of the user's that
     // rolled back before it failed, a server that undoes a deadlocked

@@ -13,6 +13,11 @@
 // statement on its own instead. On SQLite the transaction takes the
 // database's write lock before the first statement: while another
 // connection keeps it beyond the session's lock wait, nothing is executed.
+// A refusal that rolled the whole transaction back because of another
+// connection (SQLSTATE class 40: a deadlock, or a Galera cluster's
+// certification failure) loses every statement of the transaction: they
+// count as rejected, the rest is not executed (it would stand without
+// them) and counts as rejected too, and one more message says so.
 //
 // Each statement runs as a prepared statement with its values bound
 // (engine/bound_statement.h); messages and the log show its review text.

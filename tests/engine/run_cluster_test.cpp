@@ -1,16 +1,20 @@
 // Runs against a three-node MariaDB Galera cluster (the "cluster" fixture,
 // scripts/cluster): verification and cleaning through node 1, after which
-// every node holds exactly the cleaned data.
+// every node holds exactly the cleaned data; two executions on two nodes
+// that change the same rows at once.
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/conn_string.h"
+#include "engine/statement_exec.h"
 #include "engine_fixture.h"
 #include "run_fixture.h"
 #include "support/test_env.h"
@@ -52,9 +56,12 @@ std::string RowsOnNode(int n, const std::string& sql) {
   return out;
 }
 
-// Runs `sql` on node `n` through a session; fails the test on an error.
+// Runs `sql` on node `n` through a session, after the node has applied
+// what the cluster committed before (wsrep_sync_wait 7: before reads,
+// updates, deletes and inserts); fails the test on an error.
 void ExecOnNode(int n, const std::string& sql) {
-  std::unique_ptr<CDB> db = enginetest::Connect(1, NodeConnection(n));
+  std::unique_ptr<CDB> db =
+      enginetest::Connect(1, connstr::Append(NodeConnection(n), "InitStmt", "set session wsrep_sync_wait=7"));
   ASSERT_TRUE(CDB::isOK(db->Execute(sql, 0))) << sql << ": " << db->LastError;
 }
 
@@ -100,6 +107,53 @@ TEST(RunClusterTest, CleaningThroughNodeOneReachesEveryNode) {
   const std::string after = "1:Ann:ann@example.com:3:ok|2:Bob:not-an-email:-:-|4:a\\b:x@y.org:-1:was a\\b";
   for (int n = 1; n <= 3; ++n)
     EXPECT_EQ(RowsOnNode(n, "select * from clu_e2e order by id"), after) << "node " << n;
+}
+
+// Node 2 commits a change to a row that node 1's execution has changed but
+// not committed: the cluster aborts node 1's transaction (its next statement
+// is refused with SQLSTATE 40001). Every statement of node 1's execution
+// counts as rejected, none of them stands on any node, and node 2's change
+// is everywhere.
+TEST(RunClusterTest, AConflictingWriteOnAnotherNodeLosesTheWholeExecution) {
+  ExecOnNode(1, "drop table if exists clu_conflict");
+  ExecOnNode(1, "create table clu_conflict (id integer primary key, v varchar(20))");
+  ExecOnNode(1, "insert into clu_conflict values (1, 'a'), (2, 'b'), (3, 'c'), (4, 'd')");
+  std::unique_ptr<CDB> one = enginetest::Connect(1, NodeConnection(1));
+  const std::vector<std::string> sql = {
+      "update clu_conflict set v='A' where id=1", "update clu_conflict set v='B' where id=2",
+      "update clu_conflict set v='C' where id=3", "update clu_conflict set v='D' where id=4"};
+  bool conflicted = false;
+  ScriptedUi ui;
+  const ExecCounts counts = ExecuteStatements(
+      *one, TextStatements(sql), nullptr, ui, "Runner", [&](int32_t index, const ExecCounts&) {
+        if (index != 2 || conflicted) return;
+        conflicted = true;
+        // Rows 1 and 2 are node 1's now; node 2 changes row 1 and commits
+        // first. Node 1 has applied it (and so aborted its own transaction)
+        // once a read there that waits for the cluster sees the change.
+        ExecOnNode(2, "update clu_conflict set v='node 2' where id=1");
+        std::string seen;
+        for (int tries = 0; tries < 100 && seen != "node 2"; ++tries) {
+          if (tries > 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+          seen = RowsOnNode(1, "select v from clu_conflict where id=1");
+        }
+        (void)seen;
+      });
+  ASSERT_TRUE(conflicted);
+  EXPECT_EQ(counts.ok, 0);
+  EXPECT_EQ(counts.rejected, 4);
+  EXPECT_TRUE(counts.rolledBack);
+  // The conflict reaches node 1 during its transaction (the next statement
+  // or savepoint is refused, and the rest is not executed) or, when node 1
+  // applies it later, at its COMMIT, which the server refuses.
+  std::string shown;
+  for (const auto& m : ui.messages) shown += m.text + "\n";
+  EXPECT_NE(shown.find("40001"), std::string::npos) << shown;
+  EXPECT_TRUE(shown.find("not executed") != std::string::npos || shown.find("COMMIT") != std::string::npos)
+      << shown;
+  EXPECT_FALSE(one->InTransaction());
+  for (int n = 1; n <= 3; ++n)
+    EXPECT_EQ(RowsOnNode(n, "select v from clu_conflict order by id"), "node 2|b|c|d") << "node " << n;
 }
 
 }  // namespace
