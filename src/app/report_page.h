@@ -47,6 +47,8 @@ inline constexpr char kReportUnreadable[] = "The report could not be read: ";
 inline constexpr char kReportNotOpened[] =
     "The report could not be opened with the desktop's application: ";
 inline constexpr char kOpenWholeReport[] = "Open the Whole Report";
+inline constexpr char kNoRecords[] =
+    "The report lists no records: the run found nothing to report.";
 inline constexpr char kLinkNotFollowed[] =
     "This link leads out of the report and is not followed here: ";
 }  // namespace app_text

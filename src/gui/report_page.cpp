@@ -65,8 +65,14 @@ ReportPage::ReportPage(AppModel& app, int kind, QWidget* parent)
   connect(browser_, &ReportBrowser::linkRefused, this, [this](const QString& href) {
     QToolTip::showText(QCursor::pos(), tr(app_text::kLinkNotFollowed) + href, browser_);
   });
+  // A tab-separated report without a line: a run that found nothing.
+  empty_ = new QLabel(tr(app_text::kNoRecords), views_);
+  empty_->setObjectName("reportEmpty");
+  empty_->setAlignment(Qt::AlignCenter);
+  empty_->setWordWrap(true);
   views_->addWidget(browser_);
   views_->addWidget(table_);
+  views_->addWidget(empty_);
   Body()->addWidget(views_, 1);
 }
 
@@ -93,7 +99,7 @@ void ReportPage::Show() {
   switch (view_.form) {
     case ReportView::Form::kTable:
       table_->resizeColumnsToContents();
-      views_->setCurrentWidget(table_);
+      views_->setCurrentWidget(view_.table.RowCount() > 0 ? static_cast<QWidget*>(table_) : empty_);
       break;
     case ReportView::Form::kHtml: {
       // A report of some megabytes takes a few seconds to lay out.

@@ -53,5 +53,6 @@ class ReportPage : public Page {
   QStackedWidget* views_ = nullptr;
   ReportBrowser* browser_ = nullptr;
   QTableView* table_ = nullptr;
+  QLabel* empty_ = nullptr;  // in place of the table of an empty report
   TabReportModel* tableModel_ = nullptr;
 };

@@ -154,6 +154,15 @@ TEST(ReportPageViewTest, ATabSeparatedReportIsATableWithItsGroupsHeaderRows) {
   ASSERT_TRUE(WriteFile(report, "Row\tKey: id\tOld Value\tNew Value\tApplied Rule\r\n"));
   page.Activate();
   EXPECT_EQ(m->rowCount(), 0);
+  EXPECT_TRUE(table->isVisible());
+  // A run that found nothing leaves an empty file: the page says so.
+  ASSERT_TRUE(WriteFile(report, ""));
+  page.Activate();
+  EXPECT_FALSE(table->isVisible());
+  auto* empty = page.findChild<QLabel*>("reportEmpty");
+  ASSERT_NE(empty, nullptr);
+  EXPECT_TRUE(empty->isVisible());
+  EXPECT_EQ(empty->text(), "The report lists no records: the run found nothing to report.");
 }
 
 TEST(ReportPageViewTest, ATooLargeReportShowsItsBeginningAndOpensWholeOnRequest) {
