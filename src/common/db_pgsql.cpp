@@ -373,8 +373,17 @@ class PgsqlDB final : public CDB {
   DbStatus Catalog(const char* sql, const std::vector<std::string>& params,
                    const std::function<void(const PGresult*, int)>& row);
 
+  // Whether column `table_col` of table `table` is declared NOT NULL, from
+  // the catalog (cached per table until a statement that may change a
+  // table's definition runs); false when it cannot be looked up now.
+  bool NotNull(Oid table, int table_col);
+  // Looks the NOT NULL columns of the tables of `s`'s result up while the
+  // connection is free.
+  void LearnNotNull(const Stmt& s);
+
   PGconn* conn_ = nullptr;
   std::vector<Stmt> stmts_;
+  std::unordered_map<Oid, std::vector<bool>> not_null_;
   StmtId streaming_stmt_ = -1;  // the statement whose rows arrive, or -1
   bool in_tx_ = false;
 };
@@ -617,6 +626,7 @@ DbStatus PgsqlDB::RunSimple(Stmt& s, const std::string& sql) {
         continue;
       }
     } else if (st == PGRES_COMMAND_OK) {
+      not_null_.clear();  // (it may have changed a table)
       if (s.result == nullptr) {
         const char* n = PQcmdTuples(r);
         s.affected = *n != '\0' ? std::atoll(n) : 0;
@@ -661,6 +671,7 @@ DbStatus PgsqlDB::RunParams(Stmt& s, const std::string& sql, const std::vector<c
   }
   DbStatus status = DbStatus::kOk;
   if (st == PGRES_COMMAND_OK) {
+    not_null_.clear();
     const char* n = PQcmdTuples(r);
     s.affected = *n != '\0' ? std::atoll(n) : 0;
   } else if (st != PGRES_EMPTY_QUERY) {
@@ -691,6 +702,7 @@ bool PgsqlDB::TryCopy(Stmt& s, const std::string& sql, DbStatus& status) {
     s.columns.clear();
     return false;
   }
+  LearnNotNull(s);
   const std::string copy = "COPY (" + sql + "\n) TO STDOUT";
   if (!PQsendQuery(conn_, copy.c_str())) {
     status = ConnFail("PQsendQuery");
@@ -1238,10 +1250,56 @@ DbStatus PgsqlDB::DoDescribeColumn(int32_t column, FLD_DESC& out, StmtId stmt) {
   out.sqlType = t.sql_type;
   out.size = t.size;
   out.decimals = t.decimals;
-  // Nullability is not looked up for a result column.
-  out.nullable = 1;
+  // A column of a table is nullable as the table declares it; a computed
+  // one is nullable.
+  out.nullable = c.table != 0 && c.table_col > 0 && NotNull(c.table, c.table_col) ? 0 : 1;
   out.typeName = ResultTypeName(c.type);
   return DbStatus::kOk;
+}
+
+void PgsqlDB::LearnNotNull(const Stmt& s) {
+  std::string tables;
+  for (const Column& c : s.columns) {
+    if (c.table == 0 || not_null_.count(c.table) != 0) continue;
+    const std::string id = std::to_string(c.table);
+    if (("," + tables + ",").find("," + id + ",") != std::string::npos) continue;
+    if (!tables.empty()) tables += ',';
+    tables += id;
+  }
+  if (tables.empty() || streaming_stmt_ >= 0) return;
+  const std::string array = "{" + tables + "}";
+  const char* values[] = {array.c_str()};
+  PGresult* r = PQexecParams(conn_,
+                             "select c.oid, a.attnum from pg_catalog.pg_class c left join pg_catalog.pg_attribute a"
+                             " on a.attrelid = c.oid and a.attnotnull and a.attnum > 0"
+                             " where c.oid = any($1::oid[])",
+                             1, nullptr, values, nullptr, nullptr, 0);
+  if (PQresultStatus(r) == PGRES_TUPLES_OK) {
+    for (int i = 0; i < PQntuples(r); ++i) {
+      std::vector<bool>& cols = not_null_[static_cast<Oid>(std::strtoul(PQgetvalue(r, i, 0), nullptr, 10))];
+      if (PQgetisnull(r, i, 1)) continue;
+      const int n = std::atoi(PQgetvalue(r, i, 1));
+      if (n <= 0 || n > 100000) continue;
+      if (cols.size() <= static_cast<size_t>(n)) cols.resize(static_cast<size_t>(n) + 1, false);
+      cols[static_cast<size_t>(n)] = true;
+    }
+  }
+  PQclear(r);
+}
+
+bool PgsqlDB::NotNull(Oid table, int table_col) {
+  auto it = not_null_.find(table);
+  if (it == not_null_.end()) {
+    // Looked up now when the connection is free (a result read whole).
+    Stmt probe;
+    Column c;
+    c.table = table;
+    probe.columns.push_back(c);
+    LearnNotNull(probe);
+    it = not_null_.find(table);
+    if (it == not_null_.end()) return false;
+  }
+  return static_cast<size_t>(table_col) < it->second.size() && it->second[static_cast<size_t>(table_col)];
 }
 
 DbStatus PgsqlDB::DoCloseCursor(StmtId stmt) {

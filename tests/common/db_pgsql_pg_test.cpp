@@ -133,8 +133,7 @@ TEST(DbPgsqlPgTest, ColumnsAndValuesAreDescribedAndReadAsThroughOdbc) {
       FLD_DESC a, b;
       ASSERT_EQ(odbc->DescribeColumn(c, a, 0), kOk);
       ASSERT_EQ(db->DescribeColumn(c, b, 0), kOk);
-      // Result columns' nullability: the native session does not look it up.
-      EXPECT_EQ(Describe(b, false), Describe(a, false));
+      EXPECT_EQ(Describe(b, true), Describe(a, true));
     }
     odbc->CloseCursor(0);
     db->CloseCursor(0);
