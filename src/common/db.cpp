@@ -130,6 +130,58 @@ DbStatus CDB::GetValue(int32_t column, std::string& out, int32_t& length, DbValu
   return DoGetValue(column, out, length, cls, real, stmt);
 }
 
+namespace {
+
+// Sizes every vector of `row` to `n` columns, keeping their storage.
+void SizeRow(DbRow& row, size_t n) {
+  if (row.cells.size() != n) row.cells.resize(n);
+  if (row.nulls.size() != n) row.nulls.resize(n);
+  if (row.classes.size() != n) row.classes.resize(n);
+  if (row.reals.size() != n) row.reals.resize(n);
+}
+
+// Every cell of `row` as NULL.
+void NullRow(DbRow& row) {
+  for (size_t i = 0; i < row.cells.size(); ++i) {
+    row.cells[i] = std::string_view();
+    row.nulls[i] = 1;
+    row.classes[i] = DbValueClass::kNull;
+    row.reals[i] = 0;
+  }
+}
+
+}  // namespace
+
+DbStatus CDB::GetRow(DbRow& row, StmtId stmt) {
+  if (!ReadyStatement(stmt)) {
+    NullRow(row);
+    return DbStatus::kError;
+  }
+  const DbStatus status = DoGetRow(row, stmt);
+  if (status != DbStatus::kOk) NullRow(row);
+  return status;
+}
+
+DbStatus CDB::DoGetRow(DbRow& row, StmtId stmt) {
+  int32_t count = 0;
+  if (DoNumResultColumns(count, stmt) != DbStatus::kOk) return DbStatus::kError;
+  const size_t n = count > 0 ? static_cast<size_t>(count) : 0;
+  SizeRow(row, n);
+  if (n == 0) return Fail("No current row");
+  if (row.copies.size() < n) row.copies.resize(n);
+  for (size_t i = 0; i < n; ++i) {
+    int32_t length = 0;
+    row.classes[i] = DbValueClass::kNull;
+    row.reals[i] = 0;
+    if (DoGetValue(static_cast<int32_t>(i + 1), row.copies[i], length, row.classes[i], row.reals[i],
+                   stmt) != DbStatus::kOk)
+      return DbStatus::kError;
+    row.nulls[i] = length == -1 ? 1 : 0;
+    row.cells[i] = row.copies[i];
+  }
+  return DbStatus::kOk;
+}
+
 DbStatus CDB::GetDataInt(int32_t column, int32_t& out, int32_t, StmtId stmt) {
   out = 0;
   if (!ReadyStatement(stmt)) return DbStatus::kError;

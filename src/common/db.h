@@ -88,6 +88,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/conn_info.h"
@@ -119,6 +120,25 @@ struct DbParam {
   std::string text;     // kText: the text; kBlob: the bytes; numbers: as written
   int64_t integer = 0;  // kInteger
   double real = 0;      // kReal
+};
+
+// The cells of one row as GetRow reads them, kept by the caller and reused
+// from row to row: GetRow sizes every vector to the result's column count
+// (index 0 is column 1) and keeps the storage it already has.
+struct DbRow {
+  // Each cell's text, read as GetValue reads it (a NULL is empty). A view
+  // points into the session's own buffers or into `copies`: it is valid
+  // until the next Fetch, GetRow, Execute (of any kind) or CloseCursor of
+  // the statement, or the session's Disconnect. What must outlive the row is
+  // copied by the caller.
+  std::vector<std::string_view> cells;
+  std::vector<int32_t> nulls;          // 1 for a NULL, 0 otherwise
+  std::vector<DbValueClass> classes;   // as GetValue gives them
+  std::vector<double> reals;           // a real's exact value, 0 otherwise
+  // Texts the session made itself (through ODBC every cell, on SQLite a
+  // BLOB's hex digits), which `cells` may point into. Owned by the row so
+  // that their storage is reused too.
+  std::vector<std::string> copies;
 };
 
 // A statement of a session: 0 is the default one.
@@ -196,6 +216,12 @@ class CDB {
   // kNull for a NULL.
   DbStatus GetValue(int32_t column, std::string& out, int32_t& length, DbValueClass& cls,
                     double& real, StmtId stmt = 0);
+  // Every column of the current row of `stmt` at once into `row` (see
+  // DbRow), the connection, the statement and the column count checked once
+  // for the row rather than once per cell. On failure (no current row, no
+  // connection) every cell of the result reads as NULL and LastError says
+  // why.
+  DbStatus GetRow(DbRow& row, StmtId stmt = 0);
   // Column `column` (from 1) as an integer (NULL gives 0; values beyond 32
   // bits are clamped; text that is no number gives 0 on SQLite and an error
   // from an ODBC driver). `unused` is 0.
@@ -335,6 +361,10 @@ class CDB {
   virtual DbStatus DoGetDataInt(int32_t column, int32_t& out, StmtId stmt) = 0;
   virtual DbStatus DoGetValue(int32_t column, std::string& out, int32_t& length,
                               DbValueClass& cls, double& real, StmtId stmt) = 0;
+  // GetRow's work: by default DoNumResultColumns, then DoGetValue into
+  // `row.copies` for each column. A kind that can point into its own
+  // buffers does so instead.
+  virtual DbStatus DoGetRow(DbRow& row, StmtId stmt);
   virtual DbStatus DoNumResultColumns(int32_t& count, StmtId stmt) = 0;
   virtual DbStatus DoDescribeColumn(int32_t column, FLD_DESC& out, StmtId stmt) = 0;
   virtual DbStatus DoCloseCursor(StmtId stmt) = 0;

@@ -48,6 +48,7 @@ class SqliteDB final : public CDB {
   DbStatus DoGetDataInt(int32_t column, int32_t& out, StmtId stmt) override;
   DbStatus DoGetValue(int32_t column, std::string& out, int32_t& length, DbValueClass& cls,
                       double& real, StmtId stmt) override;
+  DbStatus DoGetRow(DbRow& row, StmtId stmt) override;
   DbStatus DoNumResultColumns(int32_t& count, StmtId stmt) override;
   DbStatus DoDescribeColumn(int32_t column, FLD_DESC& out, StmtId stmt) override;
   DbStatus DoCloseCursor(StmtId stmt) override;
@@ -459,6 +460,63 @@ DbStatus SqliteDB::DoGetValue(int32_t column, std::string& out, int32_t& length,
   if (t == nullptr && n > 0) return Fail("Out of memory reading column " + std::to_string(column));
   out.assign(t != nullptr ? t : "", n);
   length = ClampLength(n);
+  return DbStatus::kOk;
+}
+
+DbStatus SqliteDB::DoGetRow(DbRow& row, StmtId stmt) {
+  const Stmt& s = stmts_[stmt];
+  const int count = s.st != nullptr ? sqlite3_column_count(s.st) : 0;
+  const size_t n = static_cast<size_t>(count);
+  if (row.cells.size() != n) row.cells.resize(n);
+  if (row.nulls.size() != n) row.nulls.resize(n);
+  if (row.classes.size() != n) row.classes.resize(n);
+  if (row.reals.size() != n) row.reals.resize(n);
+  if (s.st == nullptr || !s.row) return Fail("No current row");
+  for (int c = 0; c < count; ++c) {
+    const size_t i = static_cast<size_t>(c);
+    row.reals[i] = 0;
+    row.nulls[i] = 0;
+    // The class first: reading a value as text converts it.
+    switch (sqlite3_column_type(s.st, c)) {
+      case SQLITE_NULL:
+        row.classes[i] = DbValueClass::kNull;
+        row.nulls[i] = 1;
+        row.cells[i] = std::string_view();
+        continue;
+      case SQLITE_BLOB: {
+        // Hex digits, which only a copy can hold.
+        row.classes[i] = DbValueClass::kBlob;
+        if (row.copies.size() < n) row.copies.resize(n);
+        std::string& hex = row.copies[i];
+        static const char kHex[] = "0123456789ABCDEF";
+        const auto* b = static_cast<const unsigned char*>(sqlite3_column_blob(s.st, c));
+        const size_t bytes = static_cast<size_t>(sqlite3_column_bytes(s.st, c));
+        hex.resize(2 * bytes);
+        for (size_t k = 0; k < bytes; ++k) {
+          hex[2 * k] = kHex[b[k] >> 4];
+          hex[2 * k + 1] = kHex[b[k] & 15];
+        }
+        row.cells[i] = hex;
+        continue;
+      }
+      case SQLITE_INTEGER:
+        row.classes[i] = DbValueClass::kInteger;
+        break;
+      case SQLITE_FLOAT:
+        row.classes[i] = DbValueClass::kReal;
+        row.reals[i] = sqlite3_column_double(s.st, c);
+        break;
+      default:
+        row.classes[i] = DbValueClass::kText;
+        break;
+    }
+    // SQLite keeps the text (a number's too, once asked for) until the
+    // statement steps on or ends.
+    const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(s.st, c));
+    const size_t bytes = static_cast<size_t>(sqlite3_column_bytes(s.st, c));
+    if (t == nullptr && bytes > 0) return Fail("Out of memory reading column " + std::to_string(c + 1));
+    row.cells[i] = t != nullptr ? std::string_view(t, bytes) : std::string_view();
+  }
   return DbStatus::kOk;
 }
 

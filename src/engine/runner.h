@@ -742,6 +742,8 @@ class Runner {
   // Reused buffers.
   std::string operand_;
   std::string keyText_;
+  // The session's view of the current row (ReadRow), reused from row to row.
+  DbRow sessionRow_;
   std::string lowerValue_;
   std::string lookupText_;
   std::string template_;

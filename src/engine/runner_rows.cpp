@@ -439,10 +439,22 @@ void Runner::ReadRow(int32_t verification) {
   if (rowNull.size() != n) rowNull.resize(n);
   if (rowClasses.size() != n) rowClasses.resize(n);
   if (rowReals.size() != n) rowReals.resize(n);
-  for (size_t i = 0; i < n; ++i) {
-    int32_t length = 0;
-    main_->GetValue(static_cast<int32_t>(i + 1), rowValues[i], length, rowClasses[i], rowReals[i], 0);
-    rowNull[i] = length == -1 ? 1 : 0;
+  main_->GetRow(sessionRow_, 0);
+  const DbRow& row = sessionRow_;
+  // The scan's columns were counted when it opened; a cell the session does
+  // not give reads as NULL.
+  const size_t read = row.cells.size() < n ? row.cells.size() : n;
+  for (size_t i = 0; i < read; ++i) {
+    rowValues[i].assign(row.cells[i]);
+    rowNull[i] = row.nulls[i];
+    rowClasses[i] = row.classes[i];
+    rowReals[i] = row.reals[i];
+  }
+  for (size_t i = read; i < n; ++i) {
+    rowValues[i].clear();
+    rowNull[i] = 1;
+    rowClasses[i] = DbValueClass::kNull;
+    rowReals[i] = 0;
   }
   if (!verification) {
     if (newValues.size() != n) newValues.resize(n);

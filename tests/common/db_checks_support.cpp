@@ -612,3 +612,110 @@ TEST_P(DbChecks, ColumnsOfAMissingTableAreNone) {
   EXPECT_EQ(db->GetColumns(columns, "t", info.owner), kError);
   EXPECT_TRUE(columns.empty());
 }
+
+namespace {
+
+// The cells of the current row of `stmt` read one by one through GetValue,
+// as "class:text" per column ("null" for a NULL), reals with their exact
+// value.
+std::vector<std::string> CellsOneByOne(CDB& db, int32_t n, StmtId stmt) {
+  std::vector<std::string> out;
+  for (int32_t c = 1; c <= n; ++c) {
+    std::string text;
+    int32_t len = 0;
+    DbValueClass cls = DbValueClass::kText;
+    double real = -1;
+    EXPECT_EQ(db.GetValue(c, text, len, cls, real, stmt), DbStatus::kOk) << db.LastError;
+    out.push_back(len == -1 ? "null" : std::to_string(static_cast<int>(cls)) + ":" + text + ":" +
+                                           std::to_string(real));
+  }
+  return out;
+}
+
+std::vector<std::string> CellsOfRow(const DbRow& row) {
+  std::vector<std::string> out;
+  for (size_t i = 0; i < row.cells.size(); ++i) {
+    EXPECT_EQ(row.nulls[i] != 0, row.classes[i] == DbValueClass::kNull) << "column " << i + 1;
+    out.push_back(row.nulls[i] ? "null"
+                               : std::to_string(static_cast<int>(row.classes[i])) + ":" +
+                                     std::string(row.cells[i]) + ":" + std::to_string(row.reals[i]));
+  }
+  return out;
+}
+
+}  // namespace
+
+TEST_P(DbChecks, GetRowReadsEveryCellAsGetValueDoes) {
+  ASSERT_TRUE(target->Setup("create table g (id integer primary key, t varchar(40), n bigint, x double precision, b " +
+                            target->BinaryType() + ")"));
+  auto text = [](std::string t) {
+    DbParam p;
+    p.text = std::move(t);
+    return p;
+  };
+  auto null = [] {
+    DbParam p;
+    p.cls = DbValueClass::kNull;
+    return p;
+  };
+  DbParam blob;
+  blob.cls = DbValueClass::kBlob;
+  blob.text = std::string("\x00\xff\x10", 3);
+  // Values of every kind, a NULL in each column, the empty text.
+  const std::vector<std::vector<DbParam>> rows = {
+      {text("1"), text("Ann"), text("7"), text("2.5"), blob},
+      {text("2"), text(""), text("-12"), text("0.1"), null()},
+      {text("3"), null(), null(), null(), null()},
+      {text("4"), text("caf\xC3\xA9 'q' \"d\""), text("9000000000"), text("-1e10"), blob},
+  };
+  for (const auto& r : rows)
+    ASSERT_EQ(db->ExecuteBound("insert into g (id, t, n, x, b) values (?, ?, ?, ?, ?)", r, 0), kOk) << db->LastError;
+
+  DbRow row;
+  ASSERT_EQ(db->Execute("select id, t, n, x, b from g order by id", 0), kOk) << db->LastError;
+  size_t seen = 0;
+  while (db->Fetch(0) == kOk) {
+    ASSERT_EQ(db->GetRow(row, 0), kOk) << db->LastError;
+    ASSERT_EQ(row.cells.size(), 5u);
+    // Read the row first: reading the cells one by one must leave the
+    // views of the row as they were.
+    const std::vector<std::string> whole = CellsOfRow(row);
+    EXPECT_EQ(whole, CellsOneByOne(*db, 5, 0)) << "row " << seen + 1;
+    EXPECT_EQ(CellsOfRow(row), whole) << "row " << seen + 1;
+    ++seen;
+  }
+  EXPECT_EQ(seen, rows.size());
+  // After the last row there is none to read: every cell reads as NULL.
+  EXPECT_EQ(db->GetRow(row, 0), kError);
+  ASSERT_EQ(row.cells.size(), 5u);
+  EXPECT_EQ(CellsOfRow(row), std::vector<std::string>(5, "null"));
+
+  // A narrower result on the same statement, read into the same row.
+  ASSERT_EQ(db->Execute("select t, id from g where id = 1", 0), kOk) << db->LastError;
+  ASSERT_EQ(db->Fetch(0), kOk);
+  ASSERT_EQ(db->GetRow(row, 0), kOk) << db->LastError;
+  ASSERT_EQ(row.cells.size(), 2u);
+  EXPECT_EQ(row.cells[0], "Ann");
+  EXPECT_EQ(row.cells[1], "1");
+  EXPECT_EQ(CellsOfRow(row), CellsOneByOne(*db, 2, 0));
+  // And a wider one again.
+  ASSERT_EQ(db->Execute("select id, t, n, x, b, t from g where id = 2", 0), kOk) << db->LastError;
+  ASSERT_EQ(db->Fetch(0), kOk);
+  ASSERT_EQ(db->GetRow(row, 0), kOk) << db->LastError;
+  ASSERT_EQ(row.cells.size(), 6u);
+  EXPECT_EQ(CellsOfRow(row), CellsOneByOne(*db, 6, 0));
+  EXPECT_EQ(row.nulls[1], 0) << "the empty text is no NULL";
+  EXPECT_EQ(row.cells[1], "");
+  db->CloseCursor(0);
+
+  // Statements that cannot give a row.
+  EXPECT_EQ(db->GetRow(row, 77), kError);
+  EXPECT_EQ(db->LastError, "Invalid statement 77");
+  StmtId other = -1;
+  ASSERT_EQ(db->AllocStatement(other), kOk);
+  EXPECT_EQ(db->GetRow(row, other), kError) << "nothing executed there";
+  db->FreeStatement(other);
+  db->Disconnect();
+  EXPECT_EQ(db->GetRow(row, 0), kError);
+  EXPECT_EQ(db->LastError, "Not connected to a database");
+}

@@ -250,6 +250,56 @@ TEST(DbSqliteTest, ValueClassesAsStoredAndRealsExact) {
   EXPECT_EQ(len, -1);
 }
 
+TEST(DbSqliteTest, GetRowGivesEachValueInItsClass) {
+  TempDir dir;
+  const std::string path = dir.File("t.db");
+  ASSERT_TRUE(RawExec(path,
+                      "create table t (id integer primary key, u);"
+                      "insert into t values (1, 7), (2, 0.1 + 0.2), (3, '007'), (4, x'00ff'), (5, null),"
+                      " (6, ''), (7, cast(x'610062' as text)), (8, x''), (9, -9223372036854775808);",
+                      true));
+  auto db = CDB::newDB(DS_SQLITE);
+  ASSERT_EQ(db->Connect(SqliteInfo("Database=" + path)), kOk);
+  // Two columns of the same value: the first read as the row holds it, the
+  // second after a conversion of its own would not disturb the first.
+  ASSERT_EQ(db->Execute("select u, id, u from t order by id", 0), kOk);
+  const struct {
+    DbValueClass cls;
+    double real;
+    std::string text;
+  } rows[] = {
+      {DbValueClass::kInteger, 0, "7"},
+      {DbValueClass::kReal, 0.30000000000000004, "0.3"},
+      {DbValueClass::kText, 0, "007"},
+      {DbValueClass::kBlob, 0, "00FF"},
+      {DbValueClass::kNull, 0, ""},
+      {DbValueClass::kText, 0, ""},
+      {DbValueClass::kText, 0, std::string("a\0b", 3)},
+      {DbValueClass::kBlob, 0, ""},
+      {DbValueClass::kInteger, 0, "-9223372036854775808"},
+  };
+  DbRow row;
+  int32_t id = 0;
+  for (const auto& want : rows) {
+    ++id;
+    ASSERT_EQ(db->Fetch(0), kOk);
+    ASSERT_EQ(db->GetRow(row, 0), kOk) << db->LastError;
+    ASSERT_EQ(row.cells.size(), 3u);
+    for (size_t c : {size_t{0}, size_t{2}}) {
+      EXPECT_EQ(row.classes[c], want.cls) << "row " << id;
+      EXPECT_EQ(row.reals[c], want.real) << "row " << id;
+      EXPECT_EQ(row.cells[c], want.text) << "row " << id;
+      EXPECT_EQ(row.nulls[c], want.cls == DbValueClass::kNull ? 1 : 0) << "row " << id;
+    }
+    EXPECT_EQ(row.cells[1], std::to_string(id));
+    EXPECT_EQ(row.classes[1], DbValueClass::kInteger);
+  }
+  ASSERT_EQ(db->Fetch(0), DbStatus::kNoData);
+  EXPECT_EQ(db->GetRow(row, 0), kError) << "no current row";
+  EXPECT_EQ(row.cells.size(), 3u);
+  EXPECT_EQ(row.nulls, (std::vector<int32_t>{1, 1, 1}));
+}
+
 TEST(DbSqliteTest, BoundValuesGoInTheirStorageClasses) {
   TempDir dir;
   const std::string path = dir.File("t.db");
