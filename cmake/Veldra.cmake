@@ -56,7 +56,7 @@ function(veldra_test_dir name)
         PROPERTIES TIMEOUT 900 FIXTURES_REQUIRED servers)
     elseif(kind STREQUAL "cluster")
       gtest_discover_tests(${_exe} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-        PROPERTIES TIMEOUT 900 FIXTURES_REQUIRED cluster)
+        PROPERTIES TIMEOUT 120 FIXTURES_REQUIRED cluster RESOURCE_LOCK cluster)
     else()
       gtest_discover_tests(${_exe} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
         PROPERTIES TIMEOUT 900)

@@ -40,13 +40,16 @@ std::string Subject(const RuleFailure& f) {
       return "the lookup query failed";
     case RuleFailureCause::kDateValue:
       return "a compared value is not a date in the session's date format";
+    case RuleFailureCause::kScanBroken:
+      return "table '" + f.table + "' was not read to its end";
   }
   return "the rule could not run";
 }
 
 // Causes whose message names the table or column first and the rules after.
 bool NamesObjectFirst(RuleFailureCause cause) {
-  return cause == RuleFailureCause::kTableNotFound || cause == RuleFailureCause::kColumnNotFound;
+  return cause == RuleFailureCause::kTableNotFound || cause == RuleFailureCause::kColumnNotFound ||
+         cause == RuleFailureCause::kScanBroken;
 }
 
 std::string RuleList(const std::vector<int32_t>& numbers) {

@@ -23,6 +23,7 @@ enum class RuleFailureCause {
   kFormula,         // a $$ formula of its values does not evaluate
   kLookup,          // its lookup query failed or had no session
   kDateValue,       // a compared value is not a date in the session's format
+  kScanBroken,      // its table's scan failed before its end (a lost connection)
 };
 
 struct RuleFailure {
@@ -109,6 +110,8 @@ const char* RunKindName(int32_t kind);
 //   column 'mgp' not found in table 'cars' (rule 5)
 //   rule 6: the row filter failed: MESSAGE
 //   rule 7: formula error 80: TEXT
+//   table 'cars' was not read to its end (rule 2): the connection (ODBC:
+//     ...) was lost after row 10000: MESSAGE
 // then the report and the execution (a report not written, refused
 // statements, a rolled back or skipped execution).
 std::vector<std::string> FailureMessages(const RunOutcome& outcome);

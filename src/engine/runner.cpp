@@ -93,6 +93,7 @@ void Runner::StartRun(ExecutionPage* run_page, int32_t kind) {
   fallbackMemo_ = PlannedRule::Memo();
 
   outcome = RunOutcome();
+  connectionLost_ = false;
   outcome.kind = kind;
   MakeTableList(kind);
   if (!ConsoleMode() && page) page->Clear();

@@ -273,6 +273,11 @@ class Runner {
   // LastError of the main session). The caller must have read the previous
   // row with ReadRow: its key starts the next page.
   bool FetchRow();
+  // After the row loop of table `index`: a scan that FetchRow ended on a
+  // failure (not at its end) records it for the table's rules, naming the
+  // connection when it was lost and the last row read. Rows read before
+  // stay checked; the run's outcome fails.
+  void NoteBrokenScan(int32_t index);
   // Rows per key page of a paged scan; 0 reads every table in one scan.
   int32_t scanPageRows = 10000;
   // True while the current table is read by key pages.
@@ -674,6 +679,12 @@ class Runner {
   // of the next page, the key's result column, the rows of this page and
   // the bound last key.
   bool paging_ = false;
+  // The current scan ended on a failure (FetchRow), with the session's
+  // message; and a scan of this run lost its connection, so that the tables
+  // after it are not read (their rules say so).
+  bool scanBroken_ = false;
+  std::string scanError_;
+  bool connectionLost_ = false;
   std::string pageNextSql_;
   int32_t pageKeyColumn_ = -1;
   int32_t pageRows_ = 0;

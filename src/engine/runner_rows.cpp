@@ -100,6 +100,8 @@ int32_t Runner::PrepareTable(int32_t index) {
   hasPrimaryKey = 1;
   rowsRead = checks = hits = 0;
   paging_ = false;
+  scanBroken_ = false;
+  scanError_.clear();
   pageRows_ = 0;
   pageKeyColumn_ = -1;
   main_ = ScanSession();
@@ -113,6 +115,10 @@ int32_t Runner::PrepareTable(int32_t index) {
   // once (StartRun), not once per table.
   if (db.Connected == 0) {
     hasPrimaryKey = 0;
+    // Lost during an earlier scan of this run: these rules did not run.
+    if (connectionLost_)
+      RecordTableFailure(index, RuleFailureCause::kScanBroken,
+                         "the connection (" + db.ConInfo(1, 0) + ") was lost before it");
     return 0;
   }
 
@@ -275,17 +281,44 @@ bool Runner::FetchRow() {
     ++pageRows_;
     return true;
   }
-  // A short page is the last one; a fetch that failed ends the scan.
-  if (!paging_ || status != DbStatus::kNoData || pageRows_ < scanPageRows ||
-      static_cast<size_t>(pageKeyColumn_) >= rowValues.size())
+  // A fetch that failed ends the scan before its end: the caller records it
+  // (NoteBrokenScan).
+  auto broken = [this, &db]() {
+    scanBroken_ = true;
+    scanError_ = db.LastError;
+    return false;
+  };
+  if (status != DbStatus::kNoData) return broken();
+  // A short page is the last one.
+  if (!paging_ || pageRows_ < scanPageRows || static_cast<size_t>(pageKeyColumn_) >= rowValues.size())
     return false;
   pageKey_.assign(1, rowValues[static_cast<size_t>(pageKeyColumn_)]);
   pageRows_ = 0;
   db.CloseCursor(0);
-  if (!CDB::isOK(db.ExecuteParams(pageNextSql_, pageKey_, 0))) return false;
-  if (db.Fetch(0) != DbStatus::kOk) return false;
+  if (!CDB::isOK(db.ExecuteParams(pageNextSql_, pageKey_, 0))) return broken();
+  status = db.Fetch(0);
+  if (status == DbStatus::kNoData) return false;  // the last page was full
+  if (status != DbStatus::kOk) return broken();
   ++pageRows_;
   return true;
+}
+
+void Runner::NoteBrokenScan(int32_t index) {
+  if (!scanBroken_ || !main_) return;
+  scanBroken_ = false;
+  CDB& db = *main_;
+  std::string reason;
+  if (db.Connected == 0) {
+    connectionLost_ = true;
+    reason = "the connection (" + db.ConInfo(1, 0) + ") was lost";
+  } else {
+    reason = "reading failed";
+  }
+  reason += rowsRead > 0 ? " after row " + std::to_string(rowsRead) : std::string(" before the first row");
+  if (!scanError_.empty()) reason += ": " + scanError_;
+  RecordTableFailure(index, RuleFailureCause::kScanBroken, reason);
+  std::string text = "The scan of table " + tableFullName + " ended early: " + reason;
+  theLog.Bug(text.c_str(), "Runner::FetchRow", nullptr, 0);
 }
 
 std::string Runner::ScanSelect(int32_t index, const std::string& filter) {

@@ -153,6 +153,7 @@ int32_t Runner::RunVerification(ExecutionPage* run_page, int32_t run_one, int32_
     // The progress updates come every `interval` rows: the table's line gets
     // its final figures once its scan has ended.
     ShowTableFigures();
+    NoteBrokenScan(static_cast<int32_t>(i));
     db.CloseCursor(0);
     TellProgress(true);
     LogUndecidedRules();

@@ -541,3 +541,31 @@ TEST_F(RunVerifyTest, ReportNotWrittenIsNotOpenedOverAnOlderOne) {
 }
 
 }  // namespace
+
+namespace {
+
+// A connection lost in the middle of a scan is no end of the table: the
+// table's rules and those of the tables after it (which cannot be read any
+// more) say so, naming the connection, and the run fails.
+TEST_F(RunOutcomeTest, AConnectionLostDuringAScanFailsTheRulesOfThatTableAndTheRest) {
+  Rule price = MakeRule("items", "price", kCheckIsNull);
+  bench_->Rebuild(nullptr, true);  // every scan a plain "select *"
+  bench_->console = 1;
+  bench_->SetRules({QtyRule(), price});
+  DbFaultPlan drop;
+  drop.dropAtFetch = 3;  // the third row of orders
+  bench_->main->InjectFaults(drop);
+  bench_->Verify();
+  const RunOutcome& o = bench_->runner->outcome;
+  EXPECT_EQ(o.rowsRead, 2);
+  EXPECT_TRUE(o.Failed());
+  const std::string connection = "the connection (SQLite: " + db_ + ")";
+  EXPECT_EQ(FailureMessages(o),
+            (std::vector<std::string>{
+                "table 'orders' was not read to its end (rule 1): " + connection +
+                    " was lost after row 2: SQLSTATE 08S01: Communication link failure (injected)",
+                "table 'items' was not read to its end (rule 2): " + connection +
+                    " was lost before it"}));
+}
+
+}  // namespace
