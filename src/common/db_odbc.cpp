@@ -726,10 +726,12 @@ DbStatus OdbcDB::DoGetPrimaryKeys(std::vector<PK_DESC>& out, const std::string& 
   if (mysql_server_) {
     // MariaDB Connector/ODBC gives each key column's position in the table
     // as its KEY_SEQ, and the columns in table order: a key (c, a) would
-    // read as (a, c). The server's own catalog knows the key's order.
+    // read as (a, c). The server's own catalog knows the key's order; its
+    // names compare byte for byte, as the tables' names do.
     static const char kSql[] =
         "select column_name, ordinal_position, constraint_name from information_schema.key_column_usage"
-        " where table_schema = coalesce(?, database()) and table_name = ? and constraint_name = 'PRIMARY'"
+        " where binary table_schema = coalesce(?, database()) and binary table_name = ?"
+        " and constraint_name = 'PRIMARY'"
         " order by ordinal_position";
     SQLLEN owner_ind = owner.empty() ? SQL_NULL_DATA : static_cast<SQLLEN>(owner.size());
     SQLLEN table_ind = static_cast<SQLLEN>(table.size());

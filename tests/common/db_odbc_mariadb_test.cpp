@@ -170,7 +170,12 @@ TEST(DbOdbcMariaDbTest, OwnersAreDatabases) {
       EXPECT_EQ(columns[0].Owner(), in_other ? other : first.database());
     }
   }
+  // Names differ by case only: each table has its own key.
+  ASSERT_TRUE(second.Setup("create table \"T\" (big integer primary key)"));
   std::vector<PK_DESC> keys;
+  ASSERT_EQ(db->GetPrimaryKeys(keys, "T", other), kOk) << db->LastError;
+  ASSERT_EQ(keys.size(), 1u);
+  EXPECT_EQ(keys[0].Name(), "big");
   ASSERT_EQ(db->GetPrimaryKeys(keys, "t", other), kOk) << db->LastError;
   ASSERT_EQ(keys.size(), 1u);
   EXPECT_EQ(keys[0].Name(), "k");
@@ -181,8 +186,9 @@ TEST(DbOdbcMariaDbTest, OwnersAreDatabases) {
   // Each database lists its own tables, each with its owner.
   std::vector<TABLE_DESC> tables;
   ASSERT_EQ(db->GetTables(tables, other, 0, 1), kOk) << db->LastError;
-  ASSERT_EQ(tables.size(), 1u);
-  EXPECT_EQ(tables[0].Name(), "t");
+  ASSERT_EQ(tables.size(), 2u);
+  EXPECT_EQ(tables[0].Name(), "T");
+  EXPECT_EQ(tables[1].Name(), "t");
   EXPECT_EQ(tables[0].Owner(), other);
   ASSERT_EQ(db->GetTables(tables, other, 1, 1), kOk) << db->LastError;
   ASSERT_EQ(tables.size(), 1u);
