@@ -17,8 +17,8 @@
 
 namespace {
 
-std::string Project(const std::string& connection, const std::string& rules) {
-  return "Connection.dsType=1\nConnection.mode=1\nConnection.connectionString=" + connection +
+std::string Project(const std::string& connection, const std::string& rules, int32_t kind = DS_ODBC) {
+  return "Connection.dsType=" + std::to_string(kind) + "\nConnection.mode=1\nConnection.connectionString=" + connection +
          "\nConnection.owner=\n[General]\nFormat1=0\nFormat2=0\nVerifyReport=verify.html\n"
          "ClearReport=clean.html\nItems=1\n" + rules;
 }
@@ -97,10 +97,16 @@ TEST(ConsoleOutcomePgTest, ARuleThatCannotReadItsTableNamesItsCause) {
   }
 }
 
-TEST(ConsoleOutcomePgTest, SigintOrSigtermDuringTheExecutionRollsItBack) {
-  ASSERT_EQ(testpg::Psql("drop table if exists pg_sig_names;"
-                         "create table pg_sig_names (id integer primary key, name text);"
-                         "insert into pg_sig_names select g, 'n' || g from generate_series(1, 40) g;"),
+// Through both sessions, ODBC and native.
+class ConsoleOutcomeKindsPgTest : public testpg::KindTest {};
+
+TEST_P(ConsoleOutcomeKindsPgTest, SigintOrSigtermDuringTheExecutionRollsItBack) {
+  // A table of each kind's own name, in public (the watcher below finds the
+  // run's waiting update by it).
+  const std::string t = "pg_sig_names_" + testpg::KindName(Kind());
+  ASSERT_EQ(testpg::Psql("drop table if exists " + t + ";"
+                         "create table " + t + " (id integer primary key, name text);"
+                         "insert into " + t + " select g, 'n' || g from generate_series(1, 40) g;"),
             0);
   // Another session holds row 20: the run's update of it waits until that
   // session lets go, and the interrupt arrives while it waits.
@@ -110,18 +116,19 @@ TEST(ConsoleOutcomePgTest, SigintOrSigtermDuringTheExecutionRollsItBack) {
   };
   for (const Case& c : {Case{SIGINT, 130}, Case{SIGTERM, 143}}) {
     SCOPED_TRACE(c.signal);
-    ASSERT_EQ(testpg::Psql("update pg_sig_names set name = 'n' || id;"), 0);
+    ASSERT_EQ(testpg::Psql("update " + t + " set name = 'n' || id;"), 0);
     std::unique_ptr<CDB> holder = Connect();
     ASSERT_EQ(holder->BeginTransaction(), DbStatus::kOk) << holder->LastError;
-    ASSERT_EQ(holder->Execute("update pg_sig_names set name = name where id = 20", 0), DbStatus::kOk)
+    ASSERT_EQ(holder->Execute("update " + t + " set name = name where id = 20", 0), DbStatus::kOk)
         << holder->LastError;
     holder->CloseCursor(0);
 
     TempDir home, dir;
     ASSERT_TRUE(WriteFile(dir.File("p.vdp"),
-                          Project(testpg::ConnectionString(),
-                                  "[Rule1]\nisVeldra=1\ntable=pg_sig_names\ncolumn=name\nlevel=2\n"
-                                  "colCheck=7\nAction=0\nActParams=changed\n")));
+                          Project(testpg::Connection(Kind(), "public").connectionString,
+                                  "[Rule1]\nisVeldra=1\ntable=" + t + "\ncolumn=name\nlevel=2\n"
+                                  "colCheck=7\nAction=0\nActParams=changed\n",
+                                  Kind())));
     const int pid = StartVeldra({"-c", "-r", dir.File("p.vdp")}, home);
     ASSERT_GT(pid, 0);
 
@@ -131,7 +138,7 @@ TEST(ConsoleOutcomePgTest, SigintOrSigtermDuringTheExecutionRollsItBack) {
     for (int i = 0; i < 1200 && !waiting; ++i) {
       waiting = Value(*watcher,
                       "select count(*) from pg_stat_activity where wait_event_type = 'Lock'"
-                      " and query like '%pg_sig_names%'") != "0";
+                      " and query like '%" + t + "%'") != "0";
       if (!waiting) usleep(25000);
     }
     EXPECT_TRUE(waiting) << "the run never reached the held row";
@@ -142,12 +149,15 @@ TEST(ConsoleOutcomePgTest, SigintOrSigtermDuringTheExecutionRollsItBack) {
     const Outcome run = FinishVeldra(pid, home);
     EXPECT_EQ(run.status, c.status) << run.err;
     EXPECT_NE(run.out.find("Result code is " + std::to_string(c.status)), std::string::npos) << run.out;
-    EXPECT_EQ(Value(*watcher, "select count(*) from pg_sig_names where name = 'changed'"), "0");
+    EXPECT_EQ(Value(*watcher, "select count(*) from " + t + " where name = 'changed'"), "0");
     const std::string report = ReadFile(dir.File("clean.html"));
     EXPECT_NE(report.find("Rolled back: nothing was changed (the run was interrupted)"), std::string::npos)
         << report;
     EXPECT_NE(ReadFile(home.File("state/veldra/veldra.log")).find("Run interrupted"), std::string::npos);
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Kinds, ConsoleOutcomeKindsPgTest, ::testing::ValuesIn(testpg::SessionKinds()),
+                         testpg::KindLabel);
 
 }  // namespace
