@@ -1,14 +1,13 @@
-// Runs against a three-node MariaDB Galera cluster (the "cluster" fixture,
-// scripts/cluster): verification and cleaning through node 1, after which
-// every node holds exactly the cleaned data; two executions on two nodes
-// that change the same rows at once.
+// Statement execution against a three-node MariaDB Galera cluster (the
+// "cluster" fixture, scripts/cluster): a conflicting write on another node
+// that reaches node 1 while its execution runs (the end-to-end runs on the
+// cluster are in tests/cluster).
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -21,9 +20,6 @@
 
 namespace {
 
-using enginetest::MakeRule;
-using runtest::CleanRule;
-using runtest::RunBench;
 
 // The ODBC connection string of node `n` (1 to 3).
 std::string NodeConnection(int n) {
@@ -63,50 +59,6 @@ void ExecOnNode(int n, const std::string& sql) {
   std::unique_ptr<CDB> db =
       enginetest::Connect(1, connstr::Append(NodeConnection(n), "InitStmt", "set session wsrep_sync_wait=7"));
   ASSERT_TRUE(CDB::isOK(db->Execute(sql, 0))) << sql << ": " << db->LastError;
-}
-
-TEST(RunClusterTest, CleaningThroughNodeOneReachesEveryNode) {
-  ExecOnNode(1, "drop table if exists clu_e2e");
-  ExecOnNode(1, "create table clu_e2e (id integer primary key, name text, email varchar(60), qty integer,"
-                " note text)");
-  ExecOnNode(1, "insert into clu_e2e values (1, '  Ann', 'ann@example.com', 3, 'ok'),"
-                " (2, 'Bob', 'not-an-email', 12, null), (3, 'O''Brien', null, 5, 'drop me'),"
-                " (4, 'a\\\\b', 'x@y.org', -1, 'ok')");
-  const std::string before = "1:  Ann:ann@example.com:3:ok|2:Bob:not-an-email:12:-|3:O'Brien:-:5:drop me|"
-                             "4:a\\b:x@y.org:-1:ok";
-  for (int n = 1; n <= 3; ++n)
-    EXPECT_EQ(RowsOnNode(n, "select * from clu_e2e order by id"), before) << "node " << n;
-
-  RunBench bench(1, NodeConnection(1));
-  Rule email = MakeRule("clu_e2e", "email", kCheckKnownData);
-  email.KnownData = kKnownEmail;
-  email.note = "E-mail address";
-  Rule qty = MakeRule("clu_e2e", "qty", kCheckInRange);
-  qty.from = "0";
-  qty.to = "10";
-  qty.note = "Quantity";
-  bench.SetRules({email, qty});
-  const std::string report = bench.dir.File("verify.txt");
-  bench.Verify(report);
-  EXPECT_EQ(RunBench::ReportLines(report),
-            (std::vector<std::string>{"Row\tKey: id\tWrong Value\tApplied Rule", "2\t2\tnot-an-email\tE-mail address",
-                                      "2\t2\t12\tQuantity", "3\t3\tNULL\tE-mail address", "4\t4\t-1\tQuantity"}));
-
-  bench.console = 1;
-  bench.SetRules({
-      CleanRule("clu_e2e", "name", kCheckContains, " ", kActTrimLeft),
-      CleanRule("clu_e2e", "email", kCheckIsNull, "", kActReplaceValue, "none@example.com"),
-      CleanRule("clu_e2e", "note", kCheckCompareValue, "drop me", kActDeleteRow),
-      CleanRule("clu_e2e", "qty", kCheckCompareValue, "12", kActSetNull),
-      CleanRule("clu_e2e", "name", kCheckCompareValue, "a\\b", kActCustomSql,
-                "update clu_e2e set note='was %VALUE%' %WHERE%"),
-  });
-  bench.Clean();
-  EXPECT_TRUE(bench.ui.messages.empty()) << bench.ui.messages[0].text;
-  EXPECT_EQ(bench.reviewer.counts.rejected, 0);
-  const std::string after = "1:Ann:ann@example.com:3:ok|2:Bob:not-an-email:-:-|4:a\\b:x@y.org:-1:was a\\b";
-  for (int n = 1; n <= 3; ++n)
-    EXPECT_EQ(RowsOnNode(n, "select * from clu_e2e order by id"), after) << "node " << n;
 }
 
 // Node 2 commits a change to a row that node 1's execution has changed but
