@@ -148,7 +148,8 @@ void Checks(benchmark::State& state, bool planned) {
   // The rows are read before the clock runs and swapped into the runner's
   // row buffers one by one, so that only the checks are timed.
   struct HeldRow {
-    std::vector<std::string> values;
+    std::vector<std::string> texts;        // the row's own copies
+    std::vector<std::string_view> values;  // views into `texts`
     std::vector<int32_t> nulls;
     std::vector<DbValueClass> classes;
     std::vector<double> reals;
@@ -161,7 +162,12 @@ void Checks(benchmark::State& state, bool planned) {
   }
   while (CDB::isOK(main->Fetch(0)) && static_cast<int64_t>(rows.size()) < 200000) {
     runner.ReadRow(1);
-    rows.push_back({runner.rowValues, runner.rowNull, runner.rowClasses, runner.rowReals});
+    HeldRow& held_row = rows.emplace_back();
+    held_row.texts.assign(runner.rowValues.begin(), runner.rowValues.end());
+    held_row.values.assign(held_row.texts.begin(), held_row.texts.end());
+    held_row.nulls = runner.rowNull;
+    held_row.classes = runner.rowClasses;
+    held_row.reals = runner.rowReals;
   }
   main->CloseCursor(0);
   int64_t checks = 0, held = 0;

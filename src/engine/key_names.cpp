@@ -8,7 +8,7 @@ std::string_view StripKeyName(std::string_view entry) {
   return entry.substr(b, e - b);
 }
 
-void JoinKeyValues(const std::vector<std::string>& values, const std::vector<uint16_t>& positions,
+void JoinKeyValues(const std::vector<std::string_view>& values, const std::vector<uint16_t>& positions,
                    std::string& out) {
   out.clear();
   bool first = true;

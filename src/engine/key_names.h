@@ -15,5 +15,5 @@ std::string_view StripKeyName(std::string_view entry);
 // Writes into `out` the texts of `values` at `positions`, in the order of
 // `positions`, joined with "," and no blank. Positions outside `values`
 // contribute an empty place.
-void JoinKeyValues(const std::vector<std::string>& values, const std::vector<uint16_t>& positions,
+void JoinKeyValues(const std::vector<std::string_view>& values, const std::vector<uint16_t>& positions,
                    std::string& out);

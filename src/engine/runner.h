@@ -19,7 +19,9 @@
 // refusal is logged per rule and shown once (RefuseFilter). The row is held as texts with NULL flags in
 // `rowValues` / `rowNull`, with each value's storage class in `rowClasses`
 // (and a real's exact value in `rowReals`); the buffers are reused from row
-// to row.
+// to row. The texts are views into the session's buffers (CDB::GetRow),
+// valid until the next fetch: what must outlive the row (new values,
+// report records, statements, lookup parameters) is copied.
 //
 // Conditions. CheckCondition decides one rule on one value of the current
 // row: comparison by the column's SQL type class (engine/value_compare.h),
@@ -263,10 +265,10 @@ class Runner {
   // `pageNextSql_`; "" for a plain scan.
   std::string PagedScan(int32_t index);
 
-  // Reads the current row into `rowValues` / `rowNull`, each value's storage
-  // class into `rowClasses` and a real's exact value into `rowReals` (and,
-  // when `verification` is 0, copies the values into `newValues` /
-  // `newNull`).
+  // Reads the current row into `rowValues` (views, see the top of this
+  // file) / `rowNull`, each value's storage class into `rowClasses` and a
+  // real's exact value into `rowReals` (and, when `verification` is 0,
+  // copies the values into `newValues` / `newNull`).
   void ReadRow(int32_t verification);
   // The next row of the current table's scan on statement 0 (the next key
   // page is read when one ends); false at the end or on an error (with
@@ -355,6 +357,10 @@ class Runner {
   // 1 when `rule`'s condition holds for `value` (the column's entry in
   // `rowValues`, which becomes "NULL" under NullIsNull), 0 when it does not,
   // kUndecided when a pattern search could not decide it.
+  int32_t CheckCondition(std::string_view& value, int32_t isNull, const Rule& rule,
+                         int32_t typeCode);
+  // CheckCondition on a text of the caller's own, which becomes "NULL" the
+  // same way.
   int32_t CheckCondition(std::string& value, int32_t isNull, const Rule& rule, int32_t typeCode);
   // The limit that made the last CheckCondition undecided.
   SearchStatus UndecidedLimit() const { return undecidedLimit_; }
@@ -435,8 +441,10 @@ class Runner {
   int32_t checks = 0;
   int32_t hits = 0;
 
-  // The current row.
-  std::vector<std::string> rowValues;
+  // The current row. The views of `rowValues` point into the session's row
+  // (valid until the next fetch) or, for a NULL under NullIsNull, at a
+  // constant "NULL".
+  std::vector<std::string_view> rowValues;
   std::vector<int32_t> rowNull;
   std::vector<std::string> newValues;
   std::vector<int32_t> newNull;
@@ -689,6 +697,9 @@ class Runner {
   int32_t pageKeyColumn_ = -1;
   int32_t pageRows_ = 0;
   std::vector<std::optional<std::string>> pageKey_;
+  // The page key of the row ReadRow read last, kept past the fetch that
+  // ends its page (the row's own views end there).
+  std::string pageLastKey_;
 
   // The rule being decided through CheckPlanned (its memo), and the memo of
   // rules decided directly.

@@ -18,6 +18,9 @@
 
 namespace {
 
+// What a NULL reads as under NullIsNull.
+constexpr std::string_view kNullText = "NULL";
+
 // Replaces every "%VALUE%" of `text` by `value`, into `out`.
 void ReplaceValueMacro(std::string_view text, std::string_view value, std::string& out) {
   static constexpr std::string_view kMacro = "%VALUE%";
@@ -37,9 +40,17 @@ void ReplaceValueMacro(std::string_view text, std::string_view value, std::strin
 
 int32_t Runner::CheckCondition(std::string& value, int32_t isNull, const Rule& rule,
                                int32_t typeCode) {
+  std::string_view view = value;
+  const int32_t result = CheckCondition(view, isNull, rule, typeCode);
+  if (view.data() != value.data() || view.size() != value.size()) value.assign(view);
+  return result;
+}
+
+int32_t Runner::CheckCondition(std::string_view& value, int32_t isNull, const Rule& rule,
+                               int32_t typeCode) {
   compared = 0;
   if (isNull && nullIsNull) {
-    value = "NULL";
+    value = kNullText;
     isNull = 0;
   }
   const Rule* outer = evaluating_;

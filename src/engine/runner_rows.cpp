@@ -201,7 +201,7 @@ int32_t Runner::PrepareTable(int32_t index) {
     // (The key is always among the columns a scan reads.)
     if (pageKeyColumn_ < 0) paging_ = false;
   }
-  rowValues.assign(columnCount, std::string());
+  rowValues.assign(columnCount, std::string_view());
   rowNull.assign(columnCount, 0);
   newValues.assign(columnCount, std::string());
   newNull.assign(columnCount, 0);
@@ -292,7 +292,7 @@ bool Runner::FetchRow() {
   // A short page is the last one.
   if (!paging_ || pageRows_ < scanPageRows || static_cast<size_t>(pageKeyColumn_) >= rowValues.size())
     return false;
-  pageKey_.assign(1, rowValues[static_cast<size_t>(pageKeyColumn_)]);
+  pageKey_.assign(1, pageLastKey_);
   pageRows_ = 0;
   db.CloseCursor(0);
   if (!CDB::isOK(db.ExecuteParams(pageNextSql_, pageKey_, 0))) return broken();
@@ -478,17 +478,19 @@ void Runner::ReadRow(int32_t verification) {
   // not give reads as NULL.
   const size_t read = row.cells.size() < n ? row.cells.size() : n;
   for (size_t i = 0; i < read; ++i) {
-    rowValues[i].assign(row.cells[i]);
+    rowValues[i] = row.cells[i];
     rowNull[i] = row.nulls[i];
     rowClasses[i] = row.classes[i];
     rowReals[i] = row.reals[i];
   }
   for (size_t i = read; i < n; ++i) {
-    rowValues[i].clear();
+    rowValues[i] = std::string_view();
     rowNull[i] = 1;
     rowClasses[i] = DbValueClass::kNull;
     rowReals[i] = 0;
   }
+  if (paging_ && static_cast<size_t>(pageKeyColumn_) < n)
+    pageLastKey_.assign(rowValues[static_cast<size_t>(pageKeyColumn_)]);
   if (!verification) {
     if (newValues.size() != n) newValues.resize(n);
     for (size_t i = 0; i < n; ++i) newValues[i].assign(rowValues[i]);

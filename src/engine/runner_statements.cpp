@@ -121,7 +121,7 @@ void Runner::AppendLiteral(std::string& out, int32_t c, std::string_view text) {
 void Runner::AppendReadParam(BoundStatement& st, int32_t c) {
   DbParam& p = st.params.emplace_back();
   p.cls = ReadClass(c);
-  const std::string& text = rowValues[c];
+  const std::string_view text = rowValues[c];
   switch (p.cls) {
     case DbValueClass::kNull:
       break;

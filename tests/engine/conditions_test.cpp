@@ -571,7 +571,7 @@ TEST_F(ConditionsTest, PlannedChecksAnswerAsChecksDecidedDirectly) {
       for (Runner::PlannedRule& p : run.plan) {
         const int32_t c = p.column;
         if (c < 0) continue;  // a compared date that is no date: the rule does not run
-        std::string value = run.rowValues[c];
+        std::string value(run.rowValues[c]);
         const int32_t direct = run.CheckCondition(value, run.rowNull[c], *p.rule, run.ValueTypeCode(c));
         const Rule& r = *p.rule;
         EXPECT_EQ(run.CheckPlanned(p), direct)

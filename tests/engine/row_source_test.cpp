@@ -120,7 +120,7 @@ TEST_F(RowSourceTest, PrimaryKeyColumnsComeInResultOrder) {
   ASSERT_TRUE(bench_->NextRow());
   EXPECT_EQ(run.MakeKeyValues(bench_->rules.At(0)), "A,12");
   ASSERT_TRUE(bench_->NextRow());
-  EXPECT_EQ(run.rowValues, (std::vector<std::string>{"B", "", "13"}));
+  EXPECT_EQ(run.rowValues, (std::vector<std::string_view>{"B", "", "13"}));
   EXPECT_EQ(run.rowNull, (std::vector<int32_t>{0, 1, 0}));
   EXPECT_FALSE(bench_->NextRow());
 }
@@ -272,7 +272,7 @@ TEST_F(RowSourceTest, CleaningRowsStartAsCopies) {
   ASSERT_TRUE(CDB::isOK(bench_->main->Fetch(0)));
   ASSERT_TRUE(CDB::isOK(bench_->main->Fetch(0)));
   run.ReadRow(0);
-  EXPECT_EQ(run.newValues, run.rowValues);
+  EXPECT_EQ(run.newValues, std::vector<std::string>(run.rowValues.begin(), run.rowValues.end()));
   EXPECT_EQ(run.newNull, (std::vector<int32_t>{0, 1, 0}));
 }
 
