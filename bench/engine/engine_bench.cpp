@@ -57,7 +57,7 @@ void RunnerLoop(benchmark::State& state, int32_t dsType, const std::string& conn
     TenRules(rules);
   else
     rules.Append(MakeRule("id", kCheckUnconditional));
-  _Settings settings;
+  Settings settings;
   settings.Add("NullIsNull", 1, 0, "0");
   settings.Add("DateConversion", 0, 0, "");
   RunnerHost host;
@@ -134,7 +134,7 @@ void Checks(benchmark::State& state, bool planned) {
   }
   RuleCollection rules;
   CheckSet(set, rules);
-  _Settings settings;
+  Settings settings;
   settings.Add("NullIsNull", 1, 0, "0");
   settings.Add("DateConversion", 0, 0, "");
   RunnerHost host;

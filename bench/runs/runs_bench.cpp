@@ -49,7 +49,7 @@ void Verification(benchmark::State& state, bool with_report) {
   }
   RuleCollection rules;
   TenRules(rules);
-  _Settings settings;
+  Settings settings;
   settings.Add("NullIsNull", 1, 0, "0");
   settings.Add("DateConversion", 0, 0, "");
   settings.Add("OpenReport", 1, 0, "0");

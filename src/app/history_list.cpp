@@ -24,11 +24,11 @@ void HistoryList::SetActiveOrAdd(const std::string& text) {
   if (entries_.size() > bound_) entries_.resize(bound_);
 }
 
-void HistoryList::RegisterKeys(_Settings& settings, const std::string& key_prefix, size_t bound) {
-  for (size_t i = 0; i + 1 < bound; ++i) settings.Add(Key(key_prefix, i), _Settings::kString, 0, "");
+void HistoryList::RegisterKeys(Settings& settings, const std::string& key_prefix, size_t bound) {
+  for (size_t i = 0; i + 1 < bound; ++i) settings.Add(Key(key_prefix, i), Settings::kString, 0, "");
 }
 
-void HistoryList::Load(const _Settings& settings, const std::string& key_prefix) {
+void HistoryList::Load(const Settings& settings, const std::string& key_prefix) {
   entries_.assign(1, fixed_);
   for (size_t i = 0; i + 1 < bound_; ++i) {
     const std::string text = settings.getStr(Key(key_prefix, i));
@@ -37,7 +37,7 @@ void HistoryList::Load(const _Settings& settings, const std::string& key_prefix)
   }
 }
 
-void HistoryList::Store(_Settings& settings, const std::string& key_prefix) const {
+void HistoryList::Store(Settings& settings, const std::string& key_prefix) const {
   for (size_t i = 0; i + 1 < bound_; ++i)
     settings.setStr(Key(key_prefix, i), i + 1 < entries_.size() ? entries_[i + 1] : std::string());
 }

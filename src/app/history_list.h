@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-class _Settings;
+class Settings;
 
 class HistoryList {
  public:
@@ -35,13 +35,13 @@ class HistoryList {
 
   // Registers the keys `key_prefix`0 .. `key_prefix`(bound-2) as strings
   // with empty defaults (the fixed entry is not stored).
-  static void RegisterKeys(_Settings& settings, const std::string& key_prefix, size_t bound);
+  static void RegisterKeys(Settings& settings, const std::string& key_prefix, size_t bound);
   // Replaces the list by the one stored under `key_prefix` (the fixed entry
   // first; duplicates and empty entries skipped). The current text is left.
-  void Load(const _Settings& settings, const std::string& key_prefix);
+  void Load(const Settings& settings, const std::string& key_prefix);
   // Writes the list (without the fixed entry) under `key_prefix`; the unused
   // keys are emptied. Does not save the settings file.
-  void Store(_Settings& settings, const std::string& key_prefix) const;
+  void Store(Settings& settings, const std::string& key_prefix) const;
 
  private:
   std::string fixed_;

@@ -3,7 +3,7 @@
 // program setting with its type and default, in one table, before the
 // settings are loaded; everything else reads them through the key constants
 // below. The shared keys "LogLevel", "LogFilePath" and "ConsoleSQL" come
-// from _Settings itself.
+// from Settings itself.
 
 #include <string>
 
@@ -51,7 +51,7 @@ inline constexpr char kLastConnType[] = "LastConnType";
 inline constexpr char kLastConnMode[] = "LastConnMode";
 inline constexpr char kLastConnString[] = "LastConnString";
 inline constexpr char kLastConnOwner[] = "LastConnOwner";
-// Registered by _Settings.
+// Registered by Settings.
 inline constexpr char kLogLevel[] = "LogLevel";
 inline constexpr char kLogFilePath[] = "LogFilePath";
 inline constexpr char kConsoleSQL[] = "ConsoleSQL";
@@ -65,7 +65,7 @@ inline constexpr char kCleanRuleEditorPlacement[] = "RuleEditorClean";
 std::string ProfileKey(int n);
 }  // namespace setting
 
-class ProgramSettings : public _Settings {
+class ProgramSettings : public Settings {
  public:
   // Registers every key with its default (the values are the defaults until
   // LoadData).

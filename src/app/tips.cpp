@@ -30,7 +30,7 @@ const std::vector<std::string>& Tips() {
   return kTips;
 }
 
-TipOfTheDay::TipOfTheDay(_Settings& settings) : settings_(settings) {}
+TipOfTheDay::TipOfTheDay(Settings& settings) : settings_(settings) {}
 
 size_t TipOfTheDay::Index() const {
   const int32_t stored = settings_.getInt(setting::kNextTip);

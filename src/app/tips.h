@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-class _Settings;
+class Settings;
 
 // Every tip, in the order they are shown. Not empty.
 const std::vector<std::string>& Tips();
@@ -18,7 +18,7 @@ class TipOfTheDay {
  public:
   // `settings` is borrowed and must outlive this object; it has the keys
   // "ShowTips" and "NextTip" registered (ProgramSettings does).
-  explicit TipOfTheDay(_Settings& settings);
+  explicit TipOfTheDay(Settings& settings);
 
   // The tip to show now ("NextTip", wrapped into the list).
   const std::string& Current() const;
@@ -36,5 +36,5 @@ class TipOfTheDay {
 
  private:
   size_t Index() const;
-  _Settings& settings_;
+  Settings& settings_;
 };

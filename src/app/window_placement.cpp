@@ -17,11 +17,11 @@ int64_t Clamp(int64_t v, int64_t lo, int64_t hi) { return std::max(lo, std::min(
 
 }  // namespace
 
-void RegisterPlacement(_Settings& settings, const std::string& name) {
-  for (const char* part : kParts) settings.Add(Key(name, part), _Settings::kInteger, 0, "0");
+void RegisterPlacement(Settings& settings, const std::string& name) {
+  for (const char* part : kParts) settings.Add(Key(name, part), Settings::kInteger, 0, "0");
 }
 
-WindowPlacement ReadPlacement(const _Settings& settings, const std::string& name) {
+WindowPlacement ReadPlacement(const Settings& settings, const std::string& name) {
   WindowPlacement p;
   p.rect.x = settings.getInt(Key(name, "x"));
   p.rect.y = settings.getInt(Key(name, "y"));
@@ -31,7 +31,7 @@ WindowPlacement ReadPlacement(const _Settings& settings, const std::string& name
   return p;
 }
 
-void WritePlacement(_Settings& settings, const std::string& name, const WindowPlacement& p) {
+void WritePlacement(Settings& settings, const std::string& name, const WindowPlacement& p) {
   settings.setInt(Key(name, "x"), p.rect.x);
   settings.setInt(Key(name, "y"), p.rect.y);
   settings.setInt(Key(name, "width"), p.rect.width);

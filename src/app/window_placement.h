@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <string>
 
-class _Settings;
+class Settings;
 
 // A rectangle in screen pixels: left, top, width, height.
 struct ScreenRect {
@@ -31,12 +31,12 @@ struct WindowPlacement {
 
 // Registers the five keys of `name` (all 0) in `settings`. Called by the
 // settings object before the settings are loaded.
-void RegisterPlacement(_Settings& settings, const std::string& name);
+void RegisterPlacement(Settings& settings, const std::string& name);
 
 // The placement stored under `name`; negative sizes read as "none stored".
-WindowPlacement ReadPlacement(const _Settings& settings, const std::string& name);
+WindowPlacement ReadPlacement(const Settings& settings, const std::string& name);
 // Stores `placement` under `name` (in memory; the settings are saved later).
-void WritePlacement(_Settings& settings, const std::string& name, const WindowPlacement& placement);
+void WritePlacement(Settings& settings, const std::string& name, const WindowPlacement& placement);
 
 // `wanted` moved and shrunk so that it lies wholly inside `screen` (the
 // available area of the screen the window opens on): never larger than the

@@ -105,7 +105,7 @@ void CLog::SetFilePath(const std::string& path) {
   g_crash_path[sizeof g_crash_path - 1] = '\0';
 }
 
-void CLog::Begin(int, const char*, const _Settings* settings, const std::string&) {
+void CLog::Begin(int, const char*, const Settings* settings, const std::string&) {
   std::string path;
   if (settings != nullptr) {
     path = settings->getStr("LogFilePath");

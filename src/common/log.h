@@ -21,7 +21,7 @@
 #include <string>
 #include <string_view>
 
-class _Settings;
+class Settings;
 class UiServices;
 
 class CLog {
@@ -32,7 +32,7 @@ class CLog {
   // be null: the defaults) and writes a start entry with the version.
   // `product_code` is 8; `unused` is null. Safe to call again when the
   // settings change: the log then follows the new file and level.
-  void Begin(int product_code, const char* unused, const _Settings* settings,
+  void Begin(int product_code, const char* unused, const Settings* settings,
              const std::string& program_path);
 
   // Appends one entry. Any of the pointers may be null; `line` 0 means none.

@@ -19,13 +19,13 @@ int32_t ToInt(const std::string& text) {
 }
 }  // namespace
 
-_Settings::_Settings() : path_(CSysReg::DefaultSettingsPath()) {
+Settings::Settings() : path_(CSysReg::DefaultSettingsPath()) {
   Add("LogLevel", kInteger, 0, "0");
   Add("LogFilePath", kString, 0, "");
   Add("ConsoleSQL", kString, 0, "");
 }
 
-void _Settings::Add(const std::string& key, int type, int, const std::string& default_text) {
+void Settings::Add(const std::string& key, int type, int, const std::string& default_text) {
   auto it = items_.find(key);
   if (it == items_.end()) order_.push_back(key);
   Item& item = items_[key];
@@ -34,9 +34,9 @@ void _Settings::Add(const std::string& key, int type, int, const std::string& de
   item.value = item.type == kInteger ? std::to_string(ToInt(default_text)) : default_text;
 }
 
-void _Settings::SetProfileName(int, const std::string&, CLog* log) { log_ = log; }
+void Settings::SetProfileName(int, const std::string&, CLog* log) { log_ = log; }
 
-bool _Settings::LoadData() {
+bool Settings::LoadData() {
   CLog& log = log_ != nullptr ? *log_ : theLog;
   CSysReg store(path_);
   bool ok = true;
@@ -71,7 +71,7 @@ bool _Settings::LoadData() {
   return ok;
 }
 
-bool _Settings::SaveData() {
+bool Settings::SaveData() {
   CSysReg store(path_);
   store.SetPrivate(true);
   store.Section(kSection);
@@ -84,13 +84,13 @@ bool _Settings::SaveData() {
   }
   std::string error;
   if (!store.Flush(&error)) {
-    (log_ != nullptr ? *log_ : theLog).Bug(error.c_str(), "_Settings::SaveData", "settings", __LINE__);
+    (log_ != nullptr ? *log_ : theLog).Bug(error.c_str(), "Settings::SaveData", "settings", __LINE__);
     return false;
   }
   return true;
 }
 
-const _Settings::Item* _Settings::Find(const std::string& key) const {
+const Settings::Item* Settings::Find(const std::string& key) const {
   auto it = items_.find(key);
   if (it != items_.end()) return &it->second;
   if (reported_.insert(key).second)
@@ -98,17 +98,17 @@ const _Settings::Item* _Settings::Find(const std::string& key) const {
   return nullptr;
 }
 
-int32_t _Settings::getInt(const std::string& key) const {
+int32_t Settings::getInt(const std::string& key) const {
   const Item* item = Find(key);
   return item == nullptr ? 0 : ToInt(item->value);
 }
 
-std::string _Settings::getStr(const std::string& key) const {
+std::string Settings::getStr(const std::string& key) const {
   const Item* item = Find(key);
   return item == nullptr ? std::string() : item->value;
 }
 
-void _Settings::setInt(const std::string& key, int32_t value) {
+void Settings::setInt(const std::string& key, int32_t value) {
   auto it = items_.find(key);
   if (it == items_.end()) {
     Find(key);
@@ -117,7 +117,7 @@ void _Settings::setInt(const std::string& key, int32_t value) {
   it->second.value = std::to_string(value);
 }
 
-void _Settings::setStr(const std::string& key, const std::string& value) {
+void Settings::setStr(const std::string& key, const std::string& value) {
   auto it = items_.find(key);
   if (it == items_.end()) {
     Find(key);
@@ -126,9 +126,9 @@ void _Settings::setStr(const std::string& key, const std::string& value) {
   it->second.value = it->second.type == kInteger ? std::to_string(ToInt(value)) : value;
 }
 
-std::vector<std::string> _Settings::Keys() const { return order_; }
+std::vector<std::string> Settings::Keys() const { return order_; }
 
-std::string _Settings::Default(const std::string& key) const {
+std::string Settings::Default(const std::string& key) const {
   auto it = items_.find(key);
   return it == items_.end() ? std::string() : it->second.def;
 }

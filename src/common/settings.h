@@ -1,5 +1,5 @@
 #pragma once
-// _Settings: the program settings. Every key is registered once with its type
+// Settings: the program settings. Every key is registered once with its type
 // and default (Add) before LoadData; a key never stored yields its default.
 // The values persist in the section "Settings" of the program's settings file
 // ($XDG_CONFIG_HOME/veldra/veldra.ini, mode 0600) through CSysReg.
@@ -18,11 +18,11 @@
 
 class CLog;
 
-class _Settings {
+class Settings {
  public:
   enum Type { kString = 0, kInteger = 1 };
 
-  _Settings();
+  Settings();
 
   // Registers `key` with its type (0 string, 1 integer) and default text
   // ("60", "1", ""). Registering a key again replaces its type and default.
@@ -71,3 +71,7 @@ class _Settings {
   CLog* log_ = nullptr;
   mutable std::set<std::string> reported_;  // unregistered keys already logged
 };
+
+// The class's former name, for code written against it; goes once no
+// caller is left.
+using _Settings = Settings;

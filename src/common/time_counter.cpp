@@ -3,22 +3,22 @@
 #include <cstdio>
 #include <ctime>
 
-void _TimeCounter::Start() {
+void TimeCounter::Start() {
   start_ = Clock::now();
   stopped_ = false;
 }
 
-void _TimeCounter::Stop() {
+void TimeCounter::Stop() {
   stop_ = Clock::now();
   stopped_ = true;
 }
 
-double _TimeCounter::Seconds() const {
+double TimeCounter::Seconds() const {
   const Clock::time_point end = stopped_ ? stop_ : Clock::now();
   return std::chrono::duration<double>(end - start_).count();
 }
 
-std::string _TimeCounter::PerSecond(double count, double* rate) const {
+std::string TimeCounter::PerSecond(double count, double* rate) const {
   const double seconds = Seconds();
   const double r = seconds > 0 ? count / seconds : count;
   if (rate != nullptr) *rate = r;

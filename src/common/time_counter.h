@@ -1,10 +1,10 @@
 #pragma once
-// _TimeCounter: a stopwatch on the monotonic clock.
+// TimeCounter: a stopwatch on the monotonic clock.
 
 #include <chrono>
 #include <string>
 
-class _TimeCounter {
+class TimeCounter {
  public:
   // Starts (or restarts) the watch.
   void Start();
@@ -24,6 +24,10 @@ class _TimeCounter {
   Clock::time_point stop_{};
   bool stopped_ = false;
 };
+
+// The class's former name, for code written against it; goes once no
+// caller is left.
+using _TimeCounter = TimeCounter;
 
 // The name with "$DATE$" replaced by the current date (YYYY-MM-DD) and
 // "$TIME$" by the current time (HH-MM-SS); neither holds a slash or a colon,

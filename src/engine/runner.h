@@ -80,7 +80,7 @@
 #include "regex/regexp.h"
 #include "reports/report_writer.h"
 
-class _Settings;
+class Settings;
 class Expression;
 class ExecutionPage;
 class RuleCollection;
@@ -105,7 +105,7 @@ struct RunnerHost {
   // Message boxes; null shows nothing.
   UiServices* ui = nullptr;
   // NullIsNull, LogLevel, DateConversion; null gives their defaults (0, 0, "").
-  const _Settings* settings = nullptr;
+  const Settings* settings = nullptr;
   // The owner's flags: console mode (the pages are not touched; null: not
   // console mode) and the stop request, polled before each table, row and
   // rule (null: never stopped).
@@ -486,7 +486,7 @@ class Runner {
   // The runs (runner_verify.cpp, runner_clean.cpp).
   int32_t reportFormat = 0;
   std::string reportName;           // the last report written, after macro expansion
-  _TimeCounter timer;               // started at run start
+  TimeCounter timer;               // started at run start
   ReportWriter report;              // reused by every run
   std::vector<BoundStatement> statements;  // a cleaning run's statements, emptied at run start
   std::string appliedRuleText;      // the applied rule of the last report record

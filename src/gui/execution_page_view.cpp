@@ -56,7 +56,7 @@ void ExecutionPageModel::Refresh() {
 
 // ---- ExecutionPageView -------------------------------------------------------
 
-ExecutionPageView::ExecutionPageView(ExecutionPage& data, int kind, _Settings& settings,
+ExecutionPageView::ExecutionPageView(ExecutionPage& data, int kind, Settings& settings,
                                      QWidget* parent)
     : Page(Kind::kExecution, ExecutionCaption(kind), parent), data_(data), settings_(settings) {
   model_ = new ExecutionPageModel(data_, kind, this);

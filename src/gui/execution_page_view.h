@@ -16,7 +16,7 @@
 
 class ExecutionPage;
 class QTableView;
-class _Settings;
+class Settings;
 
 // The lines of an ExecutionPage as a table model.
 class ExecutionPageModel : public QAbstractTableModel {
@@ -44,7 +44,7 @@ class ExecutionPageView : public Page {
 
  public:
   // `kind` 0: the verification page; 1: the cleaning page.
-  ExecutionPageView(ExecutionPage& data, int kind, _Settings& settings, QWidget* parent = nullptr);
+  ExecutionPageView(ExecutionPage& data, int kind, Settings& settings, QWidget* parent = nullptr);
   ~ExecutionPageView() override;
 
   void Activate() override;
@@ -56,7 +56,7 @@ class ExecutionPageView : public Page {
   void SaveWidths();
 
   ExecutionPage& data_;
-  _Settings& settings_;
+  Settings& settings_;
   ExecutionPageModel* model_ = nullptr;
   QTableView* grid_ = nullptr;
 };

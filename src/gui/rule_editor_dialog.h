@@ -33,7 +33,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QTableWidget;
 class QWidget;
-class _Settings;
+class Settings;
 
 // What the editors use besides the rule; everything is borrowed for the
 // dialog's life and may be empty.
@@ -42,7 +42,7 @@ struct RuleEditorServices {
   // not connected: the table and column stand as the rule holds them.
   std::function<CDB*()> session;
   // ShowViews and the placements; null: no views, nothing kept.
-  _Settings* settings = nullptr;
+  Settings* settings = nullptr;
   // The connection "..." (verification editor): asks for a connection,
   // starting from the one given; true with the chosen one in it. Empty: the
   // button stays disabled.

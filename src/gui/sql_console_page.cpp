@@ -50,7 +50,7 @@ class WaitCursor {
 
 }  // namespace
 
-SqlConsolePage::SqlConsolePage(_Settings& settings, std::function<CDB*()> session, QWidget* parent)
+SqlConsolePage::SqlConsolePage(Settings& settings, std::function<CDB*()> session, QWidget* parent)
     : Page(Kind::kConsole, kCaption, parent),
       settings_(settings),
       console_(std::make_unique<SqlConsole>(std::move(session))) {

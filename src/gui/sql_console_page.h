@@ -26,7 +26,7 @@ class QSplitter;
 class QTableView;
 class SqlConsole;
 class SqlHighlighter;
-class _Settings;
+class Settings;
 
 class SqlConsolePage : public Page {
   Q_OBJECT
@@ -34,7 +34,7 @@ class SqlConsolePage : public Page {
  public:
   // `settings` is borrowed and must outlive the page. `session` gives the
   // current main session (null: none); it is asked at every execution.
-  SqlConsolePage(_Settings& settings, std::function<CDB*()> session, QWidget* parent = nullptr);
+  SqlConsolePage(Settings& settings, std::function<CDB*()> session, QWidget* parent = nullptr);
   ~SqlConsolePage() override;
 
   void Activate() override;
@@ -55,7 +55,7 @@ class SqlConsolePage : public Page {
   // Shows the console's message and note.
   void ShowState();
 
-  _Settings& settings_;
+  Settings& settings_;
   bool running_ = false;
   std::unique_ptr<SqlConsole> console_;
   QSplitter* content_ = nullptr;

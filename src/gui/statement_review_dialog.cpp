@@ -147,7 +147,7 @@ void StatementReviewModel::ChecksChanged() {
 
 // ---- StatementReviewDialog -------------------------------------------------
 
-StatementReviewDialog::StatementReviewDialog(StatementReview& review, _Settings& settings,
+StatementReviewDialog::StatementReviewDialog(StatementReview& review, Settings& settings,
                                              QWidget* parent)
     : QDialog(parent),
       review_(review),
@@ -325,7 +325,7 @@ void StatementReviewDialog::closeEvent(QCloseEvent* event) {
 
 // ---- QtStatementReviewer ---------------------------------------------------
 
-QtStatementReviewer::QtStatementReviewer(QWidget* window, _Settings& settings)
+QtStatementReviewer::QtStatementReviewer(QWidget* window, Settings& settings)
     : window_(window), settings_(settings), windowMessages_(std::make_unique<DialogMessages>(window)) {}
 
 QtStatementReviewer::~QtStatementReviewer() = default;

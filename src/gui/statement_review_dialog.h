@@ -33,7 +33,7 @@ class QProgressBar;
 class QPushButton;
 class QTableView;
 class StatementReview;
-class _Settings;
+class Settings;
 
 // The review's statements as a one-column checkable list. Borrows the
 // review, which must outlive the model.
@@ -65,7 +65,7 @@ class StatementReviewDialog : public QDialog {
  public:
   // Opens on `review` (borrowed; it must outlive the dialog) with the
   // settings' column width and placement. `settings` is borrowed too.
-  StatementReviewDialog(StatementReview& review, _Settings& settings, QWidget* parent = nullptr);
+  StatementReviewDialog(StatementReview& review, Settings& settings, QWidget* parent = nullptr);
   ~StatementReviewDialog() override;
 
   // Shows the dialog and returns the user's choice; the dialog stays shown.
@@ -98,7 +98,7 @@ class StatementReviewDialog : public QDialog {
   void SaveSettings();
 
   StatementReview& review_;
-  _Settings& settings_;
+  Settings& settings_;
   StatementReviewModel* model_ = nullptr;
   QTableView* list_ = nullptr;
   QPushButton* selectAll_ = nullptr;
@@ -118,7 +118,7 @@ class StatementReviewDialog : public QDialog {
 class QtStatementReviewer : public StatementReviewHost {
  public:
   // `window` (may be null) and `settings` are borrowed.
-  QtStatementReviewer(QWidget* window, _Settings& settings);
+  QtStatementReviewer(QWidget* window, Settings& settings);
   ~QtStatementReviewer() override;
 
   ReviewChoice ChooseStatements(StatementReview& review, ExecutionPage* page) override;
@@ -133,7 +133,7 @@ class QtStatementReviewer : public StatementReviewHost {
 
  private:
   QWidget* window_;
-  _Settings& settings_;
+  Settings& settings_;
   StatementReview* review_ = nullptr;
   std::unique_ptr<StatementReviewDialog> dialog_;
   // Messages owned by the window, for an ExecutionUi asked for outside a

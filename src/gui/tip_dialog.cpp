@@ -9,7 +9,7 @@
 
 #include "app/tips.h"
 
-TipDialog::TipDialog(_Settings& settings, QWidget* parent)
+TipDialog::TipDialog(Settings& settings, QWidget* parent)
     : QDialog(parent), tips_(std::make_unique<TipOfTheDay>(settings)) {
   setObjectName("tipDialog");
   setWindowTitle("Tip of the Day");

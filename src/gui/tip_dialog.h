@@ -7,7 +7,7 @@
 #include <QDialog>
 #include <memory>
 
-class _Settings;
+class Settings;
 class QCheckBox;
 class QLabel;
 class TipOfTheDay;
@@ -17,7 +17,7 @@ class TipDialog : public QDialog {
 
  public:
   // `settings` is borrowed and must outlive the dialog (ProgramSettings).
-  explicit TipDialog(_Settings& settings, QWidget* parent = nullptr);
+  explicit TipDialog(Settings& settings, QWidget* parent = nullptr);
   ~TipDialog() override;
 
   // Whether the dialog is to be shown when the program starts.

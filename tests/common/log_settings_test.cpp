@@ -55,7 +55,7 @@ TEST(LogTest, UnwritableFileKeepsEntriesInMemory) {
 
 TEST(LogTest, BeginFollowsTheSettings) {
   TempDir dir;
-  _Settings settings;
+  Settings settings;
   settings.setStr("LogFilePath", dir.File("custom.log"));
   settings.setInt("LogLevel", 1);
   CLog log;
@@ -85,11 +85,11 @@ TEST(SettingsTest, DefaultsPersistenceAndDamage) {
   log.SetFilePath(dir.File("log"));
   const std::string file = dir.File("cfg/veldra.ini");
   {
-    _Settings s;
+    Settings s;
     s.SetFilePath(file);
     s.SetProfileName(8, "/usr/bin/veldra", &log);
-    s.Add("Width", _Settings::kInteger, 0, "60");
-    s.Add("Name", _Settings::kString, 0, "dflt");
+    s.Add("Width", Settings::kInteger, 0, "60");
+    s.Add("Name", Settings::kString, 0, "dflt");
     EXPECT_FALSE(s.LoadData());  // missing file: defaults, and a log entry
     EXPECT_EQ(s.getInt("Width"), 60);
     EXPECT_EQ(s.getStr("Name"), "dflt");
@@ -103,21 +103,21 @@ TEST(SettingsTest, DefaultsPersistenceAndDamage) {
   ASSERT_EQ(::stat(file.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
   {
-    _Settings s;
+    Settings s;
     s.SetFilePath(file);
-    s.Add("Width", _Settings::kInteger, 0, "60");
-    s.Add("Name", _Settings::kString, 0, "dflt");
+    s.Add("Width", Settings::kInteger, 0, "60");
+    s.Add("Name", Settings::kString, 0, "dflt");
     EXPECT_TRUE(s.LoadData());
     EXPECT_EQ(s.getInt("Width"), 99);
     EXPECT_EQ(s.getStr("Name"), "line\nbreak = ok");
   }
   // A damaged file: what can be read is used, the rest keeps its default.
   WriteFile(file, std::string("[Settings]\nWidth=abc\n\x01\x02garbage\nName=kept\n"));
-  _Settings s;
+  Settings s;
   s.SetFilePath(file);
   s.SetProfileName(8, "", &log);
-  s.Add("Width", _Settings::kInteger, 0, "60");
-  s.Add("Name", _Settings::kString, 0, "dflt");
+  s.Add("Width", Settings::kInteger, 0, "60");
+  s.Add("Name", Settings::kString, 0, "dflt");
   EXPECT_FALSE(s.LoadData());
   EXPECT_EQ(s.getInt("Width"), 60);
   EXPECT_EQ(s.getStr("Name"), "kept");
@@ -159,7 +159,7 @@ TEST(TimeTest, MacrosMakeFileNamesAndRatesAreSane) {
   EXPECT_EQ(std::count(name.begin(), name.end(), '/'), 2);
   EXPECT_EQ(name.size(), std::string("/r/report_2026-12-18_11-54-37.html").size());
 
-  _TimeCounter t;
+  TimeCounter t;
   t.Start();
   t.Stop();
   double rate = -1;

@@ -64,7 +64,7 @@ struct Bench {
   std::unique_ptr<CDB> main;
   std::unique_ptr<CDB> lookup;
   RuleCollection rules;
-  _Settings settings;
+  Settings settings;
   ScriptedUi ui;
   ExecutionPage page;
   int32_t console = 0;

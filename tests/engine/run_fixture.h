@@ -66,7 +66,7 @@ struct RunBench {
   std::unique_ptr<CDB> main;
   std::unique_ptr<CDB> lookup;
   RuleCollection rules;
-  _Settings settings;
+  Settings settings;
   ScriptedUi ui;
   ExecutionPage page;
   ScriptedReviewer reviewer;
