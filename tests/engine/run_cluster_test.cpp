@@ -20,7 +20,6 @@
 
 namespace {
 
-
 // The ODBC connection string of node `n` (1 to 3).
 std::string NodeConnection(int n) {
   std::ifstream in(testenv::BinaryDir() + "/cluster/conn" + std::to_string(n));
