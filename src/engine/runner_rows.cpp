@@ -468,26 +468,32 @@ void Runner::RefuseFilter(int32_t index) {
 void Runner::ReadRow(int32_t verification) {
   if (!main_) return;
   const size_t n = static_cast<size_t>(columnCount);
-  if (rowValues.size() != n) rowValues.resize(n);
-  if (rowNull.size() != n) rowNull.resize(n);
-  if (rowClasses.size() != n) rowClasses.resize(n);
-  if (rowReals.size() != n) rowReals.resize(n);
-  main_->GetRow(sessionRow_, 0);
-  const DbRow& row = sessionRow_;
+  // The session reads straight into the row's own vectors: they are lent to
+  // it for the call (a swap moves no cell).
+  DbRow& row = sessionRow_;
+  row.cells.swap(rowValues);
+  row.nulls.swap(rowNull);
+  row.classes.swap(rowClasses);
+  row.reals.swap(rowReals);
+  main_->GetRow(row, 0);
+  row.cells.swap(rowValues);
+  row.nulls.swap(rowNull);
+  row.classes.swap(rowClasses);
+  row.reals.swap(rowReals);
   // The scan's columns were counted when it opened; a cell the session does
   // not give reads as NULL.
-  const size_t read = row.cells.size() < n ? row.cells.size() : n;
-  for (size_t i = 0; i < read; ++i) {
-    rowValues[i] = row.cells[i];
-    rowNull[i] = row.nulls[i];
-    rowClasses[i] = row.classes[i];
-    rowReals[i] = row.reals[i];
-  }
-  for (size_t i = read; i < n; ++i) {
-    rowValues[i] = std::string_view();
-    rowNull[i] = 1;
-    rowClasses[i] = DbValueClass::kNull;
-    rowReals[i] = 0;
+  if (rowValues.size() != n) {
+    const size_t read = rowValues.size() < n ? rowValues.size() : n;
+    rowValues.resize(n);
+    rowNull.resize(n);
+    rowClasses.resize(n);
+    rowReals.resize(n);
+    for (size_t i = read; i < n; ++i) {
+      rowValues[i] = std::string_view();
+      rowNull[i] = 1;
+      rowClasses[i] = DbValueClass::kNull;
+      rowReals[i] = 0;
+    }
   }
   if (paging_ && static_cast<size_t>(pageKeyColumn_) < n)
     pageLastKey_.assign(rowValues[static_cast<size_t>(pageKeyColumn_)]);
