@@ -9,6 +9,7 @@
 
 #include <ostream>
 #include <string>
+#include <string_view>
 
 class HTML {
  public:
@@ -39,6 +40,10 @@ class HTML {
 
   // `text` with &, <, >, " and ' replaced by their entities.
   static std::string Escape(const std::string& text);
+  // Appends `text`, escaped as Escape() does, to `out`; allocates only when
+  // `out` must grow, so a writer that reuses `out` allocates nothing per
+  // cell.
+  static void AppendEscaped(std::string& out, std::string_view text);
 
  private:
   void Put(const std::string& s);

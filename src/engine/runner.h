@@ -292,8 +292,9 @@ class Runner {
   const std::vector<uint16_t>& RuleKeyColumns(const Rule& rule);
 
   // The key values of the current row for a report record of `rule`: the
-  // texts of RuleKeyColumns(rule) joined with ",".
-  std::string MakeKeyValues(const Rule& rule);
+  // texts of RuleKeyColumns(rule) joined with ",". Valid until the next
+  // call; the text is reused, so a record costs no allocation.
+  const std::string& MakeKeyValues(const Rule& rule);
   // The names of RuleKeyColumns(rule), joined with ",": the key header of
   // the rule's report records. Valid until the next call.
   const std::string& KeyColumnNames(const Rule& rule);

@@ -573,7 +573,7 @@ const std::vector<uint16_t>& Runner::RuleKeyColumns(const Rule& rule) {
 
 const std::string& Runner::KeyColumnNames(const Rule& rule) { return KeyChoiceFor(rule).names; }
 
-std::string Runner::MakeKeyValues(const Rule& rule) {
+const std::string& Runner::MakeKeyValues(const Rule& rule) {
   JoinKeyValues(rowValues, KeyChoiceFor(rule).columns, keyText_);
   return keyText_;
 }

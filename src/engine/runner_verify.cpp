@@ -130,6 +130,9 @@ int32_t Runner::RunVerification(ExecutionPage* run_page, int32_t run_one, int32_
   runOne = run_one;
   reportFormat = format;
   StartRun(run_page, 0);
+  // A verification report is written once, at the end: its records go out
+  // as they are found, so that memory stays flat however many there are.
+  report.StreamRecords(0);
   const bool reporting = !report_file.empty();
   const bool progress = ShowsProgress();
   int32_t interval = kFirstInterval;

@@ -1,12 +1,15 @@
 #include "reports/report_writer.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <ctime>
 #include <exception>
+#include <functional>
 
 #include "common/log.h"
 #include "common/ui_services.h"
+#include "reports/record_spill.h"
 #include "reports/report_file.h"
 #include "reports/report_html.h"
 #include "reports/tab_field.h"
@@ -62,9 +65,97 @@ void ReportWriter::Reset(int32_t format) {
   failedRules_.clear();
   outcome_.clear();
   undone_ = false;
+  spill_.reset();
+  std::vector<Segment>().swap(segments_);
+  scanSegments_.clear();
+  scanKeySets_.clear();
+  scanOpen_ = false;
+  scan_ = 0;
+  lastSegment_ = UINT32_MAX;
+  streamed_ = 0;
+  escaped_.clear();
+  hasEscaped_.clear();
+}
+
+void ReportWriter::StreamRecords(int32_t isCleaning) {
+  spill_ = std::make_unique<RecordSpill>(spillFolder_);
+  streamCleaning_ = isCleaning;
+  streamLimit_ = format_ == FormatHtml ? recordLimit_ : 0;
+}
+
+size_t ReportWriter::HeldBytes() const {
+  size_t held = records_.capacity() * sizeof(Packed) + arena_.capacity();
+  for (const std::string& text : pool_) held += sizeof text + text.capacity();
+  held += poolIndex_.size() * (sizeof(std::string_view) + sizeof(uint32_t) + 2 * sizeof(void*));
+  held += segments_.capacity() * sizeof(Segment);
+  for (const Segment& s : segments_)
+    held += s.ends.capacity() * sizeof(uint64_t) + s.lastRule.capacity() + s.lastRuleText.capacity();
+  held += scanSegments_.size() * (sizeof(uint64_t) + sizeof(uint32_t) + 2 * sizeof(void*));
+  for (const std::string& text : escaped_) held += sizeof text + text.capacity();
+  held += line_.capacity() + keyValues_.capacity() + value_.capacity() + newValue_.capacity() +
+          cell_.capacity();
+  if (spill_) held += spill_->HeldBytes();
+  return held;
+}
+
+const std::string& ReportWriter::EscapedPooled(uint32_t id) {
+  if (id >= escaped_.size()) {
+    escaped_.resize(pool_.size());
+    hasEscaped_.resize(pool_.size(), 0);
+  }
+  if (hasEscaped_[id] == 0) {
+    AppendEscaped(escaped_[id], pool_[id]);
+    hasEscaped_[id] = 1;
+  }
+  return escaped_[id];
+}
+
+void ReportWriter::AppendEscaped(std::string& out, std::string_view text) const {
+  if (format_ == FormatHtml)
+    HTML::AppendEscaped(out, text);
+  else
+    AppendTabField(out, text);
+}
+
+uint32_t ReportWriter::SegmentFor(uint32_t table, uint32_t where) {
+  if (!scanOpen_ || table != scanTable_ || where != scanWhere_) {
+    // Consecutive records of one table and row filter come from one scan.
+    scanOpen_ = true;
+    ++scan_;
+    scanTable_ = table;
+    scanWhere_ = where;
+    scanSegments_.clear();
+    scanKeySets_.clear();
+    lastSegment_ = UINT32_MAX;
+  }
+  const uint32_t rule = format_ == FormatHtml ? currentRule_ : kNoRule;
+  const uint64_t key = (uint64_t{currentKeys_} << 32) | rule;
+  if (lastSegment_ != UINT32_MAX && key == lastSegmentKey_) return lastSegment_;
+  uint32_t index;
+  const auto it = scanSegments_.find(key);
+  if (it != scanSegments_.end()) {
+    index = it->second;
+  } else {
+    auto rank = std::find(scanKeySets_.begin(), scanKeySets_.end(), currentKeys_);
+    if (rank == scanKeySets_.end()) rank = scanKeySets_.insert(rank, currentKeys_);
+    index = static_cast<uint32_t>(segments_.size());
+    Segment& s = segments_.emplace_back();
+    s.scan = scan_;
+    s.table = table;
+    s.where = where;
+    s.keys = currentKeys_;
+    s.rule = rule;
+    s.keyRank = static_cast<uint32_t>(rank - scanKeySets_.begin());
+    spill_->AddPart();
+    scanSegments_.emplace(key, index);
+  }
+  lastSegment_ = index;
+  lastSegmentKey_ = key;
+  return index;
 }
 
 void ReportWriter::MarkRecord(size_t i, std::string_view note) {
+  if (spill_) return;  // streamed records are written as they came
   const auto at = std::lower_bound(
       marks_.begin(), marks_.end(), static_cast<uint32_t>(i),
       [](const std::pair<uint32_t, std::string>& m, uint32_t n) { return m.first < n; });
@@ -104,28 +195,82 @@ void ReportWriter::AddRecord(uint32_t row, std::string_view table, std::string_v
                              std::string_view value, std::string_view newValue,
                              std::string_view appliedRule, std::string_view where,
                              std::string_view keyValues, bool valueNull, bool newValueNull) {
-  Packed p{};
-  p.row = row;
-  p.table = Intern(table);
-  p.column = Intern(column);
-  p.where = Intern(where);
-  p.rule = Intern(appliedRule);
-  p.keys = currentKeys_;
-  p.ruleId = currentRule_;
   if (currentRule_ != kNoRule) ++ruleRecords_[currentRule_];
-  p.keyLen = static_cast<uint32_t>(keyValues.size());
-  p.valueLen = static_cast<uint32_t>(value.size());
-  p.newLen = static_cast<uint32_t>(newValue.size());
-  p.text = arena_.size() | (valueNull ? kValueNullBit : 0) | (newValueNull ? kNewValueNullBit : 0);
-  arena_.append(keyValues);
-  arena_.append(value);
-  arena_.append(newValue);
-  records_.push_back(p);
+  if (!spill_ || records_.size() < kStreamedKept) {
+    Packed p{};
+    p.row = row;
+    p.table = Intern(table);
+    p.column = Intern(column);
+    p.where = Intern(where);
+    p.rule = Intern(appliedRule);
+    p.keys = currentKeys_;
+    p.ruleId = currentRule_;
+    p.keyLen = static_cast<uint32_t>(keyValues.size());
+    p.valueLen = static_cast<uint32_t>(value.size());
+    p.newLen = static_cast<uint32_t>(newValue.size());
+    p.text =
+        arena_.size() | (valueNull ? kValueNullBit : 0) | (newValueNull ? kNewValueNullBit : 0);
+    arena_.append(keyValues);
+    arena_.append(value);
+    arena_.append(newValue);
+    records_.push_back(p);
+  }
+  if (spill_) {
+    // Streamed: the record's row (HTML) or line (tab-separated) is made
+    // here, once, and goes to the spill part of its group.
+    ++streamed_;
+    const uint32_t index = SegmentFor(Intern(table), Intern(where));
+    Segment& s = segments_[index];
+    ++s.count;
+    if (streamLimit_ > 0 && s.stored >= streamLimit_) return;
+    const bool html = format_ == FormatHtml;
+    if (s.lastRuleText.empty() || s.lastRule != appliedRule) {
+      s.lastRule.assign(appliedRule);
+      s.lastRuleText.clear();
+      AppendEscaped(s.lastRuleText, appliedRule);
+      // Marks the text as made, an empty rule text included.
+      s.lastRuleText += html ? "</td></tr>\n" : "\r\n";
+    }
+    char rowText[16];
+    const auto end = std::to_chars(rowText, rowText + sizeof rowText, row).ptr;
+    line_.clear();
+    if (html) {
+      line_ += "<tr><td>";
+      line_.append(rowText, end);
+      line_ += "</td><td>";
+      HTML::AppendEscaped(line_, keyValues);
+      line_ += "</td><td>";
+      line_ += EscapedPooled(Intern(column));
+      line_ += "</td><td>";
+      AppendVisibleValue(line_, value, valueNull);
+      line_ += "</td><td>";
+      if (streamCleaning_ != 0) {
+        AppendVisibleValue(line_, newValue, newValueNull);
+        line_ += "</td><td>";
+      }
+    } else {
+      line_.append(rowText, end);
+      line_ += '\t';
+      AppendTabField(line_, keyValues);
+      line_ += '\t';
+      AppendTabField(line_, value);
+      line_ += '\t';
+      if (streamCleaning_ != 0) {
+        AppendTabField(line_, newValue);
+        line_ += '\t';
+      }
+    }
+    line_ += s.lastRuleText;
+    spill_->Append(index, line_);
+    ++s.stored;
+    if (streamLimit_ > 0) s.ends.push_back(spill_->PartSize(index));
+  }
 }
 
 void ReportWriter::SetKeyColumns(std::string_view keys) { currentKeys_ = Intern(keys); }
 
 ReportRecord ReportWriter::Record(size_t i) const {
+  if (i >= records_.size()) return {};
   const Packed& p = records_[i];
   ReportRecord r;
   r.table = pool_[p.table];
@@ -242,12 +387,18 @@ void ReportWriter::RecordRow(const std::string& row, const std::string& key,
   }
   const bool bold = isHeader != 0;
   html_.TableRow(1, 0, bold ? kHeaderRowAttributes : nullptr);
-  CellHtml(HTML::Escape(row), bold);
-  CellHtml(HTML::Escape(key), bold);
-  CellHtml(HTML::Escape(column), bold);
+  // One reused buffer for every cell's markup.
+  const auto textCell = [&](const std::string& text) {
+    cell_.clear();
+    HTML::AppendEscaped(cell_, text);
+    CellHtml(cell_, bold);
+  };
+  textCell(row);
+  textCell(key);
+  textCell(column);
   const auto valueCell = [&](const std::string& text, bool isNull) {
     if (bold) {
-      CellHtml(HTML::Escape(text), true);
+      textCell(text);
       return;
     }
     cell_.clear();
@@ -256,7 +407,7 @@ void ReportWriter::RecordRow(const std::string& row, const std::string& key,
   };
   valueCell(value, valueNull);
   if (isCleaning != 0) valueCell(newValue, newValueNull);
-  CellHtml(HTML::Escape(appliedRule), bold);
+  textCell(appliedRule);
   html_.TableRow(0, 0, nullptr);
 }
 
@@ -345,21 +496,21 @@ void ReportWriter::WriteSummary() {
   html_.Table(0, 1, nullptr);
 }
 
-void ReportWriter::GroupHeading(const Packed& p) {
-  const ReportRule* rule = RuleOf(p.ruleId);
+void ReportWriter::GroupHeading(uint32_t table, uint32_t where, uint32_t ruleId) {
+  const ReportRule* rule = RuleOf(ruleId);
   // Each group is a section the browser lays out only when it comes into
   // view (the style sheet's content-visibility): a long report opens at
   // once. The height it stands for until then is about that of its rows,
   // so that the scroll bar and the links fit.
   int64_t rows = 50;
   if (rule != nullptr) {
-    rows = RuleRecordCount(p.ruleId);
-    if (recordLimit_ > 0 && rows > recordLimit_) rows = recordLimit_;
+    rows = RuleRecordCount(ruleId);
+    if (writeLimit_ > 0 && rows > writeLimit_) rows = writeLimit_;
   }
   html_.Text("<section style=\"contain-intrinsic-size: auto " + std::to_string(rows * 21 + 60) +
              "px\">\n");
-  std::string heading = "Table '" + HTML::Escape(pool_[p.table]) + "'";
-  if (!pool_[p.where].empty()) heading += " for rows where " + HTML::Escape(pool_[p.where]);
+  std::string heading = "Table '" + HTML::Escape(pool_[table]) + "'";
+  if (!pool_[where].empty()) heading += " for rows where " + HTML::Escape(pool_[where]);
   if (rule == nullptr) {
     html_.Text("<p class=\"group\">");
     html_.BoldOn();
@@ -372,7 +523,7 @@ void ReportWriter::GroupHeading(const Packed& p) {
   html_.BoldOn();
   html_.Text(heading);
   html_.BoldOff();
-  const int64_t records = RuleRecordCount(p.ruleId);
+  const int64_t records = RuleRecordCount(ruleId);
   html_.Text(" <span class=\"about\">&mdash; rule " + std::to_string(rule->number) + ", column " +
              HTML::Escape(rule->column) + ": " + HTML::Escape(rule->description) + " (" +
              Grouped(records) + (records == 1 ? " record" : " records") +
@@ -385,15 +536,91 @@ void ReportWriter::EndGroup(int64_t leftOut) {
   if (leftOut > 0) {
     html_.Text("<p class=\"more\">" + Grouped(leftOut) +
                (leftOut == 1 ? " more record is" : " more records are") +
-               " not listed: the report lists the first " + Grouped(recordLimit_) +
+               " not listed: the report lists the first " + Grouped(writeLimit_) +
                " of each rule (project property MaxReportRows, 0 = all; the tab-separated "
                "formats list every record).</p>\n");
   }
   html_.Text("</section>\n");
 }
 
+void ReportWriter::StartGroup(uint32_t table, uint32_t where, uint32_t keys, uint32_t ruleId,
+                              const std::string& keyColumns, int32_t isCleaning,
+                              const std::string& recordsTable) {
+  const bool html = format_ == FormatHtml;
+  if (html) {
+    GroupHeading(table, where, ruleId);
+    html_.Table(1, 1, recordsTable.c_str());
+    html_.Text("<thead>");
+  }
+  const std::string* names = keys == kNoKeys ? &keyColumns : &pool_[keys];
+  WriteRecordRow("Row", names->empty() ? "No Primary Key" : "Key: " + *names, "Column Name",
+                 isCleaning != 0 ? "Old Value" : "Wrong Value",
+                 undone_ ? "New Value (not written)" : "New Value", "Applied Rule", isCleaning, 1);
+  if (html) html_.Text("</thead>\n<tbody>\n");
+}
+
+bool ReportWriter::WriteStreamedRecords(const std::string& keyColumns, int32_t isCleaning,
+                                        const std::string& recordsTable) {
+  const bool html = format_ == FormatHtml;
+  // The parts in the order of their groups: the tab-separated form takes
+  // them as they were made (scan by scan, each scan's key sets in the order
+  // they first appear); HTML takes the rules in the order of their indexes,
+  // records of no rule last, and within a rule the same order.
+  order_.resize(segments_.size());
+  for (size_t i = 0; i < order_.size(); ++i) order_[i] = static_cast<uint32_t>(i);
+  if (html) {
+    const auto bucket = [&](uint32_t id) {
+      return id < ruleRecords_.size() ? size_t{id} : ruleRecords_.size();
+    };
+    std::stable_sort(order_.begin(), order_.end(), [&](uint32_t a, uint32_t b) {
+      const Segment& x = segments_[a];
+      const Segment& y = segments_[b];
+      if (bucket(x.rule) != bucket(y.rule)) return bucket(x.rule) < bucket(y.rule);
+      if (x.scan != y.scan) return x.scan < y.scan;
+      return x.keyRank < y.keyRank;
+    });
+  }
+  const std::function<void()> pump = [] { PumpMessage(); };
+  bool inGroup = false;
+  const Segment* current = nullptr;
+  int64_t listed = 0, leftOut = 0;
+  for (uint32_t index : order_) {
+    const Segment& s = segments_[index];
+    PumpMessage();
+    // Parts that follow each other with the same table, filter, key columns
+    // (and rule, in HTML) are one group, as the kept records would be.
+    if (!inGroup || s.table != current->table || s.where != current->where ||
+        s.keys != current->keys || (html && s.rule != current->rule)) {
+      if (html && inGroup) EndGroup(leftOut);
+      inGroup = true;
+      listed = leftOut = 0;
+      StartGroup(s.table, s.where, s.keys, s.rule, keyColumns, isCleaning, recordsTable);
+    }
+    current = &s;
+    int64_t take = s.stored;
+    if (writeLimit_ > 0) take = std::min(take, std::max<int64_t>(0, writeLimit_ - listed));
+    const uint64_t bytes = take == s.stored ? spill_->PartSize(index)
+                           : take == 0      ? 0
+                                            : s.ends[static_cast<size_t>(take - 1)];
+    if (take > 0 && !spill_->CopyTo(index, bytes, file_->Stream(), pump)) return false;
+    listed += take;
+    leftOut += s.count - take;
+  }
+  if (html && inGroup) EndGroup(leftOut);
+  return true;
+}
+
 ReportStatus ReportWriter::WriteExecutionReport(const std::string& path,
                                                 const std::string& keyColumns, int32_t isCleaning) {
+  if (spill_) {
+    isCleaning = streamCleaning_;
+    if (!spill_->Error().empty()) {
+      // Records are missing: no report rather than one that leaves them out.
+      lastError_ = "the report's records could not be stored (" + spill_->Error() + ")";
+      theLog.Bug("Report file not written: " + lastError_, path, "ReportWriter", __LINE__);
+      return ReportStatus::kNotCreated;
+    }
+  }
   if (CreateReportFile(path) != 0) return ReportStatus::kNotCreated;
   const std::string created = report_html::LocalTime("%d-%b-%Y %H:%M:%S");
   const bool html = format_ == FormatHtml;
@@ -421,13 +648,23 @@ ReportStatus ReportWriter::WriteExecutionReport(const std::string& path,
     if (!rules_.empty()) WriteSummary();
   }
 
-  const char* oldCaption = isCleaning != 0 ? "Old Value" : "Wrong Value";
-  GroupOrder();
-  if (html) RuleOrder();
-  const int64_t limit = html ? recordLimit_ : 0;
+  writeLimit_ = html ? (spill_ ? streamLimit_ : recordLimit_) : 0;
+  const int64_t limit = writeLimit_;
   // The class tells the style sheet which columns hold values.
   const std::string recordsTable = std::string(kTableAttributes) +
                                    (isCleaning != 0 ? " class=\"cleaning\"" : " class=\"verification\"");
+  if (spill_) {
+    if (!WriteStreamedRecords(keyColumns, isCleaning, recordsTable)) {
+      lastError_ = "the report's records could not be read back (" + spill_->Error() + ")";
+      theLog.Bug("Report file not written: " + lastError_, path, "ReportWriter", __LINE__);
+      file_.reset();  // removes the temporary file; the target stays as it was
+      return ReportStatus::kWriteFailed;
+    }
+    if (html) html_.Close(1);
+    return Finish();
+  }
+  GroupOrder();
+  if (html) RuleOrder();
   // A group starts at the first record and wherever the rule, the table, the
   // row filter or the key columns change. A flag, not an empty current name,
   // marks "no group yet", so that records of a table named "" still get
@@ -452,16 +689,7 @@ ReportStatus ReportWriter::WriteExecutionReport(const std::string& path,
       currentKeys = p.keys;
       currentRule = p.ruleId;
       listed = leftOut = 0;
-      if (html) {
-        GroupHeading(p);
-        html_.Table(1, 1, recordsTable.c_str());
-        html_.Text("<thead>");
-      }
-      const std::string* keys = p.keys == kNoKeys ? &keyColumns : &pool_[p.keys];
-      WriteRecordRow("Row", keys->empty() ? "No Primary Key" : "Key: " + *keys, "Column Name",
-                     oldCaption, undone_ ? "New Value (not written)" : "New Value",
-                     "Applied Rule", isCleaning, 1);
-      if (html) html_.Text("</thead>\n<tbody>\n");
+      StartGroup(p.table, p.where, p.keys, p.ruleId, keyColumns, isCleaning, recordsTable);
     }
     if (limit > 0 && listed >= limit) {
       ++leftOut;

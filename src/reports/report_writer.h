@@ -51,9 +51,21 @@
 // and shown to no one; the runs put them into their outcome
 // (engine/run_outcome.h) with LastError().
 //
-// Records are packed: the texts a rule repeats on every record (table,
-// column, filter, rule text) are stored once, the others in one byte arena,
-// about 48 bytes per record besides the text itself.
+// Records are kept in one of two ways:
+// - kept (the default): packed in memory, the texts a rule repeats on every
+//   record (table, column, filter, rule text) stored once, the others in one
+//   byte arena, about 48 bytes per record besides the text itself; Record()
+//   and MarkRecord() serve them, and the report can be written again (a
+//   cleaning run writes it before and after its statements run);
+// - streamed (StreamRecords): each record is written out as it is added, in
+//   its final form (escaped, its row markup or line made), into a private
+//   spill (reports/record_spill.h) with one part per group to be, and the
+//   report is assembled from the parts at the end. The per-rule texts are
+//   escaped once per rule; an HTML report keeps no more of a group than its
+//   cap lists (the rest is only counted); memory stays flat whatever the
+//   number of records. The report is byte for byte the one the kept records
+//   would give. The first kStreamedKept records are kept as well, for a
+//   look at them (Record).
 //
 // Single-threaded, like the runs.
 
@@ -71,6 +83,7 @@
 #include "reports/report_record.h"
 #include "reports/report_rule.h"
 
+class RecordSpill;
 class ReportFile;
 class RuleCollection;
 struct ProjectProperties;
@@ -89,8 +102,27 @@ class ReportWriter {
   ReportWriter(const ReportWriter&) = delete;
   ReportWriter& operator=(const ReportWriter&) = delete;
 
-  // Sets the format of the write to come and drops every record.
+  // Sets the format of the write to come and drops every record; the
+  // records added from now on are kept (see above).
   void Reset(int32_t format);
+
+  // From now until the next Reset the records are streamed (see above):
+  // `isCleaning` is the kind of the report to come (WriteExecutionReport's
+  // own argument is then not used), the record limit in force now applies.
+  // Record() serves the first kStreamedKept records only, MarkRecord() none
+  // (a cleaning run, which marks, keeps its records). The spill is made
+  // in SetSpillFolder's folder. REQUIRES: no record since Reset.
+  void StreamRecords(int32_t isCleaning);
+  bool Streaming() const { return spill_ != nullptr; }
+
+  // Where streamed records spill ("" for the system's temporary folder,
+  // the default). Kept by Reset.
+  void SetSpillFolder(std::string folder) { spillFolder_ = std::move(folder); }
+
+  // The bytes the writer holds in memory for its records (kept records,
+  // pooled texts, the streamed parts' buffers and bookkeeping): a measure of
+  // what a run costs, not of what the heap says.
+  size_t HeldBytes() const;
   int32_t format() const { return format_; }
 
   // Appends one record. Pass "" as `newValue` for none (verification); an
@@ -158,15 +190,21 @@ class ReportWriter {
   // The reason of the last write that did not end in kWritten.
   const std::string& LastError() const { return lastError_; }
 
-  // The records in the order added. REQUIRES: i < RecordCount().
-  size_t RecordCount() const { return records_.size(); }
+  static constexpr size_t kStreamedKept = 100;
+
+  // The records in the order added. REQUIRES: i < RecordCount(), and i <
+  // kStreamedKept when they are streamed; past them an empty ReportRecord.
+  size_t RecordCount() const { return spill_ ? streamed_ : records_.size(); }
   ReportRecord Record(size_t i) const;
 
   // Writes all records to `path`. `keyColumns` is the text every header row
   // shows ("Key: " and it, or "No Primary Key" when empty); `isCleaning` is 0
   // for a verification report, else a cleaning report (an "Old Value" and a
-  // "New Value" column). Yields to the window (PumpMessage) every 50 records.
-  // The records stay in the writer.
+  // "New Value" column). Yields to the window (PumpMessage) every 50 kept
+  // records, and every 64 KB of streamed ones. The records stay in the
+  // writer. When the spill of streamed records failed (a full or missing
+  // temporary folder), the file is not touched: kNotCreated, and LastError()
+  // names the spill's failure.
   ReportStatus WriteExecutionReport(const std::string& path, const std::string& keyColumns,
                                     int32_t isCleaning);
 
@@ -235,8 +273,24 @@ class ReportWriter {
   // indexes, records of no rule last.
   void RuleOrder();
   void WriteSummary();
-  // The heading of a group of the HTML report that starts with record `p`.
-  void GroupHeading(const Packed& p);
+  // The heading of a group of the HTML report of table `table`, filter
+  // `where` (pooled texts) and rule index `ruleId`.
+  void GroupHeading(uint32_t table, uint32_t where, uint32_t ruleId);
+  // The records of a streamed report, from the spill.
+  bool WriteStreamedRecords(const std::string& keyColumns, int32_t isCleaning,
+                            const std::string& recordsTable);
+  // Starts a group of either form: the HTML heading and table head, the
+  // header row.
+  void StartGroup(uint32_t table, uint32_t where, uint32_t keys, uint32_t ruleId,
+                  const std::string& keyColumns, int32_t isCleaning,
+                  const std::string& recordsTable);
+  // The spill part of a streamed record of the current scan with key
+  // columns `keys` and rule `ruleId`, made when it is the first.
+  uint32_t SegmentFor(uint32_t table, uint32_t where);
+  // The pooled text `id`, escaped for the format of the write (HTML or a
+  // tab-separated field), escaped once and kept.
+  const std::string& EscapedPooled(uint32_t id);
+  void AppendEscaped(std::string& out, std::string_view text) const;
   // Ends a group of the HTML report that left `leftOut` records out.
   void EndGroup(int64_t leftOut);
   // The summary entry of rule index `id`, or null.
@@ -259,6 +313,33 @@ class ReportWriter {
   std::string arena_;
   std::deque<std::string> pool_;  // stable addresses for the index's keys
   std::unordered_map<std::string_view, uint32_t> poolIndex_;
+
+  // Streamed records. A segment is the records of one scan (consecutive
+  // records of one table and filter), one set of key columns and, for HTML,
+  // one rule: one spill part each, its records in the order added.
+  struct Segment {
+    uint32_t scan, table, where, keys, rule;
+    uint32_t keyRank;      // the place of `keys` among the key sets of its scan
+    int64_t count = 0;     // the records added
+    int64_t stored = 0;    // the records in the spill part
+    std::vector<uint64_t> ends;  // HTML with a cap: where each stored record ends
+    std::string lastRule, lastRuleText;  // the last applied rule, and escaped
+  };
+  std::unique_ptr<RecordSpill> spill_;
+  std::string spillFolder_;
+  int32_t streamCleaning_ = 0;
+  int64_t streamLimit_ = 0;
+  size_t streamed_ = 0;
+  std::vector<Segment> segments_;
+  std::unordered_map<uint64_t, uint32_t> scanSegments_;  // keys << 32 | rule -> segment
+  std::vector<uint32_t> scanKeySets_;  // the key sets of the current scan, first seen first
+  bool scanOpen_ = false;
+  uint32_t scan_ = 0, scanTable_ = 0, scanWhere_ = 0;
+  uint32_t lastSegment_ = UINT32_MAX;
+  uint64_t lastSegmentKey_ = 0;
+  std::vector<std::string> escaped_;  // by pooled text
+  std::vector<char> hasEscaped_;
+  int64_t writeLimit_ = 0;  // the cap of the write under way
 
   HTML html_;
   std::unique_ptr<ReportFile> file_;  // only while a write is under way
