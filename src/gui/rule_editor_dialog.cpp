@@ -24,7 +24,9 @@
 #include "app/window_placement.h"
 #include "common/db.h"
 #include "common/settings.h"
+#include "gui/editor_icons.h"
 #include "gui/help_window.h"
+#include "project/enums.h"
 
 namespace {
 
@@ -80,6 +82,16 @@ void Narrow(QPushButton* button) {
   button->setFixedWidth(button->fontMetrics().horizontalAdvance(button->text()) + kButtonPadding);
 }
 
+// Fills `combo` with `texts`, entry n with image n of `strip`.
+void FillCombo(QComboBox* combo, const std::vector<std::string>& texts, int selected,
+               EditorIconStrip strip) {
+  combo->clear();
+  for (size_t i = 0; i < texts.size(); ++i)
+    combo->addItem(EditorStripIcon(strip, static_cast<int>(i)), Q(texts[i]));
+  combo->setCurrentIndex(selected);
+}
+
+// The operation combo has no images.
 void FillCombo(QComboBox* combo, const std::vector<std::string>& texts, int selected) {
   combo->clear();
   for (const std::string& t : texts) combo->addItem(Q(t));
@@ -107,9 +119,12 @@ RuleEditorDialog::RuleEditorDialog(int kind, Rule& rule, RuleEditorServices serv
   state_.Load(rule_, ListEditorTables(db, views), main);
 
   filling_ = true;
-  FillCombo(check_, RuleEditorState::CheckTypeEntries(), state_.CheckIndex());
+  FillCombo(check_, RuleEditorState::CheckTypeEntries(), state_.CheckIndex(),
+            EditorIconStrip::kCheckType);
   FillCombo(operation_, RuleEditorState::OperationEntries(), state_.OperationIndex());
-  if (action_) FillCombo(action_, RuleEditorState::ActionEntries(), state_.ActionIndex());
+  if (action_)
+    FillCombo(action_, RuleEditorState::ActionEntries(), state_.ActionIndex(),
+              EditorIconStrip::kAction);
   filling_ = false;
   FillTables();
   FillValueList();
@@ -435,7 +450,11 @@ void RuleEditorDialog::FillColumns() {
 
 void RuleEditorDialog::FillValueList() {
   filling_ = true;
-  FillCombo(valueList_, state_.ValueListEntries(), state_.ValueListIndex());
+  // The well-known data forms under "Is well known data", the value
+  // library's lists under every other check type.
+  FillCombo(valueList_, state_.ValueListEntries(), state_.ValueListIndex(),
+            state_.CheckIndex() == kCheckKnownData ? EditorIconStrip::kKnownData
+                                                   : EditorIconStrip::kLibraryList);
   filling_ = false;
 }
 

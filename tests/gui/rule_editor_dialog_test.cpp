@@ -98,12 +98,18 @@ TEST(RuleEditorDialogTest, ShowsTheRuleAndStoresItBackUnchanged) {
     rule.note = " a note ";
     const Rule before = rule;
     QString title, table, column, from;
-    int columns = 0;
+    int columns = 0, images = 0, entries = 0;
     ASSERT_TRUE(f.Edit(kind, rule, [&](RuleEditorDialog* d) {
       title = d->windowTitle();
       table = Child<QComboBox>(d, "table")->currentText();
       column = Child<QComboBox>(d, "column")->currentText();
       columns = Child<QComboBox>(d, "column")->count();
+      // Image combos: every entry shows its image.
+      for (const char* name : {"checkType", "valueList", "table"}) {
+        auto* combo = Child<QComboBox>(d, name);
+        for (int i = 0; i < combo->count(); ++i) images += combo->itemIcon(i).isNull() ? 0 : 1;
+        entries += combo->count();
+      }
       from = Child<QLineEdit>(d, "from")->text();
       Click(d, "save");
     }));
@@ -111,6 +117,7 @@ TEST(RuleEditorDialogTest, ShowsTheRuleAndStoresItBackUnchanged) {
     EXPECT_EQ(table, "\"customers\"");
     EXPECT_EQ(column, "zip");
     EXPECT_EQ(columns, 3);
+    EXPECT_EQ(images, entries);
     EXPECT_EQ(from, "10000");
     EXPECT_EQ(rule.Differs(before), 0);
     EXPECT_EQ(rule.table, "customers");
