@@ -1310,12 +1310,9 @@ DbStatus PgsqlDB::DoCloseCursor(StmtId stmt) {
 DbStatus PgsqlDB::DoAllocStatement(StmtId& out) {
   size_t slot = 1;
   while (slot < stmts_.size() && stmts_[slot].used) ++slot;
-  if (slot == stmts_.size()) {
-    // Growing the vector moves the statements: none may stream meanwhile
-    // (Reset finds a statement by its address).
-    Claim();
-    stmts_.emplace_back();
-  }
+  // (Statements are known by their index, so growing the vector disturbs
+  // no stream.)
+  if (slot == stmts_.size()) stmts_.emplace_back();
   stmts_[slot] = Stmt{};
   stmts_[slot].used = true;
   out = static_cast<StmtId>(slot);
