@@ -132,6 +132,13 @@ int32_t Runner::RunVerification(ExecutionPage* run_page, int32_t run_one, int32_
   StartRun(run_page, 0);
   // A verification report is written once, at the end: its records go out
   // as they are found, so that memory stays flat however many there are.
+  // They spill beside the report, onto the disk that is to hold it (not a
+  // temporary folder that may live in memory).
+  if (!report_file.empty()) {
+    const std::filesystem::path folder =
+        std::filesystem::path(DateAndTimeMacros(report_file, "", "")).parent_path();
+    report.SetSpillFolder(folder.empty() ? std::string(".") : folder.string());
+  }
   report.StreamRecords(0);
   const bool reporting = !report_file.empty();
   const bool progress = ShowsProgress();

@@ -569,3 +569,30 @@ TEST_F(RunOutcomeTest, AConnectionLostDuringAScanFailsTheRulesOfThatTableAndTheR
 }
 
 }  // namespace
+
+// A run that finds a wrong value on every row streams its records: they
+// spill beside the report and leave nothing there but the report, whose
+// lines are every record in the order found; the writer holds its buffers,
+// not the records.
+TEST_F(RunVerifyTest, ManyRecordsSpillBesideTheReportAndLeaveOnlyIt) {
+  SqliteExec(db_,
+             "create table big (id integer primary key, v text);\n"
+             "with recursive n(i) as (select 1 union all select i + 1 from n where i < 200000)\n"
+             "insert into big select i, 'wrong value ' || i from n;");
+  Rule rule = MakeRule("big", "v", kCheckIsNull);
+  rule.note = "v is NULL";
+  bench_->SetRules({rule});
+  const std::string folder = bench_->dir.File("out");
+  std::filesystem::create_directory(folder);
+  const std::string report = folder + "/verify.txt";
+  EXPECT_EQ(bench_->Verify(report), 0);
+  const std::vector<std::string> lines = RunBench::ReportLines(report);
+  ASSERT_EQ(lines.size(), 200001u);
+  EXPECT_EQ(lines[1], "1\t1\twrong value 1\tv is NULL");
+  EXPECT_EQ(lines[200000], "200000\t200000\twrong value 200000\tv is NULL");
+  size_t entries = 0;
+  for (const auto& e : std::filesystem::directory_iterator(folder)) entries += e.exists();
+  EXPECT_EQ(entries, 1u);
+  EXPECT_EQ(bench_->runner->report.RecordCount(), 200000u);
+  EXPECT_LT(bench_->runner->report.HeldBytes(), size_t{6} * 1024 * 1024);
+}
