@@ -472,12 +472,17 @@ DbStatus SqliteDB::DoGetRow(DbRow& row, StmtId stmt) {
   if (row.classes.size() != n) row.classes.resize(n);
   if (row.reals.size() != n) row.reals.resize(n);
   if (s.st == nullptr || !s.row) return Fail("No current row");
+  // Each cell through its value object: one look-up of the column instead
+  // of one per call. The object is the statement's own result register; it
+  // is used on this thread only (the connection has no mutex, see
+  // DoConnect), which is what the value calls need of it.
   for (int c = 0; c < count; ++c) {
     const size_t i = static_cast<size_t>(c);
+    sqlite3_value* v = sqlite3_column_value(s.st, c);
     row.reals[i] = 0;
     row.nulls[i] = 0;
     // The class first: reading a value as text converts it.
-    switch (sqlite3_column_type(s.st, c)) {
+    switch (sqlite3_value_type(v)) {
       case SQLITE_NULL:
         row.classes[i] = DbValueClass::kNull;
         row.nulls[i] = 1;
@@ -489,8 +494,8 @@ DbStatus SqliteDB::DoGetRow(DbRow& row, StmtId stmt) {
         if (row.copies.size() < n) row.copies.resize(n);
         std::string& hex = row.copies[i];
         static const char kHex[] = "0123456789ABCDEF";
-        const auto* b = static_cast<const unsigned char*>(sqlite3_column_blob(s.st, c));
-        const size_t bytes = static_cast<size_t>(sqlite3_column_bytes(s.st, c));
+        const auto* b = static_cast<const unsigned char*>(sqlite3_value_blob(v));
+        const size_t bytes = static_cast<size_t>(sqlite3_value_bytes(v));
         hex.resize(2 * bytes);
         for (size_t k = 0; k < bytes; ++k) {
           hex[2 * k] = kHex[b[k] >> 4];
@@ -504,7 +509,7 @@ DbStatus SqliteDB::DoGetRow(DbRow& row, StmtId stmt) {
         break;
       case SQLITE_FLOAT:
         row.classes[i] = DbValueClass::kReal;
-        row.reals[i] = sqlite3_column_double(s.st, c);
+        row.reals[i] = sqlite3_value_double(v);
         break;
       default:
         row.classes[i] = DbValueClass::kText;
@@ -512,8 +517,8 @@ DbStatus SqliteDB::DoGetRow(DbRow& row, StmtId stmt) {
     }
     // SQLite keeps the text (a number's too, once asked for) until the
     // statement steps on or ends.
-    const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(s.st, c));
-    const size_t bytes = static_cast<size_t>(sqlite3_column_bytes(s.st, c));
+    const auto* t = reinterpret_cast<const char*>(sqlite3_value_text(v));
+    const size_t bytes = static_cast<size_t>(sqlite3_value_bytes(v));
     if (t == nullptr && bytes > 0) return Fail("Out of memory reading column " + std::to_string(c + 1));
     row.cells[i] = t != nullptr ? std::string_view(t, bytes) : std::string_view();
   }

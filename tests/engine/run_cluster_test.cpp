@@ -66,6 +66,11 @@ void ExecOnNode(int n, const std::string& sql) {
 // counts as rejected, none of them stands on any node, and node 2's change
 // is everywhere.
 TEST(RunClusterTest, AConflictingWriteOnAnotherNodeLosesTheWholeExecution) {
+  // The fixture writes no connection strings where no cluster can start
+  // here (scripts/cluster start exits 77); a start that failed otherwise
+  // fails the fixture, and this test does not run.
+  if (!std::ifstream(testenv::BinaryDir() + "/cluster/conn1").good())
+    GTEST_SKIP() << "no cluster was started (scripts/cluster start exited 77)";
   ExecOnNode(1, "drop table if exists clu_conflict");
   ExecOnNode(1, "create table clu_conflict (id integer primary key, v varchar(20))");
   ExecOnNode(1, "insert into clu_conflict values (1, 'a'), (2, 'b'), (3, 'c'), (4, 'd')");
