@@ -17,15 +17,6 @@ namespace {
 
 std::string Dir() { return testenv::BinaryDir() + "/cluster"; }
 
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path);
-  std::ostringstream s;
-  s << in.rdbuf();
-  std::string text = s.str();
-  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
-  return text;
-}
-
 // Writes `sql` to a file of its own and returns its path.
 std::string SqlFile(const std::string& sql) {
   static std::atomic<int> counter{0};
@@ -77,10 +68,10 @@ int NodeCommand(const char* command, int node) {
 
 }  // namespace
 
-bool Available() { return !Slurp(Dir() + "/conn1").empty(); }
+bool Available() { return !testenv::FixtureText(Dir() + "/conn1").empty(); }
 
 std::string Connection(int node) {
-  const std::string conn = Slurp(Dir() + "/conn" + std::to_string(node));
+  const std::string conn = testenv::FixtureText(Dir() + "/conn" + std::to_string(node));
   if (conn.empty()) ADD_FAILURE() << "the cluster fixture wrote no connection string for node " << node;
   return conn;
 }

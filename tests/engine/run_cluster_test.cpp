@@ -22,9 +22,7 @@ namespace {
 
 // The ODBC connection string of node `n` (1 to 3).
 std::string NodeConnection(int n) {
-  std::ifstream in(testenv::BinaryDir() + "/cluster/conn" + std::to_string(n));
-  std::string conn;
-  std::getline(in, conn);
+  const std::string conn = testenv::FixtureText(testenv::BinaryDir() + "/cluster/conn" + std::to_string(n));
   if (conn.empty()) ADD_FAILURE() << "the cluster fixture is not running: run the tests through ctest";
   return conn;
 }
@@ -69,7 +67,7 @@ TEST(RunClusterTest, AConflictingWriteOnAnotherNodeLosesTheWholeExecution) {
   // The fixture writes no connection strings where no cluster can start
   // here (scripts/cluster start exits 77); a start that failed otherwise
   // fails the fixture, and this test does not run.
-  if (!std::ifstream(testenv::BinaryDir() + "/cluster/conn1").good())
+  if (testenv::FixtureText(testenv::BinaryDir() + "/cluster/conn1").empty())
     GTEST_SKIP() << "no cluster was started (scripts/cluster start exited 77)";
   ExecOnNode(1, "drop table if exists clu_conflict");
   ExecOnNode(1, "create table clu_conflict (id integer primary key, v varchar(20))");

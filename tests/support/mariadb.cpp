@@ -14,15 +14,6 @@
 namespace testmy {
 namespace {
 
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path);
-  std::ostringstream s;
-  s << in.rdbuf();
-  std::string text = s.str();
-  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
-  return text;
-}
-
 std::string Dir() { return testenv::BinaryDir() + "/mariadb"; }
 
 // Writes `sql` to a file of its own and returns its path.
@@ -44,7 +35,7 @@ std::string Command(const std::string& database, const std::string& file, const 
 }  // namespace
 
 std::string ConnectionString() {
-  const std::string conn = Slurp(Dir() + "/conn");
+  const std::string conn = testenv::FixtureText(Dir() + "/conn");
   if (conn.empty())
     ADD_FAILURE() << "the MariaDB fixture is not running: run the tests through ctest "
                      "(the mariadb_start test starts it)";

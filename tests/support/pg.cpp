@@ -12,21 +12,9 @@
 #include "support/test_env.h"
 
 namespace testpg {
-namespace {
-
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path);
-  std::ostringstream s;
-  s << in.rdbuf();
-  std::string text = s.str();
-  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
-  return text;
-}
-
-}  // namespace
 
 std::string ConnectionString() {
-  const std::string conn = Slurp(testenv::BinaryDir() + "/pg/conn");
+  const std::string conn = testenv::FixtureText(testenv::BinaryDir() + "/pg/conn");
   if (conn.empty())
     ADD_FAILURE() << "the PostgreSQL fixture is not running: run the tests through ctest "
                      "(the postgres_start test starts it)";
@@ -34,7 +22,7 @@ std::string ConnectionString() {
 }
 
 std::string LibpqConnectionString() {
-  const std::string conn = Slurp(testenv::BinaryDir() + "/pg/libpq");
+  const std::string conn = testenv::FixtureText(testenv::BinaryDir() + "/pg/libpq");
   if (conn.empty())
     ADD_FAILURE() << "the PostgreSQL fixture is not running: run the tests through ctest "
                      "(the postgres_start test starts it)";

@@ -15,4 +15,8 @@ std::string SourceDir();
 // The build tree's root.
 std::string BinaryDir();
 
+// The text of a file that a server fixture wrote (a connection string, a
+// port), without the line ends at its end; "" when there is no such file.
+std::string FixtureText(const std::string& path);
+
 }  // namespace testenv
