@@ -1,5 +1,6 @@
 // bench_e2e_raw_scan DB TABLE: reads every column of every row of TABLE as
-// text through the SQLite API, as fast as that goes, and prints the rows,
+// text through the SQLite API (opened without a mutex, as the program opens
+// a database), as fast as that goes, and prints the rows,
 // the seconds and a checksum of the bytes read (so nothing is optimized
 // away):
 //   rows=1000000 seconds=2.61 bytes=123456789 checksum=...
@@ -17,7 +18,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   sqlite3* db = nullptr;
-  if (sqlite3_open_v2(argv[1], &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+  // Opened the way the program opens a database: no mutex (one thread).
+  if (sqlite3_open_v2(argv[1], &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
     std::fprintf(stderr, "bench_e2e_raw_scan: %s\n", sqlite3_errmsg(db));
     return 1;
   }
