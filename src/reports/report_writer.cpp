@@ -65,6 +65,7 @@ void ReportWriter::Reset(int32_t format) {
   failedRules_.clear();
   outcome_.clear();
   undone_ = false;
+  lastTable_ = lastWhere_ = lastColumn_ = UINT32_MAX;
   spill_.reset();
   std::vector<Segment>().swap(segments_);
   scanSegments_.clear();
@@ -191,6 +192,11 @@ uint32_t ReportWriter::Intern(std::string_view text) {
   return id;
 }
 
+uint32_t ReportWriter::InternLike(std::string_view text, uint32_t& last) {
+  if (last >= pool_.size() || pool_[last] != text) last = Intern(text);
+  return last;
+}
+
 void ReportWriter::AddRecord(uint32_t row, std::string_view table, std::string_view column,
                              std::string_view value, std::string_view newValue,
                              std::string_view appliedRule, std::string_view where,
@@ -219,7 +225,7 @@ void ReportWriter::AddRecord(uint32_t row, std::string_view table, std::string_v
     // Streamed: the record's row (HTML) or line (tab-separated) is made
     // here, once, and goes to the spill part of its group.
     ++streamed_;
-    const uint32_t index = SegmentFor(Intern(table), Intern(where));
+    const uint32_t index = SegmentFor(InternLike(table, lastTable_), InternLike(where, lastWhere_));
     Segment& s = segments_[index];
     ++s.count;
     if (streamLimit_ > 0 && s.stored >= streamLimit_) return;
@@ -240,7 +246,7 @@ void ReportWriter::AddRecord(uint32_t row, std::string_view table, std::string_v
       line_ += "</td><td>";
       HTML::AppendEscaped(line_, keyValues);
       line_ += "</td><td>";
-      line_ += EscapedPooled(Intern(column));
+      line_ += EscapedPooled(InternLike(column, lastColumn_));
       line_ += "</td><td>";
       AppendVisibleValue(line_, value, valueNull);
       line_ += "</td><td>";

@@ -263,6 +263,10 @@ class ReportWriter {
   uint32_t currentRule_ = kNoRule;
 
   uint32_t Intern(std::string_view text);
+  // Intern(text), first compared with the text `last` names: a run adds
+  // record after record of one table, filter and column. Sets `last`.
+  uint32_t InternLike(std::string_view text, uint32_t& last);
+  uint32_t lastTable_ = UINT32_MAX, lastWhere_ = UINT32_MAX, lastColumn_ = UINT32_MAX;
   void PropertyRowHtml(const std::string& labelHtml, const std::string& valueHtml, int isHeader);
   void OpenHtmlDocument(const std::string& title, const char* style);
   void CellHtml(const std::string& html, bool bold);
