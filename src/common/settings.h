@@ -71,7 +71,3 @@ class Settings {
   CLog* log_ = nullptr;
   mutable std::set<std::string> reported_;  // unregistered keys already logged
 };
-
-// The class's former name, for code written against it; goes once no
-// caller is left.
-using _Settings = Settings;

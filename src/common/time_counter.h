@@ -25,10 +25,6 @@ class TimeCounter {
   bool stopped_ = false;
 };
 
-// The class's former name, for code written against it; goes once no
-// caller is left.
-using _TimeCounter = TimeCounter;
-
 // The name with "$DATE$" replaced by the current date (YYYY-MM-DD) and
 // "$TIME$" by the current time (HH-MM-SS); neither holds a slash or a colon,
 // so the result stays a valid file name. The two other arguments are "".
