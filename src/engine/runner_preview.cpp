@@ -54,6 +54,8 @@ void Runner::Preview(int32_t kind, int32_t row_limit, RulePreview& out) {
         terminated = CleanRow(row, reporting);
       }
     }
+    // A fetch that failed is no end of the table: the preview says so.
+    NoteBrokenScan(0);
     db.CloseCursor(0);
     LogUndecidedRules();
     AddScanTotals();

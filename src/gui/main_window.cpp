@@ -33,7 +33,6 @@
 #include "gui/help_window.h"
 #include "gui/log_page_view.h"
 #include "gui/page.h"
-#include "gui/placeholder_page.h"
 #include "gui/properties_page_view.h"
 #include "gui/report_page.h"
 #include "gui/rule_command_target.h"
@@ -193,11 +192,8 @@ void MainWindow::BuildPages() {
       pages_[i] = new SqlConsolePage(model_.Settings(), [] { return MainSession.get(); }, stack_);
     else if (i == kPropertiesPage)
       pages_[i] = new PropertiesPageView(model_, stack_);
-    else if (i >= kVerifyReportPage && i <= kProjectReportPage)
+    else  // the report pages, kVerifyReportPage to kProjectReportPage
       pages_[i] = new ReportPage(model_, i - kVerifyReportPage, stack_);
-    else
-      pages_[i] =
-          new PlaceholderPage(kPages[i].kind, tr(kPages[i].caption), kPages[i].help, stack_);
     pages_[i]->setObjectName(QString("page%1").arg(i));
     stack_->addWidget(pages_[i]);
   }

@@ -10,10 +10,9 @@
 // Page indexes: 0 verification rule list, 1 verification execution,
 // 2 cleaning rule list, 3 cleaning execution, 4 settings, 5 log, 6 SQL
 // console, 7 project properties, 8 verification report, 9 cleaning report,
-// 10 project report (the report pages: gui/report_page.h). A page not
-// built yet is a PlaceholderPage. A cleaning run's statements are reviewed
-// in the statement dialog (gui/statement_review_dialog.h) before they are
-// executed.
+// 10 project report (the report pages: gui/report_page.h). A cleaning
+// run's statements are reviewed in the statement dialog
+// (gui/statement_review_dialog.h) before they are executed.
 //
 // A run executes inside its command's handler and lets the window process
 // events between its steps; while it is on, every command that would change

@@ -283,6 +283,24 @@ TEST_F(RulePreviewTest, PatternStoppedAtALimitIsReported) {
   EXPECT_NE(p.errors.back().find("undecided"), std::string::npos) << p.errors.back();
 }
 
+// A connection lost in the middle of the preview's rows is no end of the
+// table: the preview says so instead of showing counts of a shorter table.
+TEST_F(RulePreviewTest, AConnectionLostDuringThePreviewIsSaid) {
+  // The 50th fetch of the session falls inside the table's 300 rows, after
+  // the few the preview's set-up needs.
+  DbFaultPlan drop;
+  drop.dropAtFetch = 50;
+  bench_->main->InjectFaults(drop);
+  const RulePreview p = PreviewRule(MakeRule("SMALL", "NAME", kCheckIsNull), Host());
+  EXPECT_TRUE(p.tableRead);
+  EXPECT_GT(p.rowsRead, 0);
+  EXPECT_LT(p.rowsRead, 300);
+  std::string all;
+  for (const std::string& e : p.errors) all += e + "\n";
+  EXPECT_NE(all.find("table 'SMALL' was not read to its end"), std::string::npos) << all;
+  EXPECT_NE(all.find("was lost after row " + std::to_string(p.rowsRead)), std::string::npos) << all;
+}
+
 TEST_F(RulePreviewTest, NoConnectionGivesItsErrorText) {
   bench_->main->Disconnect();
   const RulePreview p = PreviewRule(MakeRule("SMALL", "NAME", kCheckIsNull), Host());
