@@ -4,16 +4,19 @@
 // with standard strings and on one that reads backslash escapes in plain
 // literals, and out of literals, double-quoted strings and comments on
 // MariaDB in its default sql_mode (backslashes escape there); lookup queries
-// on such databases; and row filters that try to run a second statement.
+// on such databases; and row filters that try to run a second statement, on
+// each server.
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "engine_fixture.h"
 #include "run_fixture.h"
+#include "server_fixture.h"
 #include "support/mariadb.h"
 #include "support/pg.h"
 
@@ -26,6 +29,7 @@ using enginetest::LogCapture;
 using enginetest::MakeRule;
 using runtest::CleanRule;
 using runtest::RunBench;
+using testdb::Server;
 
 // The first column of the first row of `sql` on a session of its own
 // ("<error>" when it fails).
@@ -217,49 +221,79 @@ TEST(CustomSqlMariaDbTest, TemplatesAndValuesReachOnlyTheirRow) {
   EXPECT_EQ(Value(conn, "select group_concat(w order by k separator ',') from lex_my_keys"), "changed,-,changed");
 }
 
+// Lookup queries with row values placed in part of a literal and in a whole
+// one, on a session that reads backslash escapes (`escape` is the prefix of
+// an escape string in set-up SQL, "" where every literal is one): each holds
+// when the query finds exactly the row's own value, so the value stays data.
+void LookupsFollowTheBackslashEscapes(const std::string& conn, const std::string& escape) {
+  Make(conn, "drop table if exists lex_pg_look");
+  Make(conn, "create table lex_pg_look (id integer primary key, s text)");
+  Make(conn, "insert into lex_pg_look values (1, " + escape + "'a\\\\'' or true --'), (2, 'plain'), (3, " +
+                 escape + "'x\\\\')");
+  enginetest::Bench bench(testpg::KindOf(conn), conn);
+  const Rule inside = MakeRule("lex_pg_look", "id", kCheckCompareQuery,
+                               "select count(*)*@'id' from lex_pg_look where concat(s, '!') = '@'s'!'", kOpEqual);
+  const Rule whole = MakeRule("lex_pg_look", "id", kCheckCompareQuery,
+                              "select count(*)*@'id' from lex_pg_look where s = '@'s''", kOpEqual);
+  EXPECT_EQ(bench.HeldRows({inside, whole}, "lex_pg_look"), (std::vector<std::string>{"1,2,3", "1,2,3"}));
+}
+
 TEST_P(CustomSqlPgTest, LookupQueriesFollowTheBackslashEscapesOfTheirSession) {
   const std::string conn = EscapesConn();
   ASSERT_FALSE(conn.empty());
-  Make(conn, "drop table if exists lex_pg_look; create table lex_pg_look (id integer primary key, "
-             "s text); insert into lex_pg_look values (1, E'a\\\\'' or true --'), (2, 'plain'), "
-             "(3, E'x\\\\');");
-  // Each holds when the query finds exactly the row's own value: the value
-  // stays data inside part of a literal, where the session reads backslashes.
-  enginetest::Bench bench(testpg::KindOf(conn), conn);
-  const Rule inside = MakeRule("lex_pg_look", "id", kCheckCompareQuery,
-                               "select count(*)*@'id' from lex_pg_look where s || '!' = '@'s'!'", kOpEqual);
-  const Rule whole = MakeRule("lex_pg_look", "id", kCheckCompareQuery,
-                              "select count(*)*@'id' from lex_pg_look where s = '@'s''", kOpEqual);
-  EXPECT_EQ(bench.HeldRows({inside, whole}, "lex_pg_look"),
-            (std::vector<std::string>{"1,2,3", "1,2,3"}));
+  LookupsFollowTheBackslashEscapes(conn, "E");
 }
 
-TEST_P(CustomSqlPgTest, ARowFilterIsOneExpression) {
-  const std::string conn = Conn();
-  Make(conn, "drop table if exists lex_pg_filter; create table lex_pg_filter (id integer primary key, "
-             "v text); insert into lex_pg_filter values (1, 'a;b'), (2, 'c');"
-             "drop table if exists lex_pg_victim; create table lex_pg_victim (v integer);"
-             "insert into lex_pg_victim values (1);");
+TEST(CustomSqlMariaDbTest, LookupQueriesFollowTheBackslashEscapesOfTheirSession) {
+  LookupsFollowTheBackslashEscapes(testmy::ConnectionString(), "");
+}
+
+// The cases every server runs.
+class CustomSqlServerTest : public ::testing::TestWithParam<Server> {
+ protected:
+  void Make(const std::string& sql) { ASSERT_EQ(GetParam().setup(sql), 0) << sql; }
+  bool IsMariaDb() const { return std::strcmp(GetParam().name, "MariaDB") == 0; }
+
+  // The rows of `sql` (see testdb::Joined).
+  std::string Joined(const std::string& sql) { return testdb::Joined(GetParam(), sql); }
+};
+
+INSTANTIATE_TEST_SUITE_P(Servers, CustomSqlServerTest,
+                         ::testing::Values(testdb::Postgres(), testdb::PostgresNative(), testdb::MariaDb()),
+                         [](const ::testing::TestParamInfo<Server>& p) { return std::string(p.param.name); });
+
+TEST_P(CustomSqlServerTest, ARowFilterIsOneExpression) {
+  Make("drop table if exists lex_pg_filter; create table lex_pg_filter (id integer primary key, "
+       "v text); insert into lex_pg_filter values (1, 'a;b'), (2, 'c');"
+       "drop table if exists lex_pg_victim; create table lex_pg_victim (v integer);"
+       "insert into lex_pg_victim values (1);");
   struct Case {
     const char* where;
     int32_t rows;  // rows read; -1: refused
-  } cases[] = {
+  };
+  std::vector<Case> cases = {
       {"1=1; drop table lex_pg_victim", -1},
       {"true; insert into lex_pg_victim values (2)", -1},
       {"true; create table lex_pg_intruder (w integer)", -1},
-      {"v = 'a;b' /* nested /* ; */ ; */", 1},
-      {"v <> $$;$$ -- ; drop table lex_pg_victim", 2},
       // A line comment at the end of a filter (the driver adds text after it).
       {"v <> 'x' -- c", 2},
   };
+  // The server's own quotes and comments, where a ; is no end.
+  if (IsMariaDb()) {
+    cases.push_back({"v <> '\\';' # ; drop table lex_pg_victim", 2});
+    cases.push_back({"v <> \"x;\" /* ; */", 2});
+  } else {
+    cases.push_back({"v = 'a;b' /* nested /* ; */ ; */", 1});
+    cases.push_back({"v <> $$;$$ -- ; drop table lex_pg_victim", 2});
+  }
   for (const Case& c : cases) {
-    RunBench bench(testpg::KindOf(conn), conn);
+    RunBench bench(GetParam().dsType, GetParam().connection());
     Rule rule = MakeRule("lex_pg_filter", "v", kCheckIsNull);
     rule.where = c.where;
     bench.SetRules({rule});
     bench.Verify();
-    EXPECT_EQ(Value(conn, "select string_agg(v::text, ',') from lex_pg_victim"), "1") << c.where;
-    EXPECT_EQ(Value(conn, "select count(*) from pg_tables where tablename = 'lex_pg_intruder'"), "0")
+    EXPECT_EQ(Joined("select v from lex_pg_victim"), "1") << c.where;
+    EXPECT_EQ(Joined("select count(*) from information_schema.tables where table_name = 'lex_pg_intruder'"), "0")
         << c.where;
     EXPECT_EQ(bench.ui.messages.size(), c.rows < 0 ? 1u : 0u) << c.where;
     EXPECT_EQ(bench.runner->rowsRead, c.rows < 0 ? 0 : c.rows) << c.where;
