@@ -1,61 +1,72 @@
-// The editors' rule preview against PostgreSQL over ODBC: a table of more
-// rows than the preview reads, its counts against a one-rule run over the
-// same rows, a verification rule and a cleaning rule, and the table unchanged
-// after the cleaning preview.
+// The editors' rule preview against the database servers over ODBC
+// (PostgreSQL, also through its native session, and MariaDB): a table of
+// more rows than the preview reads, its counts against a one-rule run over
+// the same rows, a verification rule and a cleaning rule, the table unchanged
+// after the cleaning preview, and SQL of the rule that tries to write.
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 
 #include "engine/rule_preview.h"
 #include "engine_fixture.h"
 #include "run_fixture.h"
+#include "server_fixture.h"
 #include "support/pg.h"
 
 namespace {
 
-
 using enginetest::MakeRule;
 using runtest::CleanRule;
 using runtest::RunBench;
+using testdb::Server;
 
-class RulePreviewPgTest : public testpg::KindTest {
+// The host a preview runs in: the bench's sessions and settings.
+RunnerHost HostOf(RunBench& bench) {
+  RunnerHost host;
+  host.mainSession = [&bench] { return bench.main.get(); };
+  host.lookupSession = [&bench] { return bench.lookup.get(); };
+  host.settings = &bench.settings;
+  host.libraryPath = enginetest::LibraryFile();
+  return host;
+}
+
+// The cases every server runs.
+class RulePreviewServerTest : public ::testing::TestWithParam<Server> {
  protected:
-  void Make(const std::string& sql) { ASSERT_EQ(Psql(sql), 0) << sql; }
+  void Make(const std::string& sql) { ASSERT_EQ(GetParam().setup(sql), 0) << sql; }
+  bool IsMariaDb() const { return std::strcmp(GetParam().name, "MariaDB") == 0; }
 
-  std::string Value(const std::string& sql) {
-    std::unique_ptr<CDB> db = enginetest::Connect(Kind(), Conn());
-    if (!CDB::isOK(db->Execute(sql, 0)) || !CDB::isOK(db->Fetch(0))) return "<error>";
-    std::string text;
-    int32_t length = 0;
-    db->GetData(1, text, length, 0, 0);
-    return length == -1 ? "<null>" : text;
-  }
+  // The rows of `sql` (see testdb::Joined).
+  std::string Joined(const std::string& sql) { return testdb::Joined(GetParam(), sql); }
 };
 
-TEST_P(RulePreviewPgTest, FirstRowsCountAsInARunAndNothingChanges) {
-  // Ordered by key in the heap: a fresh table of inserted rows scans in
-  // insertion order, the order the copy of the first rows keeps.
+INSTANTIATE_TEST_SUITE_P(Servers, RulePreviewServerTest,
+                         ::testing::Values(testdb::Postgres(), testdb::PostgresNative(), testdb::MariaDb()),
+                         [](const ::testing::TestParamInfo<Server>& p) { return std::string(p.param.name); });
+
+TEST_P(RulePreviewServerTest, FirstRowsCountAsInARunAndNothingChanges) {
+  // Ordered by key in the heap (PostgreSQL: a fresh table of inserted rows
+  // scans in insertion order, the order the copy of the first rows keeps) or
+  // clustered by it (MariaDB).
+  const std::string series =
+      IsMariaDb() ? "(select seq as i from seq_1_to_2400) as g" : "generate_series(1, 2400) as g(i)";
   Make(R"(
     drop table if exists preview_pg_big, preview_pg_first;
     create table preview_pg_big (id integer primary key, name text, qty integer);
     insert into preview_pg_big select i, case when i % 9 = 0 then null else ' n' || i end, i % 17
-      from generate_series(1, 2400) as i;
+      from )" + series + R"(;
     create table preview_pg_first (id integer primary key, name text, qty integer);
     insert into preview_pg_first select * from preview_pg_big where qty > 2 order by id limit 1000;
   )");
-  const std::string dump = "select count(*) || ':' || sum(length(coalesce(name, '~')) * id) || ':' "
-                           "|| sum(qty * id) from preview_pg_big";
-  const std::string before = Value(dump);
+  const std::string dump = "select count(*), sum(length(coalesce(name, '~')) * id), sum(qty * id) from preview_pg_big";
+  const std::string before = Joined(dump);
 
-  RunBench bench(Kind(), Conn());
+  RunBench bench(GetParam().dsType, GetParam().connection());
   bench.reviewer.script = [](StatementReview&) { return ReviewChoice::kCancel; };
-  RunnerHost host;
-  host.mainSession = [&] { return bench.main.get(); };
-  host.lookupSession = [&] { return bench.lookup.get(); };
-  host.settings = &bench.settings;
-  host.libraryPath = enginetest::LibraryFile();
+  const RunnerHost host = HostOf(bench);
 
   Rule verify = MakeRule("preview_pg_big", "qty", kCheckInRange);
   verify.from = "5";
@@ -95,42 +106,48 @@ TEST_P(RulePreviewPgTest, FirstRowsCountAsInARunAndNothingChanges) {
       EXPECT_EQ(p.statementCount, o.statementsMade);
     }
   }
-  EXPECT_EQ(Value(dump), before);
+  EXPECT_EQ(Joined(dump), before);
   Make("drop table preview_pg_big, preview_pg_first;");
 }
 
 // A row filter and a lookup query that call a function that writes: the
 // preview's sessions refuse the write with the server's message, nothing is
 // written, and the same sessions write again after the preview.
-TEST_P(RulePreviewPgTest, SqlOfTheRuleCannotWrite) {
+TEST_P(RulePreviewServerTest, SqlOfTheRuleCannotWrite) {
   Make(R"(
     drop table if exists preview_pg_rows, preview_pg_calls;
     create table preview_pg_rows (id integer primary key, name text);
     insert into preview_pg_rows values (1, 'a'), (2, 'b');
     create table preview_pg_calls (n integer);
+  )" + std::string(IsMariaDb() ? R"(
+    drop function if exists preview_pg_bump;
+    delimiter //
+    create function preview_pg_bump() returns integer modifies sql data
+      begin insert into preview_pg_calls values (1); return 1; end //
+    delimiter ;
+  )"
+                               : R"(
     create or replace function preview_pg_bump() returns integer language sql as
       'insert into preview_pg_calls values (1) returning n';
-  )");
-  RunBench bench(Kind(), Conn());
+  )"));
+  RunBench bench(GetParam().dsType, GetParam().connection());
   enginetest::LogCapture log;
-  RunnerHost host;
-  host.mainSession = [&] { return bench.main.get(); };
-  host.lookupSession = [&] { return bench.lookup.get(); };
-  host.settings = &bench.settings;
-  host.libraryPath = enginetest::LibraryFile();
+  const RunnerHost host = HostOf(bench);
+  // The server's word for the refusal.
+  const char* refusal = IsMariaDb() ? "READ ONLY transaction" : "read-only transaction";
 
   Rule filter = MakeRule("preview_pg_rows", "name", kCheckIsNull);
   filter.where = "preview_pg_bump() > 0";
   const Rule lookup =
       MakeRule("preview_pg_rows", "name", kCheckCompareQuery, "select preview_pg_bump()");
   Rule clean = CleanRule("preview_pg_rows", "name", kCheckInQueryResult,
-                         "select 'a' where preview_pg_bump() > 0", kActReplaceValue, "z");
+                         "select 'a' from (select 1 as one) as t where preview_pg_bump() > 0", kActReplaceValue, "z");
   for (const Rule& rule : {filter, lookup, clean}) {
     SCOPED_TRACE(rule.Describe());
     const RulePreview p = PreviewRule(rule, host);
     ASSERT_FALSE(p.errors.empty());
-    EXPECT_NE(p.errors[0].find("read-only transaction"), std::string::npos) << p.errors[0];
-    EXPECT_EQ(Value("select count(*) from preview_pg_calls"), "0");
+    EXPECT_NE(p.errors[0].find(refusal), std::string::npos) << p.errors[0];
+    EXPECT_EQ(Joined("select count(*) from preview_pg_calls"), "0");
   }
 
   // The sessions write again: a console cleaning run executes its statement.
@@ -139,19 +156,27 @@ TEST_P(RulePreviewPgTest, SqlOfTheRuleCannotWrite) {
                             "z")});
   bench.Clean(bench.dir.File("clean.txt"));
   EXPECT_EQ(bench.runner->outcome.executed, 1);
-  EXPECT_EQ(Value("select name from preview_pg_rows where id = 1"), "z");
+  EXPECT_EQ(Joined("select name from preview_pg_rows where id = 1"), "z");
   ASSERT_TRUE(CDB::isOK(bench.lookup->Execute("select preview_pg_bump()")))
       << bench.lookup->LastError;
   bench.lookup->CloseCursor(0);
-  EXPECT_EQ(Value("select count(*) from preview_pg_calls"), "1");
-  Make("drop table preview_pg_rows, preview_pg_calls; drop function preview_pg_bump();");
+  EXPECT_EQ(Joined("select count(*) from preview_pg_calls"), "1");
+  Make(std::string("drop table preview_pg_rows, preview_pg_calls; drop function preview_pg_bump") +
+       (IsMariaDb() ? ";" : "();"));
 }
 
+// The cases only PostgreSQL runs, through both of its sessions.
+class RulePreviewPgTest : public testpg::KindTest {
+ protected:
+  void Make(const std::string& sql) { ASSERT_EQ(Psql(sql), 0) << sql; }
+};
 
 // A lookup query that fails on some rows (a division by zero for a zero
 // quantity): the rows after a failed lookup are decided by their own
 // lookups, exactly as a one-rule run decides them, and the failure is said
-// in the preview's errors, naming the server's reason.
+// in the preview's errors, naming the server's reason. PostgreSQL only:
+// MariaDB gives NULL for a division by zero in a query (with a warning), so
+// there the lookup does not fail.
 TEST_P(RulePreviewPgTest, AFailedLookupDoesNotSpoilTheRowsAfterIt) {
   Make(R"(
     drop table if exists preview_pg_lookup;
@@ -160,11 +185,7 @@ TEST_P(RulePreviewPgTest, AFailedLookupDoesNotSpoilTheRowsAfterIt) {
       (1, 2, 6), (2, 0, 1), (3, 3, 4), (4, 4, 3), (5, 0, 1), (6, 6, 2), (7, 12, 99);
   )");
   RunBench bench(Kind(), Conn());
-  RunnerHost host;
-  host.mainSession = [&] { return bench.main.get(); };
-  host.lookupSession = [&] { return bench.lookup.get(); };
-  host.settings = &bench.settings;
-  host.libraryPath = enginetest::LibraryFile();
+  RunnerHost host = HostOf(bench);
 
   Rule verify = MakeRule("preview_pg_lookup", "expected", kCheckCompareQuery,
                          "select 12 / @'qty' from preview_pg_lookup where id = @'id'");
@@ -215,6 +236,7 @@ TEST_P(RulePreviewPgTest, AFailedLookupDoesNotSpoilTheRowsAfterIt) {
   }
   Make("drop table preview_pg_lookup;");
 }
+
 INSTANTIATE_TEST_SUITE_P(Kinds, RulePreviewPgTest, ::testing::ValuesIn(testpg::SessionKinds()), testpg::KindLabel);
 
 }  // namespace
