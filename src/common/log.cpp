@@ -83,7 +83,12 @@ std::string Now() {
 CLog::CLog() = default;
 
 const std::string& CLog::FilePath() const {
-  if (path_.empty()) const_cast<CLog*>(this)->SetFilePath(DefaultPath());
+  std::lock_guard<std::mutex> lock(mutex_);
+  return const_cast<CLog*>(this)->PathLocked();
+}
+
+const std::string& CLog::PathLocked() {
+  if (path_.empty()) SetPathLocked(DefaultPath());
   return path_;
 }
 
@@ -100,6 +105,11 @@ std::string CLog::DefaultPath() {
 }
 
 void CLog::SetFilePath(const std::string& path) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  SetPathLocked(path);
+}
+
+void CLog::SetPathLocked(const std::string& path) {
   path_ = path;
   std::strncpy(g_crash_path, path_.c_str(), sizeof g_crash_path - 1);
   g_crash_path[sizeof g_crash_path - 1] = '\0';
@@ -109,7 +119,7 @@ void CLog::Begin(int, const char*, const Settings* settings, const std::string&)
   std::string path;
   if (settings != nullptr) {
     path = settings->getStr("LogFilePath");
-    level_ = settings->getInt("LogLevel");
+    SetLevel(settings->getInt("LogLevel"));
   }
   SetFilePath(path.empty() ? DefaultPath() : path);
   Bug(("Started, version " + Version()).c_str(), nullptr, "veldra", 0);
@@ -119,10 +129,12 @@ void CLog::Bug(const char* text, const char* context, const char* source, int li
   std::string entry = Now() + "\t" + Clean(text) + "\t" + Clean(context) + "\t" + Clean(source);
   if (line != 0) entry += ":" + std::to_string(line);
   entry += "\n";
+  std::lock_guard<std::mutex> lock(mutex_);
+  const std::string& path = PathLocked();
   std::error_code ec;
-  std::filesystem::path p(FilePath());
+  std::filesystem::path p(path);
   if (p.has_parent_path()) std::filesystem::create_directories(p.parent_path(), ec);
-  int fd = ::open(FilePath().c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+  int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
   bool written = false;
   if (fd >= 0) {
     written = ::write(fd, entry.data(), entry.size()) == static_cast<ssize_t>(entry.size());
@@ -135,8 +147,9 @@ void CLog::Bug(const char* text, const char* context, const char* source, int li
 }
 
 std::string CLog::GetLastRows(int count) const {
+  std::lock_guard<std::mutex> lock(mutex_);
   std::deque<std::string> rows;
-  std::ifstream in(FilePath(), std::ios::binary);
+  std::ifstream in(const_cast<CLog*>(this)->PathLocked(), std::ios::binary);
   std::string line;
   while (std::getline(in, line)) {
     rows.push_back(line + "\n");
@@ -152,16 +165,22 @@ std::string CLog::GetLastRows(int count) const {
 }
 
 void CLog::ViewLog(UiServices& ui) const {
-  std::ifstream in(FilePath(), std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  std::string text = s.str();
-  for (const std::string& e : unwritten_) text += e;
-  ui.ShowText("Log: " + FilePath(), text);
+  std::string path, text;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    path = const_cast<CLog*>(this)->PathLocked();
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    text = s.str();
+    for (const std::string& e : unwritten_) text += e;
+  }
+  ui.ShowText("Log: " + path, text);
 }
 
 void CLog::TruncateLog(int, int) {
-  int fd = ::open(FilePath().c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+  std::lock_guard<std::mutex> lock(mutex_);
+  int fd = ::open(PathLocked().c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
   if (fd >= 0) ::close(fd);
   unwritten_.clear();
 }

@@ -13,11 +13,17 @@
 // Writing never fails loudly: when the file cannot be written the entry is
 // kept only in memory (GetLastRows still shows it).
 //
-// Single-threaded use, except for the crash handler, which only uses
+// Thread-safe: entries may come from several threads at once (the workers
+// of a run); each entry reaches the file as one whole line, the entries of
+// one thread in the order written. Changing the file (SetFilePath, Begin)
+// while other threads write is safe, but a reference from FilePath() is
+// valid only until the next change. The crash handler only uses
 // async-signal-safe calls.
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -71,15 +77,20 @@ class CLog {
   void SetFilePath(const std::string& path);
 
   // "LogLevel": 0 default, 1 full (debug).
-  int32_t Level() const { return level_; }
-  void SetLevel(int32_t level) { level_ = level; }
+  int32_t Level() const { return level_.load(std::memory_order_relaxed); }
+  void SetLevel(int32_t level) { level_.store(level, std::memory_order_relaxed); }
 
   // The default log file: $XDG_STATE_HOME/veldra/veldra.log.
   static std::string DefaultPath();
 
  private:
+  // REQUIRES: mutex_ held.
+  const std::string& PathLocked();
+  void SetPathLocked(const std::string& path);
+
+  mutable std::mutex mutex_;  // guards path_ and unwritten_, and orders the writes
   std::string path_;
-  int32_t level_ = 0;
+  std::atomic<int32_t> level_{0};
   std::deque<std::string> unwritten_;  // entries that could not reach the file
 };
 
