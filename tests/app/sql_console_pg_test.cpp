@@ -1,7 +1,7 @@
-// The SQL console's model on the PostgreSQL fixture through unixODBC: a
-// query read in blocks beside an open scan on statement 0, the server's
-// error text, changed rows, and PostgreSQL's own quoting when the text is
-// cut into statements.
+// The SQL console's model on the database servers of the test fixtures
+// through unixODBC (PostgreSQL and MariaDB): a query read in blocks beside an
+// open scan on statement 0, the server's error text, changed rows, and the
+// server's own quoting when the text is cut into statements.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -12,42 +12,66 @@
 #include "app/sql_console.h"
 #include "common/conn_string.h"
 #include "common/db.h"
+#include "support/mariadb.h"
 #include "support/pg.h"
 
 namespace {
 
 using Outcome = SqlConsole::Outcome;
 
-// A schema of this test's own, first on the session's search path.
-class SqlConsolePgTest : public ::testing::Test {
+// A server of the fixtures, in the way each test makes a place of its own.
+struct ConsoleServer {
+  const char* name;
+  bool mariaDb;
+  friend void PrintTo(const ConsoleServer& s, std::ostream* os) { *os << s.name; }
+};
+
+// A place of this test's own (a schema, first on the session's search path,
+// on PostgreSQL; a database on MariaDB) holding table n of 1000 rows.
+class SqlConsoleServerTest : public ::testing::TestWithParam<ConsoleServer> {
  protected:
   void SetUp() override {
-    schema_ = "console_" + std::to_string(::getpid()) + "_" +
-              ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    for (char& c : schema_) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    ASSERT_EQ(testpg::Psql("drop schema if exists " + schema_ + " cascade; create schema " + schema_ +
-                           "; create table " + schema_ +
-                           ".n as select i as id, 'n' || i as name from generate_series(1, 1000) i;"),
-              0);
+    // (The test's name without the server's: each server has its own.)
+    const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    place_ = "console_" + std::to_string(::getpid()) + "_" + test.substr(0, test.find('/'));
+    for (char& c : place_) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     CONN_INFO info;
     info.dsType = DS_ODBC;
-    info.connectionString =
-        connstr::Append(testpg::ConnectionString(), "ConnSettings", "set search_path to " + schema_);
+    if (GetParam().mariaDb) {
+      ASSERT_EQ(testmy::Sql("drop database if exists " + place_ + "; create database " + place_ + "; use " + place_ +
+                            "; create table n as select seq as id, concat('n', seq) as name from seq_1_to_1000;"),
+                0);
+      info.connectionString = testmy::ConnectionStringFor(place_);
+    } else {
+      ASSERT_EQ(testpg::Psql("drop schema if exists " + place_ + " cascade; create schema " + place_ +
+                             "; create table " + place_ +
+                             ".n as select i as id, 'n' || i as name from generate_series(1, 1000) i;"),
+                0);
+      info.connectionString =
+          connstr::Append(testpg::ConnectionString(), "ConnSettings", "set search_path to " + place_);
+    }
     session = CDB::newDB(DS_ODBC);
     ASSERT_TRUE(CDB::isOK(session->Connect(info))) << session->LastError;
   }
   void TearDown() override {
     console.reset();
     session.reset();
-    testpg::Psql("drop schema if exists " + schema_ + " cascade");
+    if (GetParam().mariaDb)
+      testmy::Sql("drop database if exists " + place_);
+    else
+      testpg::Psql("drop schema if exists " + place_ + " cascade");
   }
 
-  std::string schema_;
+  std::string place_;
   std::unique_ptr<CDB> session;
   std::unique_ptr<SqlConsole> console = std::make_unique<SqlConsole>([this] { return session.get(); });
 };
 
-TEST_F(SqlConsolePgTest, AQueryThroughOdbcBesideAScanOnStatementZero) {
+INSTANTIATE_TEST_SUITE_P(Servers, SqlConsoleServerTest,
+                         ::testing::Values(ConsoleServer{"PostgreSQL", false}, ConsoleServer{"MariaDB", true}),
+                         [](const ::testing::TestParamInfo<ConsoleServer>& p) { return std::string(p.param.name); });
+
+TEST_P(SqlConsoleServerTest, AQueryThroughOdbcBesideAScanOnStatementZero) {
   ASSERT_TRUE(CDB::isOK(session->Execute("select id from n order by id", 0))) << session->LastError;
   std::string v;
   int32_t len = 0;
@@ -78,10 +102,10 @@ TEST_F(SqlConsolePgTest, AQueryThroughOdbcBesideAScanOnStatementZero) {
   EXPECT_FALSE(console->MessageIsError()) << console->Message();
 }
 
-TEST_F(SqlConsolePgTest, TheServersErrorTextAndChangedRows) {
+TEST_P(SqlConsoleServerTest, TheServersErrorTextAndChangedRows) {
   EXPECT_EQ(console->Run("select * from no_such_table"), Outcome::kFailed);
   EXPECT_TRUE(console->MessageIsError());
-  EXPECT_NE(console->LastError().find("42P01"), std::string::npos) << console->LastError();
+  EXPECT_NE(console->LastError().find(GetParam().mariaDb ? "42S02" : "42P01"), std::string::npos) << console->LastError();
   EXPECT_NE(console->LastError().find("no_such_table"), std::string::npos) << console->LastError();
   EXPECT_EQ(console->Message(), console->LastError());
 
@@ -92,7 +116,19 @@ TEST_F(SqlConsolePgTest, TheServersErrorTextAndChangedRows) {
   EXPECT_EQ(console->Message(), "0 rows affected.");
 }
 
-TEST_F(SqlConsolePgTest, DollarQuotesKeepTheirSemicolons) {
+// Quotes of the server's own keep their semicolons: PostgreSQL's dollar
+// quotes, MariaDB's backslash-escaped quotes and "..." strings.
+TEST_P(SqlConsoleServerTest, QuotesOfTheServerKeepTheirSemicolons) {
+  if (GetParam().mariaDb) {
+    ASSERT_EQ(console->Run("create table q (v text); select 'it\\';s' as text, \"a;b\" as other"), Outcome::kDone)
+        << console->Message();
+    EXPECT_EQ(console->Message(), "2 statements ran; the result is the last one's.");
+    ASSERT_EQ(console->FetchMore(), 1u);
+    EXPECT_EQ(console->Value(0, 0), "it';s");
+    EXPECT_EQ(console->Value(0, 1), "a;b");
+    EXPECT_EQ(console->Dialect().kind, SqlDialect::kMySql);
+    return;
+  }
   ASSERT_EQ(console->Run("create function twice(x integer) returns integer language sql as $$ select x * 2; $$;"
                          " select twice(21) as answer, 'a;b' as text"),
             Outcome::kDone)
