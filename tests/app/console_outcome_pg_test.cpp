@@ -1,6 +1,6 @@
-// The console run's result code on PostgreSQL through bin/veldra: a
-// connection or table that cannot be read names its cause, and SIGINT or
-// SIGTERM during the execution rolls it back.
+// The console run's result code on the database servers through bin/veldra:
+// a connection or table that cannot be read names its cause (PostgreSQL and
+// MariaDB), and SIGINT or SIGTERM during the execution rolls it back.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -12,6 +12,7 @@
 #include "app/program_support.h"
 #include "common/conn_string.h"
 #include "common/db.h"
+#include "support/mariadb.h"
 #include "support/pg.h"
 #include "support/temp_dir.h"
 
@@ -43,8 +44,27 @@ std::string Value(CDB& db, const std::string& sql) {
 
 const char kRule[] = "[Rule1]\ntable=pg_cars\ncolumn=mpg\nlevel=2\ncolCheck=3\n";
 
-TEST(ConsoleOutcomePgTest, AConnectionThatCannotOpenNamesItsCause) {
-  const std::string conn = testpg::ConnectionString();
+// A server of the fixtures over ODBC: its connection string and its set-up
+// SQL (plain statements that read the same on both).
+struct OutcomeServer {
+  const char* name;
+  std::string (*connection)();
+  int (*setup)(const std::string& sql);
+  friend void PrintTo(const OutcomeServer& s, std::ostream* os) { *os << s.name; }
+};
+
+int PgSetup(const std::string& sql) { return testpg::Psql(sql); }
+int MariaDbSetup(const std::string& sql) { return testmy::Sql(sql); }
+
+class ConsoleOutcomeServerTest : public ::testing::TestWithParam<OutcomeServer> {};
+
+INSTANTIATE_TEST_SUITE_P(Servers, ConsoleOutcomeServerTest,
+                         ::testing::Values(OutcomeServer{"PostgreSQL", testpg::ConnectionString, PgSetup},
+                                           OutcomeServer{"MariaDB", testmy::ConnectionString, MariaDbSetup}),
+                         [](const ::testing::TestParamInfo<OutcomeServer>& p) { return std::string(p.param.name); });
+
+TEST_P(ConsoleOutcomeServerTest, AConnectionThatCannotOpenNamesItsCause) {
+  const std::string conn = GetParam().connection();
   const std::string password = connstr::Passwords(conn).at(0);
   struct Case {
     const char* name;
@@ -69,8 +89,8 @@ TEST(ConsoleOutcomePgTest, AConnectionThatCannotOpenNamesItsCause) {
   }
 }
 
-TEST(ConsoleOutcomePgTest, ARuleThatCannotReadItsTableNamesItsCause) {
-  ASSERT_EQ(testpg::Psql("drop table if exists pg_cars;"
+TEST_P(ConsoleOutcomeServerTest, ARuleThatCannotReadItsTableNamesItsCause) {
+  ASSERT_EQ(GetParam().setup("drop table if exists pg_cars;"
                          "create table pg_cars (id integer primary key, mpg integer);"
                          "insert into pg_cars values (1, 40), (2, 25);"),
             0);
@@ -90,14 +110,15 @@ TEST(ConsoleOutcomePgTest, ARuleThatCannotReadItsTableNamesItsCause) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TempDir home, dir;
-    ASSERT_TRUE(WriteFile(dir.File("p.vdp"), Project(testpg::ConnectionString(), c.rule)));
+    ASSERT_TRUE(WriteFile(dir.File("p.vdp"), Project(GetParam().connection(), c.rule)));
     const Outcome run = Veldra({"-c", "-v", dir.File("p.vdp")}, home);
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.err.rfind(c.message, 0), 0u) << run.err;
   }
 }
 
-// Through both sessions, ODBC and native.
+// Through both sessions, ODBC and native. PostgreSQL only: the run's update
+// is found waiting on the held row through pg_stat_activity.
 class ConsoleOutcomeKindsPgTest : public testpg::KindTest {};
 
 TEST_P(ConsoleOutcomeKindsPgTest, SigintOrSigtermDuringTheExecutionRollsItBack) {
