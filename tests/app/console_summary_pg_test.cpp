@@ -1,7 +1,8 @@
-// The summary files of a console run on PostgreSQL through bin/veldra: the
-// counts are the report's, markup and control characters from the database
-// leave both files valid, and the connection is described without its
-// password; a run stopped by SIGINT still writes both.
+// The summary files of a console run on the database servers through
+// bin/veldra: the counts are the report's, markup and control characters from
+// the database leave both files valid, and the connection is described
+// without its password (PostgreSQL through both sessions, MariaDB); a run
+// stopped by SIGINT still writes both (PostgreSQL).
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -14,30 +15,50 @@
 #include "app/summary_files_support.h"
 #include "common/conn_string.h"
 #include "common/db.h"
+#include "support/mariadb.h"
 #include "support/pg.h"
 #include "support/temp_dir.h"
 
 namespace {
 
-// Run over both sessions, ODBC and native (dsType 2).
-class ConsoleSummaryPgTest : public testpg::KindTest {
+// A server of the fixtures and the session kind a run reaches it by:
+// PostgreSQL over ODBC and native (dsType 2), MariaDB over ODBC.
+struct SummaryServer {
+  const char* name;
+  int32_t dsType;
+  bool mariaDb;
+  friend void PrintTo(const SummaryServer& s, std::ostream* os) { *os << s.name; }
+};
+
+class ConsoleSummaryServerTest : public ::testing::TestWithParam<SummaryServer> {
  protected:
-  std::string Header() const {
-    return "Connection.dsType=" + std::to_string(Kind()) + "\nConnection.mode=1\nConnection.connectionString=";
+  std::string Conn() const {
+    return GetParam().mariaDb ? testmy::ConnectionString() : testpg::Connection(GetParam().dsType).connectionString;
+  }
+  int Setup(const std::string& sql) const {
+    return GetParam().mariaDb ? testmy::Sql(sql) : testpg::Psql(sql, GetParam().dsType);
   }
 };
 
-TEST_P(ConsoleSummaryPgTest, TheFilesHoldTheReportsCountsAndNoPassword) {
-  ASSERT_EQ(Psql("drop table if exists pg_summary_names;"
-                         "create table pg_summary_names (id integer primary key, name text);"
-                         "insert into pg_summary_names values (1, 'a<b&c'), (2, ']]>'),"
-                         " (3, 'x' || chr(1) || 'y'), (4, 'ok'), (5, 'ok');"),
+INSTANTIATE_TEST_SUITE_P(Servers, ConsoleSummaryServerTest,
+                         ::testing::Values(SummaryServer{"PostgreSQL", DS_ODBC, false},
+                                           SummaryServer{"PostgreSQLNative", DS_PGSQL, false},
+                                           SummaryServer{"MariaDB", DS_ODBC, true}),
+                         [](const ::testing::TestParamInfo<SummaryServer>& p) { return std::string(p.param.name); });
+
+TEST_P(ConsoleSummaryServerTest, TheFilesHoldTheReportsCountsAndNoPassword) {
+  const std::string control = GetParam().mariaDb ? "concat('x', char(1), 'y')" : "'x' || chr(1) || 'y'";
+  ASSERT_EQ(Setup("drop table if exists pg_summary_names;"
+                  "create table pg_summary_names (id integer primary key, name text);"
+                  "insert into pg_summary_names values (1, 'a<b&c'), (2, ']]>'),"
+                  " (3, " + control + "), (4, 'ok'), (5, 'ok');"),
             0);
   const std::string conn = Conn();
   TempDir home, dir;
   ASSERT_TRUE(WriteFile(
       dir.File("p.vdp"),
-      Header() + conn +
+      "Connection.dsType=" + std::to_string(GetParam().dsType) + "\nConnection.mode=1\nConnection.connectionString=" +
+          conn +
           "\nConnection.owner=\n[General]\nFormat1=2\nVerifyReport=verify.txt\nItems=1\n"
           "[Rule1]\ntable=pg_summary_names\ncolumn=name\nlevel=2\ncolCheck=0\nopCode=0\n"
           "value=ok\nnote=name is ok\n"));
@@ -60,9 +81,9 @@ TEST_P(ConsoleSummaryPgTest, TheFilesHoldTheReportsCountsAndNoPassword) {
   EXPECT_EQ(rule["wrongRows"], 3);
   EXPECT_EQ(rule["firstWrongValues"], nlohmann::json::array({"a<b&c", "]]>", "x\x01y"}));
   EXPECT_EQ(s["runs"][0]["totals"]["wrongRows"], 3);
-  for (const std::string& password : connstr::Passwords(testpg::ConnectionString()))
+  for (const std::string& password : connstr::Passwords(conn))
     EXPECT_EQ(s.dump().find(password), std::string::npos) << s["connection"];
-  EXPECT_EQ(s["connection"].get<std::string>().rfind(Kind() == DS_PGSQL ? "PostgreSQL: " : "ODBC: ", 0), 0u)
+  EXPECT_EQ(s["connection"].get<std::string>().rfind(GetParam().dsType == DS_PGSQL ? "PostgreSQL: " : "ODBC: ", 0), 0u)
       << s["connection"];
 
   const JUnitFile x = ParseJUnitFile(dir.File("j.xml"));
@@ -74,6 +95,15 @@ TEST_P(ConsoleSummaryPgTest, TheFilesHoldTheReportsCountsAndNoPassword) {
   EXPECT_EQ(x.failures, 1);
   EXPECT_EQ(x.errors, 0);
 }
+
+// Run over both sessions, ODBC and native (dsType 2). PostgreSQL only: the
+// run's update is found waiting on the held row through pg_stat_activity.
+class ConsoleSummaryPgTest : public testpg::KindTest {
+ protected:
+  std::string Header() const {
+    return "Connection.dsType=" + std::to_string(Kind()) + "\nConnection.mode=1\nConnection.connectionString=";
+  }
+};
 
 std::unique_ptr<CDB> Connect() {
   std::unique_ptr<CDB> db = CDB::newDB(DS_ODBC);
