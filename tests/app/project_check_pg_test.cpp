@@ -1,7 +1,7 @@
-// "veldra --check" on PostgreSQL through the program itself, through both
-// sessions (ODBC and native): the problems are found with the server's own
-// messages, and nothing the rules hold changes a row, not even SQL that
-// would.
+// "veldra --check" on the database servers through the program itself
+// (PostgreSQL through both sessions, ODBC and native, and MariaDB): the
+// problems are found with the server's own messages, and nothing the rules
+// hold changes a row, not even SQL that would.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -10,18 +10,36 @@
 
 #include "app/program_support.h"
 #include "common/db.h"
+#include "support/mariadb.h"
 #include "support/pg.h"
 #include "support/temp_dir.h"
 
 namespace {
 
-class ProjectCheckPgTest : public testpg::KindTest {
+// A server of the fixtures and the session kind the program reaches it by.
+struct CheckServer {
+  const char* name;
+  int32_t dsType;
+  bool mariaDb;
+  friend void PrintTo(const CheckServer& s, std::ostream* os) { *os << s.name; }
+};
+
+class ProjectCheckServerTest : public ::testing::TestWithParam<CheckServer> {
  protected:
-  // The first column of the first row of `sql` on the fixture's database
-  // (in the kind's schema).
+  bool IsMariaDb() const { return GetParam().mariaDb; }
+  int32_t Kind() const { return GetParam().dsType; }
+  // The connection string of the fixture's database (the kind's schema on
+  // PostgreSQL).
+  std::string Conn() const {
+    return IsMariaDb() ? testmy::ConnectionString() : testpg::Connection(Kind()).connectionString;
+  }
+  // Set-up SQL through the server's own client.
+  int Setup(const std::string& sql) const { return IsMariaDb() ? testmy::Sql(sql) : testpg::Psql(sql, Kind()); }
+  // The first column of the first row of `sql` on the fixture's database.
   std::string Scalar(const std::string& sql) {
     std::unique_ptr<CDB> db = CDB::newDB(Kind());
-    const CONN_INFO info = testpg::Connection(Kind());
+    CONN_INFO info = testpg::Connection(Kind());
+    if (IsMariaDb()) info.connectionString = Conn();
     if (!CDB::isOK(db->Connect(info))) return "(no connection: " + db->LastError + ")";
     if (!CDB::isOK(db->Execute(sql, 0)) || !CDB::isOK(db->Fetch(0))) return "(failed: " + db->LastError + ")";
     std::string out;
@@ -35,22 +53,32 @@ class ProjectCheckPgTest : public testpg::KindTest {
   }
 };
 
-TEST_P(ProjectCheckPgTest, ProblemsAreFoundAndNoRowChanges) {
-  ASSERT_EQ(Psql("drop table if exists chk_cars; drop table if exists chk_calls;"
-                         "create table chk_cars (id integer primary key, name varchar(20),"
-                         " mpg numeric(5,1), cyl integer, built date);"
-                         "insert into chk_cars values (1, 'Ann', 20.5, 4, '2021-01-01'),"
-                         " (2, 'Bob', 31.0, 6, '2022-06-30');"
-                         "create table chk_calls (n integer);"
-                         "create or replace function chk_bump() returns integer language sql as"
-                         " 'insert into chk_calls values (1) returning n';"),
+INSTANTIATE_TEST_SUITE_P(Servers, ProjectCheckServerTest,
+                         ::testing::Values(CheckServer{"PostgreSQL", DS_ODBC, false},
+                                           CheckServer{"PostgreSQLNative", DS_PGSQL, false},
+                                           CheckServer{"MariaDB", DS_ODBC, true}),
+                         [](const ::testing::TestParamInfo<CheckServer>& p) { return std::string(p.param.name); });
+
+TEST_P(ProjectCheckServerTest, ProblemsAreFoundAndNoRowChanges) {
+  ASSERT_EQ(Setup("drop table if exists chk_cars; drop table if exists chk_calls;"
+                  "create table chk_cars (id integer primary key, name varchar(20),"
+                  " mpg numeric(5,1), cyl integer, built date);"
+                  "insert into chk_cars values (1, 'Ann', 20.5, 4, '2021-01-01'),"
+                  " (2, 'Bob', 31.0, 6, '2022-06-30');"
+                  "create table chk_calls (n integer);" +
+                  std::string(IsMariaDb() ? "drop function if exists chk_bump;\ndelimiter //\n"
+                                            "create function chk_bump() returns integer modifies sql data"
+                                            " begin insert into chk_calls values (1); return 1; end //\n"
+                                            "delimiter ;\n"
+                                          : "create or replace function chk_bump() returns integer language sql as"
+                                            " 'insert into chk_calls values (1) returning n';")),
             0);
   struct Case {
     const char* what;
     std::string rule;
     std::string line;  // "" for a clean rule
   };
-  const std::vector<Case> cases = {
+  std::vector<Case> cases = {
       {"clean", "table=chk_cars\ncolumn=built\ncolCheck=5\nfrom=2021-01-01\nto=2022-12-31\nwhere=cyl > 2\n", ""},
       {"clean lookup", "table=chk_cars\ncolumn=cyl\ncolCheck=2\nvalue=select max(cyl) from chk_cars where id = @'id'\n", ""},
       {"a lookup whose function would write", "table=chk_cars\ncolumn=cyl\ncolCheck=9\nvalue=select chk_bump()\n", ""},
@@ -65,12 +93,16 @@ TEST_P(ProjectCheckPgTest, ProblemsAreFoundAndNoRowChanges) {
        "the value '01.01.2021' is not a date in the format YYYY-MM-DD"},
       {"text in a numeric column", "table=chk_cars\ncolumn=mpg\ncolCheck=5\nfrom=low\nto=40\n",
        "the lower bound 'low' is not a number, but column 'mpg' holds numbers"},
-      {"a data-changing lookup", "table=chk_cars\ncolumn=cyl\ncolCheck=9\n"
-       "value=with d as (delete from chk_cars returning id) select id from d\n",
-       "rule 1 (chk_cars.cyl): the lookup query failed: "},
       {"a lookup of a missing table", "table=chk_cars\ncolumn=cyl\ncolCheck=2\nvalue=select 1 from nowhere\n",
        "the lookup query failed: "},
   };
+  // PostgreSQL only: a query that deletes in its WITH part (MariaDB has no
+  // such query; there the function above is the SQL that would write).
+  if (!IsMariaDb())
+    cases.push_back({"a data-changing lookup",
+                     "table=chk_cars\ncolumn=cyl\ncolCheck=9\n"
+                     "value=with d as (delete from chk_cars returning id) select id from d\n",
+                     "rule 1 (chk_cars.cyl): the lookup query failed: "});
   TempDir home;
   TempDir dir;
   const std::string path = dir.File("p.vdp");
@@ -89,18 +121,21 @@ TEST_P(ProjectCheckPgTest, ProblemsAreFoundAndNoRowChanges) {
   EXPECT_EQ(Scalar("select count(*) from chk_calls"), "0");
 }
 
-TEST_P(ProjectCheckPgTest, AFailedProbeDoesNotSpoilTheChecksAfterIt) {
-  ASSERT_EQ(Psql("drop table if exists chk_seq;"
-                         "create table chk_seq (id integer primary key, n integer);"
-                         "insert into chk_seq values (1, 5);"),
+TEST_P(ProjectCheckServerTest, AFailedProbeDoesNotSpoilTheChecksAfterIt) {
+  ASSERT_EQ(Setup("drop table if exists chk_seq;"
+                  "create table chk_seq (id integer primary key, n integer);"
+                  "insert into chk_seq values (1, 5);"),
             0);
+  // A filter the server refuses when it runs: PostgreSQL will not read 'x'
+  // as an integer (MariaDB reads it as 0), MariaDB knows no column nope.
+  const std::string refused = IsMariaDb() ? "n = nope" : "n = 'x'";
   TempDir home;
   TempDir dir;
   const std::string path = dir.File("p.vdp");
   ASSERT_TRUE(WriteFile(path, Header() +
                                   "\nConnection.owner=\n[General]\nItems=4\n"
                                   "[Rule1]\ntable=chk_nope\ncolumn=n\ncolCheck=3\n"
-                                  "[Rule2]\ntable=chk_seq\ncolumn=n\ncolCheck=3\nwhere=n = 'x'\n"
+                                  "[Rule2]\ntable=chk_seq\ncolumn=n\ncolCheck=3\nwhere=" + refused + "\n"
                                   "[Rule3]\ntable=chk_seq\ncolumn=n\ncolCheck=9\nvalue=select nope\n"
                                   "[Rule4]\ntable=chk_seq\ncolumn=n\ncolCheck=2\n"
                                   "value=select n from chk_seq where id = @'id'\nwhere=n > 1\n"));
@@ -115,8 +150,6 @@ TEST_P(ProjectCheckPgTest, AFailedProbeDoesNotSpoilTheChecksAfterIt) {
   for (char c : run.out) lines += c == '\n';
   EXPECT_EQ(lines, 3u) << run.out;
 }
-
-INSTANTIATE_TEST_SUITE_P(Kinds, ProjectCheckPgTest, ::testing::ValuesIn(testpg::SessionKinds()), testpg::KindLabel);
 
 TEST(ProjectCheckPgOdbcTest, AConnectionThatFailsIsExitTwoWithTheDriverMessage) {
   TempDir home;
