@@ -273,8 +273,9 @@ class CDB {
   // The tables (kind 0) or views (kind 1) of `owner`, sorted by owner and
   // name, system catalogs left out. An empty owner means the database's
   // default: SQLite's main database, for ODBC what the driver lists without a
-  // schema (psqlODBC: the schemas on the search path); each entry then carries
-  // its own owner. With `clear` 1 `out` is emptied first, with 0 the
+  // schema (psqlODBC: the schemas on the search path), or the session's
+  // current database where the owner is the catalog (MariaDB); each entry
+  // then carries its own owner. With `clear` 1 `out` is emptied first, with 0 the
   // entries are appended.
   DbStatus GetTables(std::vector<TABLE_DESC>& out, const std::string& owner, int32_t kind,
                      int32_t clear = 1);

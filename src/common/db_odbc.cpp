@@ -771,8 +771,20 @@ DbStatus OdbcDB::DoGetPrimaryKeys(std::vector<PK_DESC>& out, const std::string& 
   return DbStatus::kOk;
 }
 
-DbStatus OdbcDB::DoGetTables(std::vector<TABLE_DESC>& out, const std::string& owner, int32_t kind) {
-  if (owner.size() > 10000) return Fail("Name too long");
+DbStatus OdbcDB::DoGetTables(std::vector<TABLE_DESC>& out, const std::string& given_owner, int32_t kind) {
+  if (given_owner.size() > 10000) return Fail("Name too long");
+  // Where the owner is the catalog (MariaDB), a driver asked for no catalog
+  // lists every database's tables; the session's own database is the one an
+  // unqualified name reads, so that is the default (all of them only when
+  // the session has none).
+  std::string owner = given_owner;
+  if (owner.empty() && owner_is_catalog_) {
+    SQLCHAR current[512] = {};
+    SQLINTEGER length = 0;
+    if (SQL_SUCCEEDED(SQLGetConnectAttr(dbc_, SQL_ATTR_CURRENT_CATALOG, current, sizeof current - 1, &length)) &&
+        length > 0 && length < static_cast<SQLINTEGER>(sizeof current))
+      owner.assign(reinterpret_cast<const char*>(current), static_cast<size_t>(length));
+  }
   // The schema argument is a search pattern: its '_' and '%' must match only
   // themselves.
   const std::string pattern = ExactPattern(owner);

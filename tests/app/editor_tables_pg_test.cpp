@@ -52,50 +52,56 @@ TEST_P(EditorTablesServerTest, TablesMatchByIdentityAndColumnsAreListed) {
   CONN_INFO info;
   info.dsType = DS_ODBC;
   info.connectionString = my ? testmy::ConnectionString() : testpg::ConnectionString();
-  // MariaDB: the project names its database as the owner.
-  if (my) info.owner = "veldra";
-  ASSERT_TRUE(CDB::isOK(db->Connect(info))) << db->LastError;
-  const EditorTableSource source = ListEditorTables(db.get(), false);
-  ASSERT_TRUE(source.listed);
-  EXPECT_FALSE(source.caselessNames);
+  // Without an owner in the project, and (MariaDB) with the database named
+  // as the owner: an unqualified name is the session's own table either way,
+  // never the other schema's or database's of the same name.
+  const std::vector<std::string> owners = my ? std::vector<std::string>{"", "veldra"} : std::vector<std::string>{""};
+  for (const std::string& owner : owners) {
+    SCOPED_TRACE("owner '" + owner + "'");
+    info.owner = owner;
+    ASSERT_TRUE(CDB::isOK(db->Connect(info))) << db->LastError;
+    const EditorTableSource source = ListEditorTables(db.get(), false);
+    ASSERT_TRUE(source.listed);
+    EXPECT_FALSE(source.caselessNames);
 
-  struct Case {
-    const char* ruleTable;
-    const char* shown;  // the selected entry
-    bool missing;
-    std::vector<std::string> columns;
-  };
-  const std::vector<Case> pg_cases = {
-      {"editor_pg_t", "\"public\".\"editor_pg_t\"", false, {"id", "Full Name"}},
-      {"\"editor_pg_t\"", "\"public\".\"editor_pg_t\"", false, {"id", "Full Name"}},
-      {"public.editor_pg_t", "\"public\".\"editor_pg_t\"", false, {"id", "Full Name"}},
-      {"Editor_Pg_T", "\"public\".\"Editor_Pg_T\"", false, {"k"}},
-      {"EDITOR_PG_T", "EDITOR_PG_T (not found)", true, {}},
-      {"editor_pg.editor_pg_t", "editor_pg.editor_pg_t (not found)", true, {"other"}},
-  };
-  const std::vector<Case> my_cases = {
-      {"editor_pg_t", "`veldra`.`editor_pg_t`", false, {"id", "Full Name"}},
-      {"`editor_pg_t`", "`veldra`.`editor_pg_t`", false, {"id", "Full Name"}},
-      {"veldra.editor_pg_t", "`veldra`.`editor_pg_t`", false, {"id", "Full Name"}},
-      {"Editor_Pg_T", "`veldra`.`Editor_Pg_T`", false, {"k"}},
-      {"EDITOR_PG_T", "EDITOR_PG_T (not found)", true, {}},
-      {"editor_pg.editor_pg_t", "editor_pg.editor_pg_t (not found)", true, {"other"}},
-  };
-  for (const Case& c : my ? my_cases : pg_cases) {
-    SCOPED_TRACE(c.ruleTable);
-    Rule rule;
-    rule.table = c.ruleTable;
-    RuleEditorState state(0);
-    state.Load(rule, source, db->Connection);
-    ASSERT_GE(state.TableIndex(), 0);
-    EXPECT_EQ(state.TableEntries()[state.TableIndex()].text, c.shown);
-    EXPECT_EQ(state.TableEntries()[state.TableIndex()].missing, c.missing);
-    EXPECT_EQ(state.Store().table, c.ruleTable);
-    std::vector<std::string> names;
-    ListEditorColumns(db.get(), state.SelectedTable(), names);
-    EXPECT_EQ(names, c.columns);
+    struct Case {
+      const char* ruleTable;
+      const char* shown;  // the selected entry
+      bool missing;
+      std::vector<std::string> columns;
+    };
+    const std::vector<Case> pg_cases = {
+        {"editor_pg_t", "\"public\".\"editor_pg_t\"", false, {"id", "Full Name"}},
+        {"\"editor_pg_t\"", "\"public\".\"editor_pg_t\"", false, {"id", "Full Name"}},
+        {"public.editor_pg_t", "\"public\".\"editor_pg_t\"", false, {"id", "Full Name"}},
+        {"Editor_Pg_T", "\"public\".\"Editor_Pg_T\"", false, {"k"}},
+        {"EDITOR_PG_T", "EDITOR_PG_T (not found)", true, {}},
+        {"editor_pg.editor_pg_t", "editor_pg.editor_pg_t (not found)", true, {"other"}},
+    };
+    const std::vector<Case> my_cases = {
+        {"editor_pg_t", "`veldra`.`editor_pg_t`", false, {"id", "Full Name"}},
+        {"`editor_pg_t`", "`veldra`.`editor_pg_t`", false, {"id", "Full Name"}},
+        {"veldra.editor_pg_t", "`veldra`.`editor_pg_t`", false, {"id", "Full Name"}},
+        {"Editor_Pg_T", "`veldra`.`Editor_Pg_T`", false, {"k"}},
+        {"EDITOR_PG_T", "EDITOR_PG_T (not found)", true, {}},
+        {"editor_pg.editor_pg_t", "editor_pg.editor_pg_t (not found)", true, {"other"}},
+    };
+    for (const Case& c : my ? my_cases : pg_cases) {
+      SCOPED_TRACE(c.ruleTable);
+      Rule rule;
+      rule.table = c.ruleTable;
+      RuleEditorState state(0);
+      state.Load(rule, source, db->Connection);
+      ASSERT_GE(state.TableIndex(), 0);
+      EXPECT_EQ(state.TableEntries()[state.TableIndex()].text, c.shown);
+      EXPECT_EQ(state.TableEntries()[state.TableIndex()].missing, c.missing);
+      EXPECT_EQ(state.Store().table, c.ruleTable);
+      std::vector<std::string> names;
+      ListEditorColumns(db.get(), state.SelectedTable(), names);
+      EXPECT_EQ(names, c.columns);
+    }
+    db->Disconnect();
   }
-  db->Disconnect();
   if (my)
     ASSERT_EQ(testmy::Sql("drop database editor_pg; drop table editor_pg_t, Editor_Pg_T;"), 0);
   else
