@@ -2,6 +2,7 @@
 // session (dsType 2) give byte-identical reports: the benchmark's rules (ten,
 // patterns among them) over generated customer rows with their faults, in
 // the HTML and the text report, and a cleaning run's report and statements.
+// PostgreSQL only: the comparison is between its two sessions.
 #include <gtest/gtest.h>
 #include <unistd.h>
 

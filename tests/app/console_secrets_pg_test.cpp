@@ -1,6 +1,7 @@
 // A console run on PostgreSQL whose project carries the password among the
 // libpq options that the driver passes on: the run connects with it, and
-// neither the report, the log nor the console shows it.
+// neither the report, the log nor the console shows it. PostgreSQL only: the
+// options (pqopt) are psqlODBC's way of passing libpq settings.
 #include <gtest/gtest.h>
 
 #include <filesystem>
