@@ -1,4 +1,8 @@
 // The style sheet of the execution reports (reports/report_html.h).
+//
+// Qt's rich text (the window's report pages) stops reading a style sheet at
+// the first selector it cannot parse, such as :nth-child(4): rules that use
+// one come after every rule Qt needs (the value marks, NULL, the statuses).
 
 #include "reports/report_html.h"
 
@@ -8,7 +12,6 @@ h4 { font-size: 16px; margin: 22px 0 6px; }
 table { border-collapse: collapse; margin: 0 0 10px; }
 td { border: 1px solid #8c8c8c; padding: 3px 6px; vertical-align: top; }
 tr[bgcolor] td { background: #e6e6e6; }
-table.verification tbody td:nth-child(4), table.cleaning tbody td:nth-child(4), table.cleaning tbody td:nth-child(5) { white-space: pre-wrap; font-family: "DejaVu Sans Mono", Consolas, monospace; font-size: 13px; word-break: break-word; }
 td.num { text-align: right; white-space: nowrap; font-variant-numeric: tabular-nums; }
 table.summary thead td { white-space: nowrap; }
 tbody tr:nth-child(even) td { background: #f7f7f7; }
@@ -24,6 +27,7 @@ a { color: #0b57a8; }
 .norun { color: #8f4c00; font-weight: bold; }
 .more { color: #444; font-style: italic; margin: 0 0 14px; }
 .top { font-size: 12px; }
+table.verification tbody td:nth-child(4), table.cleaning tbody td:nth-child(4), table.cleaning tbody td:nth-child(5) { white-space: pre-wrap; font-family: "DejaVu Sans Mono", Consolas, monospace; font-size: 13px; word-break: break-word; }
 @media screen { section { content-visibility: auto; } }
 @media print {
   body { margin: 0; font-size: 10pt; }

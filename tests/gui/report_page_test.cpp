@@ -28,6 +28,8 @@
 #include "app/global_sessions.h"
 #include "app/program_settings.h"
 #include "gui/report_browser.h"
+#include "reports/report_html.h"
+#include "reports/visible_value.h"
 #include "support/scripted_ui.h"
 #include "support/temp_dir.h"
 
@@ -119,6 +121,38 @@ TEST(ReportPageViewTest, AnHtmlReportFollowsItsOwnLinksOnlyAndLoadsNothingOutsid
   EXPECT_EQ(refused.count(), 3);
   EXPECT_TRUE(f.ui.opened.empty());
   EXPECT_TRUE(f.ui.messages.empty());
+}
+
+// The page draws a report's value marks as the report's style sheet says:
+// the blanks at the end of "Gary " on their yellow mark, NULL on its badge.
+// (Qt stops reading a style sheet at the first selector it cannot parse.)
+TEST(ReportPageViewTest, ValueMarksKeepTheirColours) {
+  Fixture f;
+  std::string html = std::string("<html><head><style>") + report_html::kExecutionStyle +
+                     "</style></head><body><table class=\"verification\"><tbody><tr><td>1</td>"
+                     "<td>x</td><td>first_name</td><td>";
+  AppendVisibleValue(html, "Gary ", false);
+  html += "</td></tr><tr><td>2</td><td>y</td><td>first_name</td><td>";
+  AppendVisibleValue(html, "", true);
+  html += "</td></tr></tbody></table></body></html>";
+  const std::string report = f.dir.File("marks.html");
+  ASSERT_TRUE(WriteFile(report, html));
+  f.model.properties.SetLastVerifyReport(report);
+  ReportPage page(f.model, 0);
+  page.resize(700, 500);
+  page.show();
+  page.Activate();
+  auto* browser = page.findChild<ReportBrowser*>("reportBrowser");
+  ASSERT_NE(browser, nullptr);
+  auto background = [&](const QString& text) {
+    const QTextCursor found = browser->document()->find(text);
+    if (found.isNull()) return std::string("<not found>");
+    QTextCursor at(browser->document());
+    at.setPosition(found.selectionEnd());
+    return at.charFormat().background().color().name().toStdString();
+  };
+  EXPECT_EQ(background(QString::fromUtf8("Gary\u00b7")), "#ffd966");
+  EXPECT_EQ(background("NUL"), "#6d6d6d");
 }
 
 TEST(ReportPageViewTest, ATabSeparatedReportIsATableWithItsGroupsHeaderRows) {
