@@ -46,6 +46,15 @@
 
 namespace {
 
+// The four parallel lists that libpq takes for a statement's values; a
+// value left null is SQL NULL.
+struct PgParams {
+  explicit PgParams(size_t n) : values(n, nullptr), lengths(n, 0), formats(n, 0), types(n, 0) {}
+  std::vector<const char*> values;
+  std::vector<int> lengths, formats;
+  std::vector<Oid> types;
+};
+
 // Type OIDs of the built-in types the session maps (pg_type.oid).
 enum : Oid {
   kOidBool = 16,
@@ -337,9 +346,7 @@ class PgsqlDB final : public CDB {
   // columns (several statements: their last row count counts).
   DbStatus RunSimple(Stmt& s, const std::string& sql);
   // Runs one statement with $n parameters through the extended protocol.
-  DbStatus RunParams(Stmt& s, const std::string& sql, const std::vector<const char*>& values,
-                     const std::vector<int>& lengths, const std::vector<int>& formats,
-                     const std::vector<Oid>& types);
+  DbStatus RunParams(Stmt& s, const std::string& sql, const PgParams& params);
   // COPY of a single query on `s`; false (and nothing opened, the
   // connection free) when COPY cannot serve it and the caller should run it
   // another way. `status` is set when it could.
@@ -656,12 +663,10 @@ DbStatus PgsqlDB::RunSimple(Stmt& s, const std::string& sql) {
   return DbStatus::kOk;
 }
 
-DbStatus PgsqlDB::RunParams(Stmt& s, const std::string& sql, const std::vector<const char*>& values,
-                            const std::vector<int>& lengths, const std::vector<int>& formats,
-                            const std::vector<Oid>& types) {
-  if (values.size() > 65535) return Fail("Too many parameter values");
-  PGresult* r = PQexecParams(conn_, sql.c_str(), static_cast<int>(values.size()), types.data(), values.data(),
-                             lengths.data(), formats.data(), 0);
+DbStatus PgsqlDB::RunParams(Stmt& s, const std::string& sql, const PgParams& params) {
+  if (params.values.size() > 65535) return Fail("Too many parameter values");
+  PGresult* r = PQexecParams(conn_, sql.c_str(), static_cast<int>(params.values.size()), params.types.data(),
+                             params.values.data(), params.lengths.data(), params.formats.data(), 0);
   const ExecStatusType st = PQresultStatus(r);
   if (st == PGRES_TUPLES_OK) {
     s.result = r;
@@ -889,15 +894,13 @@ DbStatus PgsqlDB::DoExecuteParams(const std::string& sql,
   Claim();
   std::string numbered;
   if (!NumberMarkers(sql, params.size(), numbered)) return DbStatus::kError;
-  std::vector<const char*> values(params.size());
-  std::vector<int> lengths(params.size(), 0), formats(params.size(), 0);
-  std::vector<Oid> types(params.size(), 0);
+  PgParams values(params.size());
   for (size_t i = 0; i < params.size(); ++i) {
     if (!params[i]) continue;
     if (params[i]->find('\0') != std::string::npos) return Fail("A parameter value holds a NUL byte");
-    values[i] = params[i]->c_str();
+    values.values[i] = params[i]->c_str();
   }
-  return RunParams(s, numbered, values, lengths, formats, types);
+  return RunParams(s, numbered, values);
 }
 
 DbStatus PgsqlDB::DoExecuteBound(const std::string& sql, const std::vector<DbParam>& params, StmtId stmt) {
@@ -906,27 +909,25 @@ DbStatus PgsqlDB::DoExecuteBound(const std::string& sql, const std::vector<DbPar
   Claim();
   std::string numbered;
   if (!NumberMarkers(sql, params.size(), numbered)) return DbStatus::kError;
-  std::vector<const char*> values(params.size());
-  std::vector<int> lengths(params.size(), 0), formats(params.size(), 0);
-  std::vector<Oid> types(params.size(), 0);
+  PgParams values(params.size());
   for (size_t i = 0; i < params.size(); ++i) {
     const DbParam& p = params[i];
     if (p.cls == DbValueClass::kNull) continue;
     if (p.text.size() > INT_MAX) return Fail("A parameter value is too long");
     if (p.cls == DbValueClass::kBlob) {
-      values[i] = p.text.data();
-      lengths[i] = static_cast<int>(p.text.size());
-      formats[i] = 1;
-      types[i] = kOidBytea;
+      values.values[i] = p.text.data();
+      values.lengths[i] = static_cast<int>(p.text.size());
+      values.formats[i] = 1;
+      values.types[i] = kOidBytea;
       continue;
     }
     // Numbers go as their text: the server converts it to the column's
     // type, as it does for a quoted literal.
     if (p.text.find('\0') != std::string::npos) return Fail("A parameter value holds a NUL byte");
-    values[i] = p.text.c_str();
+    values.values[i] = p.text.c_str();
   }
   // RowsAffected says nothing after ExecuteBound.
-  const DbStatus status = RunParams(s, numbered, values, lengths, formats, types);
+  const DbStatus status = RunParams(s, numbered, values);
   s.affected = -1;
   return status;
 }

@@ -1,14 +1,9 @@
 #include "cluster_support.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 
 #include "support/test_env.h"
 
@@ -17,40 +12,14 @@ namespace {
 
 std::string Dir() { return testenv::BinaryDir() + "/cluster"; }
 
-// Writes `sql` to a file of its own and returns its path.
-std::string SqlFile(const std::string& sql) {
-  static std::atomic<int> counter{0};
-  const std::string file =
-      Dir() + "/input-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + ".sql";
-  std::ofstream out(file);
-  out << sql;
-  return file;
-}
-
-// Runs `cmd` through the shell: its standard output and error, and its
-// exit status in `status`.
-std::string Capture(const std::string& cmd, int& status) {
-  std::string output;
-  status = -1;
-  if (FILE* p = ::popen((cmd + " 2>&1").c_str(), "r")) {
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) output.append(buf, n);
-    const int raw = ::pclose(p);
-    status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  }
-  while (!output.empty() && output.back() == '\n') output.pop_back();
-  return output;
-}
-
 // The client on node `node` reading `sql` from a file; the tests' databases
 // are plain words.
 std::string Client(int node, const std::string& sql, const std::string& database, const char* options,
                    int& status) {
-  const std::string file = SqlFile(sql);
-  const std::string out = Capture("sh '" + Dir() + "/node" + std::to_string(node) + "' " + options +
-                                      " --database='" + database + "' < '" + file + "'",
-                                  status);
+  const std::string file = testenv::WriteInputFile(Dir(), sql);
+  const std::string out = testenv::ShellOutput("sh '" + Dir() + "/node" + std::to_string(node) + "' " +
+                                                   options + " --database='" + database + "' < '" + file + "'",
+                                               status);
   std::remove(file.c_str());
   return out;
 }
@@ -59,9 +28,9 @@ std::string Client(int node, const std::string& sql, const std::string& database
 // fails the test, with what the script said).
 int NodeCommand(const char* command, int node) {
   int status = -1;
-  const std::string out = Capture("'" + testenv::SourceDir() + "/scripts/cluster' " + command + " '" + Dir() +
-                                      "' " + std::to_string(node),
-                                  status);
+  const std::string out = testenv::ShellOutput("'" + testenv::SourceDir() + "/scripts/cluster' " + command +
+                                                   " '" + Dir() + "' " + std::to_string(node),
+                                               status);
   if (status != 0) ADD_FAILURE() << "scripts/cluster " << command << " " << node << ": " << out;
   return status;
 }
@@ -130,7 +99,7 @@ int Restart(int node) { return NodeCommand("restart", node); }
 
 std::string Status() {
   int status = -1;
-  return Capture("'" + testenv::SourceDir() + "/scripts/cluster' status '" + Dir() + "'", status);
+  return testenv::ShellOutput("'" + testenv::SourceDir() + "/scripts/cluster' status '" + Dir() + "'", status);
 }
 
 bool Heal() {

@@ -1,13 +1,9 @@
 #include "support/mariadb.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 
 #include "support/test_env.h"
 
@@ -15,16 +11,6 @@ namespace testmy {
 namespace {
 
 std::string Dir() { return testenv::BinaryDir() + "/mariadb"; }
-
-// Writes `sql` to a file of its own and returns its path.
-std::string SqlFile(const std::string& sql) {
-  static std::atomic<int> counter{0};
-  const std::string file =
-      Dir() + "/input-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + ".sql";
-  std::ofstream out(file);
-  out << sql;
-  return file;
-}
 
 // The client command for `database`, reading `file`. Databases named by the
 // tests are plain words.
@@ -55,7 +41,7 @@ std::string ConnectionStringFor(const std::string& database) {
 }
 
 int Sql(const std::string& sql, const std::string& database) {
-  const std::string file = SqlFile(sql);
+  const std::string file = testenv::WriteInputFile(Dir(), sql);
   const std::string cmd = Command(database, file, "") + " >/dev/null 2>&1";
   const int rc = std::system(cmd.c_str());
   std::remove(file.c_str());
@@ -63,17 +49,11 @@ int Sql(const std::string& sql, const std::string& database) {
 }
 
 std::string SqlOutput(const std::string& sql, const std::string& database) {
-  const std::string file = SqlFile(sql);
-  const std::string cmd = Command(database, file, "--batch --skip-column-names --raw") + " 2>&1";
-  std::string output;
-  if (FILE* p = ::popen(cmd.c_str(), "r")) {
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) output.append(buf, n);
-    ::pclose(p);
-  }
+  const std::string file = testenv::WriteInputFile(Dir(), sql);
+  int status = -1;
+  const std::string output =
+      testenv::ShellOutput(Command(database, file, "--batch --skip-column-names --raw"), status);
   std::remove(file.c_str());
-  while (!output.empty() && output.back() == '\n') output.pop_back();
   return output;
 }
 

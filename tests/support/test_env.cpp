@@ -1,7 +1,10 @@
 #include "support/test_env.h"
 
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -47,6 +50,29 @@ std::string FixtureText(const std::string& path) {
   std::string text = s.str();
   while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
   return text;
+}
+
+std::string WriteInputFile(const std::string& dir, const std::string& text) {
+  static std::atomic<int> counter{0};
+  const std::string file =
+      dir + "/input-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + ".sql";
+  std::ofstream out(file);
+  out << text;
+  return file;
+}
+
+std::string ShellOutput(const std::string& command, int& status) {
+  std::string output;
+  status = -1;
+  if (FILE* p = ::popen((command + " 2>&1").c_str(), "r")) {
+    char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) output.append(buf, n);
+    const int raw = ::pclose(p);
+    status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  }
+  while (!output.empty() && output.back() == '\n') output.pop_back();
+  return output;
 }
 
 }  // namespace testenv

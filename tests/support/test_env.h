@@ -19,4 +19,14 @@ std::string BinaryDir();
 // port), without the line ends at its end; "" when there is no such file.
 std::string FixtureText(const std::string& path);
 
+// Writes `text` to a new file in folder `dir` (named by the process and a
+// counter, so tests running side by side never share one) and returns its
+// path; the caller removes it.
+std::string WriteInputFile(const std::string& dir, const std::string& text);
+
+// Runs `command` through the shell with its standard error joined to its
+// output; gives the output without the line feeds at its end, and the exit
+// status in `status` (-1 when it did not exit normally).
+std::string ShellOutput(const std::string& command, int& status);
+
 }  // namespace testenv
