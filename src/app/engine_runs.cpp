@@ -12,6 +12,25 @@
 
 namespace {
 
+// A worker's session: a new one connected like the main session.
+std::unique_ptr<CDB> OpenWorkerSession(size_t, std::string& error) {
+  CDB* main = MainSession.get();
+  if (!main || main->Connected == 0) {
+    error = "the main session is not connected";
+    return nullptr;
+  }
+  std::unique_ptr<CDB> db = CDB::newDB(main->DsType());
+  if (!db) {
+    error = "no session of this kind can be made";
+    return nullptr;
+  }
+  if (!CDB::isOK(db->Connect(main->Connection))) {
+    error = db->LastError;
+    return nullptr;
+  }
+  return db;
+}
+
 // The one Runner of the program, made at the first run.
 struct EngineState {
   std::unique_ptr<Runner> runner;
@@ -32,6 +51,7 @@ struct EngineState {
       host.lookupSession = [] { return LookupSession.get(); };
       host.consoleMode = &consoleMode;
       host.stopRequested = &stopRequested;
+      host.workerSession = OpenWorkerSession;
       // The runner lives inside this state: a plain pointer, no cycle.
       host.tableProgress = [this](const TableProgress& p) {
         if (progress) progress(p);
@@ -59,6 +79,7 @@ ConsoleRuns MakeEngineRuns() {
     Runner& runner = state->For(model);
     state->progress = options.progress;
     runner.allOrNothing = options.allOrNothing ? 1 : 0;
+    runner.jobs = options.jobs;
     // A cleaning report is the record of the values its statements
     // overwrite: it lists every change.
     runner.report.SetRecordLimit(0);
@@ -72,6 +93,7 @@ ConsoleRuns MakeEngineRuns() {
     Runner& runner = state->For(model);
     state->progress = options.progress;
     runner.report.SetRecordLimit(model.properties.maxReportRows);
+    runner.jobs = options.jobs;
     runner.RunVerification(nullptr, -1, model.properties.GetVerifyFormat(), report);
     state->progress = nullptr;
     if (runner.outcome.reportWritten) model.properties.SetLastVerifyReport(runner.reportName);

@@ -66,6 +66,7 @@ void RunBench::Rebuild(TableProgressFn display, bool every_column) {
   host.reviewer = &reviewer;
   host.tableProgress = std::move(display);
   host.readEveryColumn = every_column;
+  host.workerSession = workerSession;
   runner = std::make_unique<Runner>(std::move(host));
 }
 
