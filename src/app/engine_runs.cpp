@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "app/app_model.h"
+#include "app/node_sessions.h"
 #include "app/program_settings.h"
 #include "common/console_mode.h"
 #include "common/sessions.h"
@@ -36,6 +37,9 @@ struct EngineState {
   std::unique_ptr<Runner> runner;
   // The progress callback of the current run (ConsoleRunOptions::progress).
   TableProgressFn progress;
+  // The workers' sessions of the current run on the cluster's nodes; empty:
+  // each connects like the main session.
+  WorkerSessionFn nodeSessions;
 
   Runner& For(AppModel& model) {
     if (!runner) {
@@ -51,7 +55,9 @@ struct EngineState {
       host.lookupSession = [] { return LookupSession.get(); };
       host.consoleMode = &consoleMode;
       host.stopRequested = &stopRequested;
-      host.workerSession = OpenWorkerSession;
+      host.workerSession = [this](size_t worker, std::string& error) {
+        return nodeSessions ? nodeSessions(worker, error) : OpenWorkerSession(worker, error);
+      };
       // The runner lives inside this state: a plain pointer, no cycle.
       host.tableProgress = [this](const TableProgress& p) {
         if (progress) progress(p);
@@ -77,7 +83,10 @@ ConsoleRuns MakeEngineRuns() {
   runs.cleaning = [state](AppModel& model, const ConsoleRunOptions& options) {
     const std::string report = ResolveReportPath(model.CurrentPath(), model.properties.GetClearReport(0));
     Runner& runner = state->For(model);
+    // The workers' sessions on the cluster's nodes, for this run.
+    const std::unique_ptr<NodeSessions> nodes = ProbeClusterNodes(model.Connection(), model.Nodes(), options.tell);
     state->progress = options.progress;
+    state->nodeSessions = nodes && nodes->ReachableCount() > 0 ? nodes->Hook() : nullptr;
     runner.allOrNothing = options.allOrNothing ? 1 : 0;
     runner.jobs = options.jobs;
     // A cleaning report is the record of the values its statements
@@ -85,17 +94,21 @@ ConsoleRuns MakeEngineRuns() {
     runner.report.SetRecordLimit(0);
     runner.RunCleaning(nullptr, -1, model.properties.GetClearFormat(), report);
     state->progress = nullptr;
+    state->nodeSessions = nullptr;
     if (runner.outcome.reportWritten) model.properties.SetLastClearReport(runner.reportName);
     return runner.outcome;
   };
   runs.verification = [state](AppModel& model, const ConsoleRunOptions& options) {
     const std::string report = ResolveReportPath(model.CurrentPath(), model.properties.GetVerifyReport(0));
     Runner& runner = state->For(model);
+    const std::unique_ptr<NodeSessions> nodes = ProbeClusterNodes(model.Connection(), model.Nodes(), options.tell);
     state->progress = options.progress;
+    state->nodeSessions = nodes && nodes->ReachableCount() > 0 ? nodes->Hook() : nullptr;
     runner.report.SetRecordLimit(model.properties.maxReportRows);
     runner.jobs = options.jobs;
     runner.RunVerification(nullptr, -1, model.properties.GetVerifyFormat(), report);
     state->progress = nullptr;
+    state->nodeSessions = nullptr;
     if (runner.outcome.reportWritten) model.properties.SetLastVerifyReport(runner.reportName);
     return runner.outcome;
   };
