@@ -27,6 +27,8 @@ std::string Subject(const RuleFailure& f) {
   switch (f.cause) {
     case RuleFailureCause::kTableNotFound:
       return "table '" + f.table + "' not found";
+    case RuleFailureCause::kTableUnreadable:
+      return "table '" + f.table + "' could not be read";
     case RuleFailureCause::kColumnNotFound:
       return "column '" + f.column + "' not found in table '" + f.table + "'";
     case RuleFailureCause::kRowFilter:
@@ -48,8 +50,8 @@ std::string Subject(const RuleFailure& f) {
 
 // Causes whose message names the table or column first and the rules after.
 bool NamesObjectFirst(RuleFailureCause cause) {
-  return cause == RuleFailureCause::kTableNotFound || cause == RuleFailureCause::kColumnNotFound ||
-         cause == RuleFailureCause::kScanBroken;
+  return cause == RuleFailureCause::kTableNotFound || cause == RuleFailureCause::kTableUnreadable ||
+         cause == RuleFailureCause::kColumnNotFound || cause == RuleFailureCause::kScanBroken;
 }
 
 std::string RuleList(const std::vector<int32_t>& numbers) {

@@ -16,7 +16,8 @@
 
 // Why a rule could not run (or ran without meaning).
 enum class RuleFailureCause {
-  kTableNotFound,   // its table cannot be read
+  kTableNotFound,   // its table cannot be found (the select of it fails)
+  kTableUnreadable,  // its table is there, but reading its rows failed
   kColumnNotFound,  // its column is not among the table's columns
   kRowFilter,       // its row filter failed in the database
   kFilterRefused,   // its row filter holds a statement separator

@@ -105,6 +105,8 @@ int32_t Runner::PrepareTable(int32_t index) {
   pageRows_ = 0;
   pageKeyColumn_ = -1;
   main_ = ScanSession();
+  statementBuilder_.SetTarget(StatementTarget::Of(main_));
+  statementBuilder_.SetDateConversion(dateConversion);
   if (index < 0 || static_cast<size_t>(index) >= tables.size() || !main_) {
     hasPrimaryKey = 0;
     return 0;
@@ -406,16 +408,18 @@ void Runner::ReadFailed(int32_t index, const std::string& filter) {
   CDB& db = *main_;
   const std::string error = db.LastError;
   db.CloseCursor(0);
-  // With a row filter, the table alone tells whose fault it is: a table that
-  // reads without the filter has a filter that fails.
-  bool tableReads = false;
-  if (!filter.empty()) {
-    tableReads = CDB::isOK(db.ExecuteOne("select * from " + tableFullName + " where 1=0", 0));
-    db.CloseCursor(0);
-  }
-  RecordTableFailure(index,
-                     tableReads ? RuleFailureCause::kRowFilter : RuleFailureCause::kTableNotFound,
-                     error);
+  // The table read with no rows tells whose fault it is. With a row filter:
+  // a table that reads without the filter has a filter that fails. Without
+  // one: a table that is there but whose rows cannot be read (a value the
+  // session cannot convert, a view that fails on some row) is not "not
+  // found".
+  const bool tableReads =
+      CDB::isOK(db.ExecuteOne("select * from " + tableFullName + " where 1=0", 0));
+  db.CloseCursor(0);
+  RuleFailureCause cause = RuleFailureCause::kTableNotFound;
+  if (tableReads)
+    cause = filter.empty() ? RuleFailureCause::kTableUnreadable : RuleFailureCause::kRowFilter;
+  RecordTableFailure(index, cause, error);
 }
 
 void Runner::RecordTableFailure(int32_t index, RuleFailureCause cause, const std::string& reason) {

@@ -90,7 +90,7 @@ TEST_P(ConsoleOutcomeServerTest, AConnectionThatCannotOpenNamesItsCause) {
 }
 
 TEST_P(ConsoleOutcomeServerTest, ARuleThatCannotReadItsTableNamesItsCause) {
-  ASSERT_EQ(GetParam().setup("drop table if exists pg_cars;"
+  ASSERT_EQ(GetParam().setup("drop table if exists pg_cars cascade;"
                          "create table pg_cars (id integer primary key, mpg integer);"
                          "insert into pg_cars values (1, 40), (2, 25);"),
             0);
@@ -99,6 +99,16 @@ TEST_P(ConsoleOutcomeServerTest, ARuleThatCannotReadItsTableNamesItsCause) {
     const char* rule;
     const char* message;
   };
+  // A view that is there but fails on a row (PostgreSQL: a division by zero
+  // is an error; MariaDB gives NULL, so the case is PostgreSQL's). In a
+  // schema of its own: the editor tests list every view of public.
+  const bool postgres = std::string(GetParam().name) == "PostgreSQL";
+  if (postgres) {
+    ASSERT_EQ(GetParam().setup("create schema if not exists veldra_outcome;"
+                               "create or replace view veldra_outcome.bad_cars as"
+                               " select id, 10 / (id - 1) as mpg from public.pg_cars;"),
+              0);
+  }
   const Case cases[] = {
       {"misspelt table", "[Rule1]\ntable=pg_carz\ncolumn=mpg\nlevel=2\ncolCheck=3\n",
        "veldra: verification: table 'pg_carz' not found (rule 1): "},
@@ -106,9 +116,12 @@ TEST_P(ConsoleOutcomeServerTest, ARuleThatCannotReadItsTableNamesItsCause) {
        "veldra: verification: column 'mgp' not found in table 'pg_cars' (rule 1)"},
       {"broken row filter", "[Rule1]\ntable=pg_cars\ncolumn=mpg\nlevel=2\ncolCheck=3\nwhere=mgp > 1\n",
        "veldra: verification: rule 1: the row filter failed: "},
+      {"table that is there but cannot be read", "[Rule1]\ntable=veldra_outcome.bad_cars\ncolumn=mpg\nlevel=2\ncolCheck=3\n",
+       "veldra: verification: table 'veldra_outcome.bad_cars' could not be read (rule 1): "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    if (!postgres && std::string(c.name).find("cannot be read") != std::string::npos) continue;
     TempDir home, dir;
     ASSERT_TRUE(WriteFile(dir.File("p.vdp"), Project(GetParam().connection(), c.rule)));
     const Outcome run = Veldra({"-c", "-v", dir.File("p.vdp")}, home);

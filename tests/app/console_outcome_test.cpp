@@ -18,7 +18,9 @@ const char kCars[] =
     " mpg integer, bought date);"
     "insert into cars values (1, 'Civic', 40, '2020-05-01');"
     "insert into cars values (2, 'Beetle', 25, '2021-03-01');"
-    "insert into cars values (3, 'Mini', 35, '2019-01-01');";
+    "insert into cars values (3, 'Mini', 35, '2019-01-01');"
+    // A view that is there but fails on its first row: no name is JSON.
+    "create view bad_cars as select id, json(name) as mpg from cars;";
 
 // A project over cars.db beside it, its reports in out/ (HTML).
 std::string Project(const std::string& rules, int items, const std::string& reports = "out") {
@@ -59,6 +61,9 @@ TEST(ConsoleOutcomeTest, EachMisconfigurationFailsWithAMessageNamingItsCause) {
                "[Rule2]\ntable=carz\ncolumn=name\nlevel=2\ncolCheck=3\n" + good.substr(7).insert(0, "[Rule3]\n"),
                3),
        "veldra: verification: table 'carz' not found (rules 1, 2): no such table: carz"},
+      {"table that is there but cannot be read",
+       Project("[Rule1]\ntable=bad_cars\ncolumn=mpg\nlevel=2\ncolCheck=3\n", 1),
+       "veldra: verification: table 'bad_cars' could not be read (rule 1): malformed JSON"},
       {"misspelt column", Project("[Rule1]\ntable=cars\ncolumn=mgp\nlevel=2\ncolCheck=3\n", 1),
        "veldra: verification: column 'mgp' not found in table 'cars' (rule 1)"},
       {"broken row filter",
