@@ -211,7 +211,14 @@ int32_t ConditionEvaluator::CheckColumn(const Rule& rule, int32_t c, RuleMemo& m
     return 0;
   const Planned outer = current_;
   current_ = {&rule, &memo, number};
+  const std::vector<int64_t>* integers = row_.integers;
+  if (row_.hasIntegers && *row_.hasIntegers && integers && static_cast<size_t>(c) < integers->size() &&
+      static_cast<size_t>(c) < row_.classes->size() && (*row_.classes)[c] == DbValueClass::kInteger) {
+    cellText_ = (*row_.values)[c];
+    cellInteger_ = &(*integers)[c];
+  }
   const int32_t result = CheckCondition((*row_.values)[c], (*row_.nulls)[c], rule, ValueTypeCode(c));
+  cellInteger_ = nullptr;
   current_ = outer;
   return result;
 }
@@ -365,14 +372,22 @@ int32_t ConditionEvaluator::CompareResolved(std::string_view value, int32_t oper
   if (prepared != nullptr) {
     switch (cls) {
       case TypeClass::kInteger:
-        return CompareIntegers(ReadInteger(value), operation, prepared->Integer(operand)) ? 1 : 0;
+        return CompareIntegers(CellInteger(value), operation, prepared->Integer(operand)) ? 1 : 0;
       case TypeClass::kReal:
         return CompareReals(ReadReal(value), operation, prepared->Real(operand)) ? 1 : 0;
       default:
         break;
     }
   }
+  if (cls == TypeClass::kInteger)
+    return CompareIntegers(CellInteger(value), operation, ReadInteger(operand)) ? 1 : 0;
   return CompareInClass(cls, value, operation, operand, ignoreCase != 0) ? 1 : 0;
+}
+
+int64_t ConditionEvaluator::CellInteger(std::string_view value) const {
+  if (cellInteger_ != nullptr && value.data() == cellText_.data() && value.size() == cellText_.size())
+    return *cellInteger_;
+  return ReadInteger(value);
 }
 
 int32_t ConditionEvaluator::CompareDates(std::string_view value, int32_t operation, std::string_view operand,

@@ -78,6 +78,10 @@ struct ConditionRow {
   const std::vector<int32_t>* nulls = nullptr;  // 1: read as NULL
   // Each value's storage class (shorter than the row: text).
   const std::vector<DbValueClass>* classes = nullptr;
+  // Per column: an integer's value where the session read it as a number
+  // (DbRow::integers), when `hasIntegers` says the row has them.
+  const std::vector<int64_t>* integers = nullptr;
+  const bool* hasIntegers = nullptr;
   // The row comes from SQLite (its columns without a declared type compare
   // by each value's storage class).
   const bool* sqlite = nullptr;
@@ -196,6 +200,9 @@ class ConditionEvaluator {
   // Comparison of two dates read through the date format.
   int32_t CompareDates(std::string_view value, int32_t operation, std::string_view operand,
                        PreparedOperand* prepared);
+  // `value` read as an integer (ReadInteger): the number itself when
+  // `value` is the cell being decided and the session read it as one.
+  int64_t CellInteger(std::string_view value) const;
   // The memo entries of the rule being decided through CheckColumn; null
   // for a rule decided directly (its operands and pattern are read anew).
   CompiledPattern* RulePattern();
@@ -287,6 +294,12 @@ class ConditionEvaluator {
   Planned current_;
   const Rule* evaluating_ = nullptr;
   RuleMemo fallbackMemo_;
+  // While CheckColumn decides a rule on a cell the session read as an
+  // integer: that cell's text and value, so that an integer comparison of
+  // exactly that text takes the value instead of reading the text again
+  // (CellInteger). Null otherwise.
+  std::string_view cellText_;
+  const int64_t* cellInteger_ = nullptr;
 
   // The last evaluation.
   int32_t compared_ = 0;

@@ -17,7 +17,8 @@ Runner::Runner(RunnerHost host)
                                const std::string& reason) {
                           RecordRuleFailure(rule, number, cause, reason);
                         }},
-          ConditionRow{&columns, &rowValues, &rowNull, &rowClasses, &scanSqlite_}) {
+          ConditionRow{&columns, &rowValues, &rowNull, &rowClasses, &rowIntegers, &rowHasIntegers,
+                       &scanSqlite_}) {
   StatementRow row;
   row.columns = &columns;
   row.values = &rowValues;

@@ -110,6 +110,11 @@ struct RunnerHost {
   // Runner::ScanColumns); true reads every column, as "select *" does. The
   // reports, statements and outcomes are the same either way.
   bool readEveryColumn = false;
+  // A scan's SQLite integers are read as numbers, and compared as such
+  // where a check compares integers; true reads them as text only (as
+  // through ODBC). The reports, statements and outcomes are the same either
+  // way.
+  bool integersAsText = false;
   // In console mode, told how far each table's scan has got
   // (engine/table_progress.h); empty: nothing is told. The window's page
   // shows its own progress.
@@ -353,6 +358,10 @@ class Runner {
   // SQLite its own, through ODBC text) and, for a real, its exact value.
   std::vector<DbValueClass> rowClasses;
   std::vector<double> rowReals;
+  // Per column: an integer's value where the session read it as a number
+  // (DbRow::integers; 0 otherwise, and always 0 through ODBC and libpq).
+  std::vector<int64_t> rowIntegers;
+  bool rowHasIntegers = false;
 
   // Settings of the run.
   int32_t nullIsNull = 0;

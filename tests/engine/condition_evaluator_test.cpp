@@ -45,8 +45,15 @@ struct Fixture {
                                 const std::string& reason) {
       failures.push_back({rule.column, number, cause, reason});
     };
-    evaluator = std::make_unique<ConditionEvaluator>(
-        std::move(host), ConditionRow{&columns, &values, &nulls, &classes, &sqlite});
+    ConditionRow row;
+    row.columns = &columns;
+    row.values = &values;
+    row.nulls = &nulls;
+    row.classes = &classes;
+    row.integers = &integers;
+    row.hasIntegers = &hasIntegers;
+    row.sqlite = &sqlite;
+    evaluator = std::make_unique<ConditionEvaluator>(std::move(host), row);
   }
 
   // Sets the row: each value with its NULL flag and storage class.
@@ -75,6 +82,8 @@ struct Fixture {
   std::vector<std::string_view> values;
   std::vector<int32_t> nulls;
   std::vector<DbValueClass> classes;
+  std::vector<int64_t> integers;
+  bool hasIntegers = false;
   bool sqlite = true;
   ScriptedUi ui;
   std::vector<Failure> failures;
