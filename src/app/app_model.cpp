@@ -91,9 +91,11 @@ bool AppModel::SaveProject(const std::string& path) {
     if (!(connection != applied_connection_) && FolderOf(path) == loaded_folder_)
       connection = stored_connection_;
   }
+  // As they were loaded or set (a relative database path stays relative).
+  const ClusterNodes nodes = NodesApply() ? nodes_ : ClusterNodes();
   std::string error;
   const bool ok = SaveProjectFile(
-      path, {connected ? &connection : nullptr, &properties, &rules},
+      path, {connected ? &connection : nullptr, &properties, &rules, &nodes},
       settings_.getInt(setting::kBackup) != 0, &error);
   if (!ok) {
     theLog.Bug(error, "Save project", "app_model", __LINE__);
@@ -128,6 +130,10 @@ void AppModel::LoadProject(const std::string& path) {
   stored_connection_ = file.connection;
   applied_connection_ = applied;
   loaded_folder_ = folder;
+  nodes_ = file.nodes;
+  nodes_connection_ = applied;
+  node_problems_ = file.nodeProblems;
+  for (const std::string& problem : node_problems_) theLog.Bug(problem, path, "app_model", __LINE__);
   if (applied != sessions_.Connection()) {
     sessions_.Replace(applied);
     if (!console_mode_) ui_.SetStatus(sessions_.Describe());
@@ -145,6 +151,24 @@ void AppModel::LoadProject(const std::string& path) {
 bool AppModel::Connected() const { return sessions_.Connected(); }
 
 CONN_INFO AppModel::Connection() const { return sessions_.Connection(); }
+
+bool AppModel::NodesApply() const {
+  return !nodes_.Empty() && sessions_.Connected() && !(sessions_.Connection() != nodes_connection_);
+}
+
+ClusterNodes AppModel::Nodes() const {
+  if (!NodesApply()) return {};
+  ClusterNodes nodes = nodes_;
+  // A relative database path is the project folder's, as the connection's is.
+  if (nodes_connection_.dsType == 0)
+    for (std::string& node : nodes.nodes) node = ResolveDatabasePath(node, loaded_folder_);
+  return nodes;
+}
+
+void AppModel::SetNodes(const ClusterNodes& nodes) {
+  nodes_ = nodes;
+  nodes_connection_ = sessions_.Connection();
+}
 
 void AppModel::AddToRecentFiles(const std::string& path) {
   for (int i = 0; i < setting::kRecentFileCount; ++i)

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "project/cluster_nodes.h"
 #include "project/connection.h"
 #include "project/project_properties.h"
 #include "project/rule_collection.h"
@@ -113,6 +114,18 @@ class AppModel {
   bool Connected() const;
   // The main session's connection description ("" parts when none).
   CONN_INFO Connection() const;
+  // The cluster nodes of the connection (project/cluster_nodes.h): those the
+  // loaded project named, or SetNodes set. They belong to the connection
+  // they came with: while the main session is not connected with it (the
+  // person connected elsewhere, or nothing is connected) there are none,
+  // and a save writes none. A relative SQLite database path of a node is
+  // taken relative to the project file's folder, as the connection's is.
+  ClusterNodes Nodes() const;
+  // Makes `nodes` the nodes of the current connection.
+  void SetNodes(const ClusterNodes& nodes);
+  // The problems of the node entries of the project loaded last, one line
+  // each (ClusterNodes::Load); they are logged at load.
+  const std::vector<std::string>& NodeProblems() const { return node_problems_; }
 
   // The save prompt: 1 at once when not modified; else asks Yes / No /
   // Cancel. Yes saves (and answers 0 when that save fails or is cancelled,
@@ -156,8 +169,14 @@ class AppModel {
   CONN_INFO stored_connection_;
   CONN_INFO applied_connection_;
   std::string loaded_folder_;
+  // The cluster nodes and the connection they belong to.
+  ClusterNodes nodes_;
+  CONN_INFO nodes_connection_;
+  std::vector<std::string> node_problems_;
   std::vector<std::pair<int, std::function<void()>>> lists_listeners_;
   int next_listener_id_ = 1;
 
   void ListsReplaced();
+  // True while the nodes belong to the main session's connection.
+  bool NodesApply() const;
 };

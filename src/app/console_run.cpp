@@ -94,6 +94,12 @@ int RunAll(AppModel& model, const CommandLine& cmd, const ConsoleRuns& runs, Job
   }
   model.OpenStartProject(cmd.startProject);
   ReportUnknownKeys(model.CurrentPath());
+  // Logged by the load already.
+  for (const std::string& problem : model.NodeProblems()) {
+    const std::string text = "veldra: " + model.CurrentPath() + ": " + problem;
+    Tell(text);
+    std::fprintf(stderr, "%s\n", text.c_str());
+  }
   // A report that was asked for and is missing is a failure of the job,
   // whatever the runs give; the runs still take place.
   const int reportCode = !cmd.projectReport.empty() && !WriteProjectReportFile(model, cmd.projectReport)
@@ -115,6 +121,11 @@ int RunAll(AppModel& model, const CommandLine& cmd, const ConsoleRuns& runs, Job
   }
   ConsoleRunOptions options;
   options.allOrNothing = cmd.allOrNothing;
+  // The probe logs its messages itself.
+  options.tell = [](const std::string& text) {
+    Tell("veldra: " + text);
+    std::fprintf(stderr, "veldra: %s\n", text.c_str());
+  };
   // A progress line only where a person watches: in a pipe or a log file its
   // rewritten lines would be noise.
   ConsoleProgress progress(stderr);

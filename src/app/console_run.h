@@ -27,12 +27,16 @@
 //
 // Entries of the loaded project file that are not project keys are named on
 // standard error and in the log, each with the nearest known key
-// (project/project_keys.h). With "--project-report FILE" the project report
+// (project/project_keys.h), and so are the problems of its cluster node
+// entries (project/cluster_nodes.h). A cluster node that cannot be reached
+// when a run starts is named on standard error and in the log; the run goes
+// on over the other nodes. With "--project-report FILE" the project report
 // of the loaded rules is written before any run; a report that cannot be
 // written is named on standard error and in the log, and the result code is
 // 2 (the runs still take place).
 
 #include <functional>
+#include <string>
 
 #include "engine/run_outcome.h"
 #include "engine/table_progress.h"
@@ -46,6 +50,9 @@ struct ConsoleRunOptions {
   bool allOrNothing = false;  // a refused statement rolls back the execution
   // Told how far each table has got; empty: no progress is shown.
   TableProgressFn progress;
+  // Told each warning of a run's start that is no failure (a cluster node
+  // that is skipped): standard error and the log. Empty: only the log.
+  std::function<void(const std::string&)> tell;
 };
 
 // The runs a console run can start; each returns what it ended with. An

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "app/app_model.h"
+#include "app/node_sessions.h"
 #include "app/program_settings.h"
 #include "common/console_mode.h"
 #include "common/sessions.h"
@@ -57,6 +58,8 @@ ConsoleRuns MakeEngineRuns() {
   runs.cleaning = [state](AppModel& model, const ConsoleRunOptions& options) {
     const std::string report = ResolveReportPath(model.CurrentPath(), model.properties.GetClearReport(0));
     Runner& runner = state->For(model);
+    // The workers' sessions on the cluster's nodes, for this run.
+    const std::unique_ptr<NodeSessions> nodes = ProbeClusterNodes(model.Connection(), model.Nodes(), options.tell);
     state->progress = options.progress;
     runner.allOrNothing = options.allOrNothing ? 1 : 0;
     // A cleaning report is the record of the values its statements
@@ -70,6 +73,7 @@ ConsoleRuns MakeEngineRuns() {
   runs.verification = [state](AppModel& model, const ConsoleRunOptions& options) {
     const std::string report = ResolveReportPath(model.CurrentPath(), model.properties.GetVerifyReport(0));
     Runner& runner = state->For(model);
+    const std::unique_ptr<NodeSessions> nodes = ProbeClusterNodes(model.Connection(), model.Nodes(), options.tell);
     state->progress = options.progress;
     runner.report.SetRecordLimit(model.properties.maxReportRows);
     runner.RunVerification(nullptr, -1, model.properties.GetVerifyFormat(), report);

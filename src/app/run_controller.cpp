@@ -4,6 +4,7 @@
 
 #include "app/app_model.h"
 #include "app/engine_runs.h"
+#include "app/node_sessions.h"
 #include "app/program_settings.h"
 #include "common/ui_services.h"
 #include "engine/runner.h"
@@ -124,6 +125,14 @@ void RunController::Run(int32_t kind, int32_t index) {
   const std::string report = ResolveReportPath(
       model_.CurrentPath(), verification ? p.GetVerifyReport(0) : p.GetClearReport(0));
   Runner& runner = TheRunner();
+  // The workers' sessions on the cluster's nodes, for this run; the nodes
+  // skipped are shown in one message (and logged, each).
+  std::string skipped;
+  const std::unique_ptr<NodeSessions> nodes =
+      ProbeClusterNodes(model_.Connection(), model_.Nodes(), [&skipped](const std::string& text) {
+        skipped += (skipped.empty() ? "" : "\n") + text;
+      });
+  if (!skipped.empty()) model_.Ui().Message(skipped, app_text::kTitle, MsgIcon::kWarning, MsgButtons::kOk);
   ExecutionPage& page = Page(kind);
   // The console run sets the same limit (app/engine_runs.cpp): both write
   // their reports through the Runner's one writer. A cleaning report is the

@@ -35,7 +35,24 @@ Runner::Runner(RunnerHost host)
     : host_(std::move(host)),
       patterns_(host_.patternLimits),
       knownDataFast_(KnownDataMatcherApplies(host_.patternLimits)),
-      evaluatorRow_(std::make_unique<EvaluatorRow>(*this)) {}
+      evaluatorRow_(std::make_unique<EvaluatorRow>(*this)) {
+  StatementRow row;
+  row.columns = &columns;
+  row.values = &rowValues;
+  row.nulls = &rowNull;
+  row.classes = &rowClasses;
+  row.reals = &rowReals;
+  row.newValues = &newValues;
+  row.newNulls = &newNull;
+  row.hasPrimaryKey = &hasPrimaryKey;
+  row.keyColumns = &pkColumns;
+  statementBuilder_.SetRow(row);
+}
+
+void Runner::MakeUpdate(const std::string& table, int32_t c) {
+  if (!statementBuilder_.AppendUpdate(statements, table, c))
+    theLog.Bug("Wrong input structures", "Runner::MakeUpdate", nullptr, 0);
+}
 
 bool Runner::ConsoleMode() const {
   return host_.consoleMode && *host_.consoleMode != 0;

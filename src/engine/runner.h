@@ -73,6 +73,7 @@
 #include "engine/prepared_operand.h"
 #include "engine/read_only_session.h"
 #include "engine/run_outcome.h"
+#include "engine/statement_builder.h"
 #include "engine/table_progress.h"
 #include "engine/value_list.h"
 #include "project/enums.h"
@@ -199,34 +200,28 @@ class Runner {
   // empty afterwards.
   void Preview(int32_t kind, int32_t row_limit, RulePreview& out);
 
-  // ---- Statements (runner_statements.cpp) -------------------------------
+  // ---- Statements (engine/statement_builder.h) ---------------------------
   // Each statement has a review text, with every value written in as a safe
-  // literal (engine/statement_gen.h), and the SQL that runs, with every value
-  // bound (engine/bound_statement.h): a value as read in the storage class
-  // it was read with, the value an action made as its text.
+  // literal, and the SQL that runs, with every value bound: a value as read
+  // in the storage class it was read with, the value an action made as its
+  // text. The builder reads the current row (rowValues, rowNull, rowClasses,
+  // rowReals, newValues, newNull) and the table's key (hasPrimaryKey,
+  // pkColumns) from this Runner's fields; PrepareTable points it at the
+  // table's session and the run's DateConversion.
 
   // Appends "update TABLE set COLUMN=VALUE where ..." for column `c` of the
   // current row (its new value, or NULL; a value no rule changed goes back
-  // as read). Logs "Wrong input structures" and makes nothing when the row
-  // buffers do not match `columns`.
+  // as read) to `statements`. Logs "Wrong input structures" and makes
+  // nothing when the row buffers do not match `columns`.
   void MakeUpdate(const std::string& table, int32_t c);
   // Appends "delete from TABLE where ..." for the current row.
-  void MakeDelete(const std::string& table);
-  // The terms that identify the current row, joined with " and ": the
-  // primary-key columns, or (without a key) every column that is not binary,
-  // a NULL as "is NULL". Built from the values as read.
-  std::string MakeWhere();
-  // Column `c`'s value as read, as an SQL literal (through DateConversion
-  // for dates and timestamps when it is set).
-  std::string MakeLiteral(int32_t c);
-  // `text` with `search` replaced by `replacement` (the first match, or
-  // every match when `all` is 1) into `out`; 1 when something after the
-  // start of the text was replaced, else 0. An empty `search`: with `all` 0
-  // the replacement goes in front (result 0); with `all` 1 the text stays
-  // unchanged (result 0).
+  void MakeDelete(const std::string& table) { statementBuilder_.AppendDelete(statements, table); }
+  // See StatementBuilder::ReplaceSubstring.
   static int32_t ReplaceSubstring(std::string& out, std::string_view text,
                                   std::string_view search, std::string_view replacement,
-                                  int32_t all);
+                                  int32_t all) {
+    return StatementBuilder::ReplaceSubstring(out, text, search, replacement, all);
+  }
 
   // Closes the private sessions that lookups of rules with their own
   // connection kept open during the run.
@@ -558,29 +553,12 @@ class Runner {
   // value.
   void ReportUndecided(const PlannedRule& entry, int32_t row);
   // The where text of the current row into `out` (appended).
-  void AppendWhere(std::string& out);
-  // The where terms into `text` and, when `st` is not null, into its SQL
-  // with markers and parameters.
-  void AppendWhereTerms(std::string& text, BoundStatement* st);
-  // One value term of column `c` (the value as read) into `text` and `st`.
-  void AppendTerm(std::string& text, BoundStatement* st, int32_t c);
-  // Appends column `c`'s literal (value `text`) to `out`.
-  void AppendLiteral(std::string& out, int32_t c, std::string_view text);
-  // Appends `text` as the review literal of a value of class `cls` in
-  // column `c`.
-  void AppendClassLiteral(std::string& out, int32_t c, std::string_view text, DbValueClass cls);
-  // Column `c`'s value as read through DateConversion into `out`, when the
-  // setting applies to the column; false (nothing appended) otherwise.
-  bool AppendDateConversion(std::string& out, int32_t c, std::string_view text);
-  // A marker for column `c`'s value as read, and its parameter, into `st`.
-  void AppendReadParam(BoundStatement& st, int32_t c);
-  // The storage class of column `c`'s value as read (kNull for a NULL).
-  DbValueClass ReadClass(int32_t c) const;
+  void AppendWhere(std::string& out) { statementBuilder_.AppendWhere(out); }
   // The dialect of the session the run's statements go to (main_).
-  SqlDialectInfo Dialect() const;
+  const SqlDialectInfo& Dialect() const { return statementBuilder_.Target().dialect; }
   // True for a SQLite column without a type of its own (no declared type):
   // it compares by the stored value's own kind.
-  bool UntypedSqliteColumn(int32_t c) const;
+  bool UntypedSqliteColumn(int32_t c) const { return statementBuilder_.UntypedSqliteColumn(c); }
   CDB* ScanSession() const;
   CDB* LookupDb() const;
   Expression& Evaluator();
@@ -760,7 +738,8 @@ class Runner {
   std::string actionText_;
   std::string statement_;
   std::string where_;
-  std::string literal_;
+  // The statements of the current row (over this Runner's row fields).
+  StatementBuilder statementBuilder_;
 
   // Reused buffers.
   std::string operand_;

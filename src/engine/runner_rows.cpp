@@ -105,6 +105,8 @@ int32_t Runner::PrepareTable(int32_t index) {
   pageRows_ = 0;
   pageKeyColumn_ = -1;
   main_ = ScanSession();
+  statementBuilder_.SetTarget(StatementTarget::Of(main_));
+  statementBuilder_.SetDateConversion(dateConversion);
   if (index < 0 || static_cast<size_t>(index) >= tables.size() || !main_) {
     hasPrimaryKey = 0;
     return 0;

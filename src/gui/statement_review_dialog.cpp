@@ -173,7 +173,16 @@ StatementReviewDialog::StatementReviewDialog(StatementReview& review, Settings& 
   list_->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
   list_->horizontalHeader()->setStretchLastSection(false);
   list_->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-  list_->setColumnWidth(0, settings_.getInt(setting::kExecWidth1));
+  columnWidth_ = settings_.getInt(setting::kExecWidth1);
+  list_->setColumnWidth(0, columnWidth_);
+  // A width the user drags the column to becomes its own; the column then
+  // fills the list again if that is wider.
+  connect(list_->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int, int, int size) {
+    if (fitting_) return;
+    columnWidth_ = size;
+    FitColumn();
+  });
+  list_->viewport()->installEventFilter(this);
 
   auto button = [this](const char* name, const char* text) {
     auto* b = new QPushButton(text, this);
@@ -248,8 +257,21 @@ void StatementReviewDialog::RestorePlacement() {
   setGeometry(r.x, r.y, r.width, r.height);
 }
 
+void StatementReviewDialog::FitColumn() {
+  const int width = std::max(columnWidth_, list_->viewport()->width());
+  if (list_->columnWidth(0) == width) return;
+  fitting_ = true;
+  list_->setColumnWidth(0, width);
+  fitting_ = false;
+}
+
+bool StatementReviewDialog::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == list_->viewport() && event->type() == QEvent::Resize) FitColumn();
+  return QDialog::eventFilter(watched, event);
+}
+
 void StatementReviewDialog::SaveSettings() {
-  settings_.setInt(setting::kExecWidth1, list_->columnWidth(0));
+  settings_.setInt(setting::kExecWidth1, columnWidth_);
   WindowPlacement p;
   const QRect g = geometry();
   p.rect = ScreenRect{g.x(), g.y(), g.width(), g.height()};

@@ -14,7 +14,10 @@
 //
 // Settings: the column width in "EXE_W1", the window's size and place under
 // "ShowAndExecDlg"; both read when the dialog opens and written when it
-// closes.
+// closes. The column is never narrower than its own width (the saved one,
+// or the one the user drags it to) and fills the list when the list is
+// wider, so a long statement is not cut while there is room; its own width
+// is what is saved.
 
 #include <QAbstractListModel>
 #include <QDialog>
@@ -88,6 +91,7 @@ class StatementReviewDialog : public QDialog {
  protected:
   void keyPressEvent(QKeyEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void SetPhase(ReviewPhase phase);
@@ -96,11 +100,15 @@ class StatementReviewDialog : public QDialog {
   void CloseRequested();
   void RestorePlacement();
   void SaveSettings();
+  // Gives the column the list's width when that is wider than its own.
+  void FitColumn();
 
   StatementReview& review_;
   Settings& settings_;
   StatementReviewModel* model_ = nullptr;
   QTableView* list_ = nullptr;
+  int columnWidth_ = 0;   // the column's own width (see the top of this file)
+  bool fitting_ = false;  // FitColumn is resizing the column
   QPushButton* selectAll_ = nullptr;
   QPushButton* clearSelection_ = nullptr;
   QPushButton* reverseSelection_ = nullptr;

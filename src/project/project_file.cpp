@@ -40,7 +40,10 @@ void WriteProjectEntries(CSysReg& store, const ProjectToSave& project) {
   // version are not kept.
   store.Clear();
   store.Section("");
-  if (project.connection != nullptr) project.connection->Save(store, kConnectionKey);
+  if (project.connection != nullptr) {
+    project.connection->Save(store, kConnectionKey);
+    if (project.nodes != nullptr) project.nodes->Save(store, kConnectionKey, project.connection->dsType);
+  }
   store.Section(kGeneral);
   if (project.properties != nullptr) project.properties->Save(store);
   const size_t count = project.rules != nullptr ? project.rules->Count() : 0;
@@ -70,6 +73,7 @@ LoadedProject LoadProjectFile(const std::string& path, bool console_mode,
 
   store.Section("");
   result.hasConnection = result.connection.Load(store, kConnectionKey);
+  result.nodes.Load(store, kConnectionKey, result.nodeProblems);
 
   store.Section(kGeneral);
   properties.Load(store, console_mode);

@@ -6,6 +6,8 @@
 //   Connection.mode=1
 //   Connection.connectionString=Database=shop.db
 //   Connection.owner=
+//   Connection.nodes=2                  only for a cluster (project/cluster_nodes.h)
+//   Connection.node0=...  Connection.node1=...
 //   [General]
 //   Format1=0  Format2=0  Author=  Note=  VerifyReport=  ClearReport=
 //   Items=2                             number of rules
@@ -18,7 +20,9 @@
 // files, the sessions and the modified flag belong to the application model.
 
 #include <string>
+#include <vector>
 
+#include "project/cluster_nodes.h"
 #include "project/connection.h"
 #include "project/project_properties.h"
 #include "project/rule_collection.h"
@@ -31,6 +35,9 @@ struct ProjectToSave {
   const CONN_INFO* connection = nullptr;
   const ProjectProperties* properties = nullptr;
   const RuleCollection* rules = nullptr;
+  // The cluster nodes of the connection, written with it (nothing without a
+  // connection, or when null or empty).
+  const ClusterNodes* nodes = nullptr;
 };
 
 // Writes the project's entries into `store` (replacing all it held), in the
@@ -51,6 +58,10 @@ bool SaveProjectFile(const std::string& path, const ProjectToSave& project, bool
 struct LoadedProject {
   CONN_INFO connection;  // default-constructed when the file holds none
   bool hasConnection = false;
+  // The connection's cluster nodes (none when the file names none), and one
+  // line for each problem of their entries (ClusterNodes::Load).
+  ClusterNodes nodes;
+  std::vector<std::string> nodeProblems;
   int32_t items = 0;     // the "Items" entry as stored
   // The file could not be read at all, or held lines that are not entries.
   bool unreadable = false;

@@ -6,6 +6,7 @@
 
 #include "common/conn_info.h"
 #include "common/sysreg.h"
+#include "project/cluster_nodes.h"
 #include "project/numbered.h"
 #include "project/project_file.h"
 #include "project/rule.h"
@@ -13,6 +14,7 @@
 namespace {
 
 constexpr char kRulePrefix[] = "Rule";
+constexpr char kConnectionKey[] = "Connection";
 
 // The keys every section of a sample project holds, as WriteProjectEntries
 // writes them: a stored connection, the properties, one rule.
@@ -109,6 +111,7 @@ std::vector<UnknownProjectKey> FindUnknownProjectKeys(const std::string& path) {
     std::vector<std::string> known;
     int32_t count = 0;    // "nKeys" as stored
     int32_t entries = 0;  // the key entries the loader reads: Key0 .. Key<entries - 1>
+    int32_t node_count = 0;  // "Connection.nodes" as stored, in the first section
     if (number >= 0) {
       store.Section(name);
       store.Read("nKeys", count, 0);
@@ -131,6 +134,13 @@ std::vector<UnknownProjectKey> FindUnknownProjectKeys(const std::string& path) {
         continue;
       }
       known = layout.keys[static_cast<size_t>(at - layout.sections.begin())];
+      if (name.empty()) {
+        // The cluster nodes: "Connection.nodes" and the node entries its
+        // count names (the sample has no cluster).
+        store.Section(name);
+        store.Read(std::string(kConnectionKey) + ".nodes", node_count, 0);
+        for (std::string& key : ClusterNodes::KeysFor(kConnectionKey, node_count)) known.push_back(std::move(key));
+      }
     }
     const std::unordered_set<std::string> known_set(known.begin(), known.end());
     store.Section(name);
@@ -138,12 +148,15 @@ std::vector<UnknownProjectKey> FindUnknownProjectKeys(const std::string& path) {
       if (known_set.count(key) != 0) continue;
       const int32_t key_number = number >= 0 ? NumberAfter(key, "Key") : -1;
       if (key_number >= 0 && key_number < entries) continue;
+      const int32_t node_number = name.empty() ? NumberAfter(key, std::string(kConnectionKey) + ".node") : -1;
       UnknownProjectKey k;
       k.section = name;
       k.key = key;
       k.ruleNumber = number > 0 ? number : 0;
       if (key_number >= 0)
         k.note = "nKeys is " + std::to_string(count) + ", so it is not read";
+      else if (node_number >= 0)
+        k.note = std::string(kConnectionKey) + ".nodes is " + std::to_string(node_count) + ", so it is not read";
       else
         k.nearest = NearestName(key, known);
       unknown.push_back(std::move(k));

@@ -6,7 +6,9 @@
 // so that a key added there is known here at once.
 //
 // Known: in the section before any other, the entries of the stored
-// connection ("Connection.dsType" ...); in "General", the project properties
+// connection ("Connection.dsType" ...) and of its cluster nodes
+// ("Connection.nodes" and "Connection.node0" up to the stored count, as
+// project/cluster_nodes.h reads them); in "General", the project properties
 // and "Items"; in "Rule<n>", the keys of Rule::Save with the rule's own
 // numbered names ("CustomConn<n>.dsType" ..., even where CustomConn is 0),
 // and "Key0" up to the key count the loader reads for the stored "nKeys". A section of another name is

@@ -656,29 +656,4 @@ TEST_F(RunCleanTest, BoundValuesReachExactlyTheirRowsAndKeepTheirClasses) {
   EXPECT_EQ(made[3].params[1].text, std::string("\x00\xff", 2));
 }
 
-TEST(ReplaceSubstringTest, Cases) {
-  struct Case {
-    const char* text;
-    const char* search;
-    const char* repl;
-    int32_t all;
-    const char* want;
-    int32_t result;
-  } cases[] = {
-      {"abcab", "ab", "x", 1, "xcx", 1},
-      {"abcab", "ab", "x", 0, "xcab", 1},
-      {"abcab", "zz", "x", 1, "abcab", 0},
-      {"aaa", "a", "aa", 1, "aaaaaa", 1},
-      {"", "a", "x", 1, "", 0},
-      {"abc", "abc", "", 0, "", 1},
-      {"abc", "", "x", 0, "xabc", 0},  // the replacement in front, not counted
-      {"abc", "", "x", 1, "abc", 0},   // every position would match: unchanged
-  };
-  for (const Case& c : cases) {
-    std::string out = "stale";
-    EXPECT_EQ(Runner::ReplaceSubstring(out, c.text, c.search, c.repl, c.all), c.result) << c.text;
-    EXPECT_EQ(out, c.want) << c.text << " / " << c.search;
-  }
-}
-
 }  // namespace

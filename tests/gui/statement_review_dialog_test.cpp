@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QHeaderView>
@@ -16,6 +18,7 @@
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QTableView>
+#include <QTest>
 #include <memory>
 #include <string>
 #include <vector>
@@ -220,7 +223,8 @@ TEST(StatementReviewDialogTest, ColumnWidthAndPlacementSurviveTheDialog) {
   Seen seen;
   std::unique_ptr<ReviewDriver> driver(Drive(f, seen, [](StatementReviewDialog* d) {
     auto* list = d->findChild<QTableView*>("statementList");
-    EXPECT_EQ(list->columnWidth(0), 560);  // the default of "EXE_W1"
+    // The default of "EXE_W1", or the list's width where that is wider.
+    EXPECT_EQ(list->columnWidth(0), std::max(560, list->viewport()->width()));
     EXPECT_GE(d->width(), 620);
     EXPECT_GE(d->height(), 200);
     EXPECT_EQ(d->minimumSize(), QSize(620, 200));
@@ -229,8 +233,15 @@ TEST(StatementReviewDialogTest, ColumnWidthAndPlacementSurviveTheDialog) {
     QApplication::sendEvent(d, &f1);
     EXPECT_EQ(list->model()->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(),
               "SQL Statement");
+    // A width wider than the list stays; a narrower one is the column's
+    // own (saved), and the column fills the list.
+    list->setColumnWidth(0, 2000);
+    EXPECT_EQ(list->columnWidth(0), 2000);
     list->setColumnWidth(0, 333);
     d->resize(700, 300);
+    QApplication::processEvents();
+    EXPECT_GT(list->viewport()->width(), 333);
+    EXPECT_EQ(list->columnWidth(0), list->viewport()->width());
     Click(d, "cancelButton");
   }));
   ASSERT_EQ(f.runs.RunAll(1), RunStart::kRan);
@@ -248,8 +259,11 @@ TEST(StatementReviewDialogTest, ColumnWidthAndPlacementSurviveTheDialog) {
   std::vector<BoundStatement> none;
   StatementReview empty(none);
   StatementReviewDialog d(empty, again);
-  EXPECT_EQ(d.findChild<QTableView*>("statementList")->columnWidth(0), 333);
   EXPECT_EQ(d.size(), QSize(700, 300));
+  d.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+  QTableView* list = d.findChild<QTableView*>("statementList");
+  EXPECT_EQ(list->columnWidth(0), std::max(333, list->viewport()->width()));
 }
 
 TEST(StatementReviewDialogTest, AHundredThousandStatementsOpenWithoutAWidgetEach) {

@@ -1,15 +1,13 @@
-// The statements of a cleaning run: UPDATE and DELETE of the current row and
-// its where terms, each made twice: as review text with the values written
-// in as literals (engine/statement_gen.h), and as the SQL that runs, with a
-// marker for each value and the value bound in the storage class it was read
-// with (engine/bound_statement.h).
+// The statements of a cleaning run that change or delete the current row
+// (engine/statement_builder.h).
 
 #include <charconv>
 #include <string_view>
 
-#include "common/log.h"
+#include "engine/statement_builder.h"
+
+#include "common/sql_identifier.h"
 #include "common/sql_types.h"
-#include "engine/runner.h"
 #include "engine/statement_gen.h"
 
 namespace {
@@ -34,32 +32,41 @@ void HexToBytes(std::string_view hex, std::string& out) {
 
 }  // namespace
 
-bool Runner::UntypedSqliteColumn(int32_t c) const {
+StatementTarget StatementTarget::Of(const CDB* db) {
+  StatementTarget t;
+  if (!db) return t;
+  t.dialect = db->Dialect();
+  t.sqlite = db->DsType() == DS_SQLITE;
+  t.quote = db->QuoteChar();
+  return t;
+}
+
+bool StatementBuilder::UntypedSqliteColumn(const FLD_DESC& column, bool sqlite) {
   // SQLite reports a column without a declared type as binary (-4). Its
   // values keep the storage class they were stored with.
-  return main_ && main_->DsType() == DS_SQLITE && columns[c].sqlType == sqltype::kLongVarBinary &&
-         columns[c].typeName.empty();
+  return sqlite && column.sqlType == sqltype::kLongVarBinary && column.typeName.empty();
 }
 
-SqlDialectInfo Runner::Dialect() const {
-  return main_ ? main_->Dialect() : SqlDialectInfo::Sqlite();
+bool StatementBuilder::UntypedSqliteColumn(int32_t c) const {
+  return UntypedSqliteColumn(Columns()[c], target_.sqlite);
 }
 
-DbValueClass Runner::ReadClass(int32_t c) const {
-  if (static_cast<size_t>(c) < rowNull.size() && rowNull[c]) return DbValueClass::kNull;
+DbValueClass StatementBuilder::ReadClass(int32_t c) const {
+  const std::vector<int32_t>& nulls = *row_.nulls;
+  const std::vector<DbValueClass>& classes = *row_.classes;
+  if (static_cast<size_t>(c) < nulls.size() && nulls[c]) return DbValueClass::kNull;
   const DbValueClass cls =
-      static_cast<size_t>(c) < rowClasses.size() ? rowClasses[c] : DbValueClass::kText;
+      static_cast<size_t>(c) < classes.size() ? classes[c] : DbValueClass::kText;
   // An ODBC driver hands binary data out as hex digits, which the server
   // would read back as the text of those digits (PostgreSQL's bytea takes
   // '00ff' as four bytes): such a value goes back as its bytes. SQLite says
   // itself which values are blobs.
-  if (cls == DbValueClass::kText && main_ && main_->DsType() != DS_SQLITE &&
-      sqltype::IsBinary(columns[c].sqlType))
+  if (cls == DbValueClass::kText && !target_.sqlite && sqltype::IsBinary(Columns()[c].sqlType))
     return DbValueClass::kBlob;
   return cls;
 }
 
-void Runner::AppendClassLiteral(std::string& out, int32_t c, std::string_view text,
+void StatementBuilder::AppendClassLiteral(std::string& out, int32_t c, std::string_view text,
                                 DbValueClass cls) {
   switch (cls) {
     case DbValueClass::kNull:
@@ -76,7 +83,7 @@ void Runner::AppendClassLiteral(std::string& out, int32_t c, std::string_view te
     case DbValueClass::kBlob:
       // SQLite's blob literal; through ODBC the hex digits as the driver
       // gave them (the statement that runs binds the bytes).
-      if (main_ && main_->DsType() == DS_SQLITE) {
+      if (target_.sqlite) {
         out += "X'";
         out.append(text);
         out += '\'';
@@ -90,12 +97,12 @@ void Runner::AppendClassLiteral(std::string& out, int32_t c, std::string_view te
       }
       break;
   }
-  AppendValueLiteral(out, text, columns[c].TypeWithQuotas() == 0, Dialect());
+  AppendValueLiteral(out, text, Columns()[c].TypeWithQuotas() == 0, target_.dialect);
 }
 
-bool Runner::AppendDateConversion(std::string& out, int32_t c, std::string_view text) {
-  const FLD_DESC& col = columns[c];
-  if (dateConversion.empty() ||
+bool StatementBuilder::AppendDateConversion(std::string& out, int32_t c, std::string_view text) {
+  const FLD_DESC& col = Columns()[c];
+  if (dateConversion_.empty() ||
       (col.sqlType != sqltype::kDate && col.sqlType != sqltype::kTimestamp))
     return false;
   // The setting's first %s takes the value; its other percent signs are
@@ -106,22 +113,22 @@ bool Runner::AppendDateConversion(std::string& out, int32_t c, std::string_view 
   slot.text = text;
   slot.bareNumber = false;
   slot.firstOnly = true;
-  if (dateConversion.find("%s") == std::string::npos ||
-      !FillSqlTemplate(dateConversion, &slot, 1, Dialect(), literal_))
+  if (dateConversion_.find("%s") == std::string::npos ||
+      !FillSqlTemplate(dateConversion_, &slot, 1, target_.dialect, literal_))
     return false;
   out.append(literal_);
   return true;
 }
 
-void Runner::AppendLiteral(std::string& out, int32_t c, std::string_view text) {
+void StatementBuilder::AppendLiteral(std::string& out, int32_t c, std::string_view text) {
   if (AppendDateConversion(out, c, text)) return;
   AppendClassLiteral(out, c, text, ReadClass(c));
 }
 
-void Runner::AppendReadParam(BoundStatement& st, int32_t c) {
+void StatementBuilder::AppendReadParam(BoundStatement& st, int32_t c) {
   DbParam& p = st.params.emplace_back();
   p.cls = ReadClass(c);
-  const std::string_view text = rowValues[c];
+  const std::string_view text = (*row_.values)[c];
   switch (p.cls) {
     case DbValueClass::kNull:
       break;
@@ -132,7 +139,7 @@ void Runner::AppendReadParam(BoundStatement& st, int32_t c) {
       break;
     }
     case DbValueClass::kReal:
-      p.real = static_cast<size_t>(c) < rowReals.size() ? rowReals[c] : 0.0;
+      p.real = static_cast<size_t>(c) < row_.reals->size() ? (*row_.reals)[c] : 0.0;
       p.text = text;
       break;
     case DbValueClass::kBlob:
@@ -145,27 +152,28 @@ void Runner::AppendReadParam(BoundStatement& st, int32_t c) {
   st.sql += '?';
 }
 
-std::string Runner::MakeLiteral(int32_t c) {
+std::string StatementBuilder::MakeLiteral(int32_t c) {
   std::string out;
-  if (c < 0 || static_cast<size_t>(c) >= columns.size() ||
-      static_cast<size_t>(c) >= rowValues.size())
+  if (c < 0 || static_cast<size_t>(c) >= Columns().size() ||
+      static_cast<size_t>(c) >= row_.values->size())
     return out;
-  AppendLiteral(out, c, rowValues[c]);
+  AppendLiteral(out, c, (*row_.values)[c]);
   return out;
 }
 
-void Runner::AppendTerm(std::string& text, BoundStatement* st, int32_t c) {
+void StatementBuilder::AppendTerm(std::string& text, BoundStatement* st, int32_t c) {
+  const std::string_view value = (*row_.values)[c];
   const size_t from = text.size();
-  if (AppendDateConversion(text, c, rowValues[c])) {
+  if (AppendDateConversion(text, c, value)) {
     // The setting's text with the value placed in it: the same in both forms.
     if (st) st->sql.append(text, from, std::string::npos);
     return;
   }
-  AppendClassLiteral(text, c, rowValues[c], ReadClass(c));
+  AppendClassLiteral(text, c, value, ReadClass(c));
   if (st) AppendReadParam(*st, c);
 }
 
-void Runner::AppendWhereTerms(std::string& text, BoundStatement* st) {
+void StatementBuilder::AppendWhereTerms(std::string& text, BoundStatement* st) {
   // The values as read, never the new ones. Each piece of SQL goes into
   // both forms; each value into the text as a literal and into the SQL as a
   // marker with its parameter.
@@ -173,10 +181,12 @@ void Runner::AppendWhereTerms(std::string& text, BoundStatement* st) {
     text.append(piece);
     if (st) st->sql.append(piece);
   };
+  const std::vector<FLD_DESC>& columns = Columns();
+  const size_t values = row_.values->size();
   bool first = true;
-  if (hasPrimaryKey) {
-    for (uint16_t p : pkColumns) {
-      if (p >= columns.size() || p >= rowValues.size()) continue;
+  if (*row_.hasPrimaryKey) {
+    for (uint16_t p : *row_.keyColumns) {
+      if (p >= columns.size() || p >= values) continue;
       if (!first) sql(" and ");
       first = false;
       sql(columns[p].NameQ(0));
@@ -185,16 +195,16 @@ void Runner::AppendWhereTerms(std::string& text, BoundStatement* st) {
     }
     return;
   }
-  for (size_t i = 0; i < allColumnNames.size() && i < columns.size() && i < rowValues.size();
-       ++i) {
+  const std::vector<int32_t>& nulls = *row_.nulls;
+  for (size_t i = 0; i < columns.size() && i < values; ++i) {
     // Binary values cannot be compared as text; a SQLite column without a
     // type is compared by its value (leaving it out would let the statement
     // reach rows that differ only there).
     if (columns[i].isBinaryBLOB() && !UntypedSqliteColumn(static_cast<int32_t>(i))) continue;
     if (!first) sql(" and ");
     first = false;
-    sql(main_ ? main_->QuotedStr(allColumnNames[i], 0) : columns[i].NameQ(0));
-    if (rowNull[i]) {
+    sql(QuoteIdentifier(columns[i].Name(), target_.quote));
+    if (nulls[i]) {
       sql(" is NULL");
     } else {
       sql("=");
@@ -203,22 +213,26 @@ void Runner::AppendWhereTerms(std::string& text, BoundStatement* st) {
   }
 }
 
-void Runner::AppendWhere(std::string& out) { AppendWhereTerms(out, nullptr); }
+void StatementBuilder::AppendWhere(std::string& out) { AppendWhereTerms(out, nullptr); }
 
-std::string Runner::MakeWhere() {
+std::string StatementBuilder::MakeWhere() {
   std::string out;
   AppendWhere(out);
   return out;
 }
 
-void Runner::MakeUpdate(const std::string& table, int32_t c) {
-  if (columns.size() != rowValues.size() || columns.size() != rowNull.size() ||
-      columns.size() != newValues.size() || columns.size() != newNull.size() || c < 0 ||
-      static_cast<size_t>(c) >= columns.size()) {
-    theLog.Bug("Wrong input structures", "Runner::MakeUpdate", nullptr, 0);
-    return;
-  }
-  BoundStatement& st = statements.emplace_back();
+bool StatementBuilder::AppendUpdate(std::vector<BoundStatement>& out, std::string_view table,
+                                    int32_t c) {
+  const std::vector<FLD_DESC>& columns = Columns();
+  const std::vector<std::string_view>& values = *row_.values;
+  const std::vector<int32_t>& nulls = *row_.nulls;
+  const std::vector<std::string>& newValues = *row_.newValues;
+  const std::vector<int32_t>& newNulls = *row_.newNulls;
+  if (columns.size() != values.size() || columns.size() != nulls.size() ||
+      columns.size() != newValues.size() || columns.size() != newNulls.size() || c < 0 ||
+      static_cast<size_t>(c) >= columns.size())
+    return false;
+  BoundStatement& st = out.emplace_back();
   st.text = "update ";
   st.text += table;
   st.text += " set ";
@@ -227,10 +241,10 @@ void Runner::MakeUpdate(const std::string& table, int32_t c) {
   st.sql = st.text;
   // A column is NULL in the update when a "set NULL" made it so, or when it
   // was read as NULL and no rule gave it a value of its own.
-  if (newNull[c] != 0) {
+  if (newNulls[c] != 0) {
     st.text += "NULL";
     st.sql += "NULL";
-  } else if (!rowNull[c] && newValues[c] == rowValues[c]) {
+  } else if (!nulls[c] && newValues[c] == values[c]) {
     // The value as read (no rule changed it): it goes back in its own class,
     // so an update that changes nothing leaves the value as it was.
     AppendClassLiteral(st.text, c, newValues[c], ReadClass(c));
@@ -245,10 +259,11 @@ void Runner::MakeUpdate(const std::string& table, int32_t c) {
   st.text += " where ";
   st.sql += " where ";
   AppendWhereTerms(st.text, &st);
+  return true;
 }
 
-void Runner::MakeDelete(const std::string& table) {
-  BoundStatement& st = statements.emplace_back();
+void StatementBuilder::AppendDelete(std::vector<BoundStatement>& out, std::string_view table) {
+  BoundStatement& st = out.emplace_back();
   st.text = "delete from ";
   st.text += table;
   st.text += " where ";
@@ -256,8 +271,9 @@ void Runner::MakeDelete(const std::string& table) {
   AppendWhereTerms(st.text, &st);
 }
 
-int32_t Runner::ReplaceSubstring(std::string& out, std::string_view text, std::string_view search,
-                                 std::string_view replacement, int32_t all) {
+int32_t StatementBuilder::ReplaceSubstring(std::string& out, std::string_view text,
+                                           std::string_view search, std::string_view replacement,
+                                           int32_t all) {
   out.clear();
   if (search.empty() && all == 1) {
     // Every position would match the empty text: nothing is replaced.
