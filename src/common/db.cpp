@@ -138,6 +138,7 @@ void SizeRow(DbRow& row, size_t n) {
   if (row.nulls.size() != n) row.nulls.resize(n);
   if (row.classes.size() != n) row.classes.resize(n);
   if (row.reals.size() != n) row.reals.resize(n);
+  if (row.integers.size() != n) row.integers.resize(n);
 }
 
 // Every cell of `row` as NULL.
@@ -148,6 +149,7 @@ void NullRow(DbRow& row) {
     row.classes[i] = DbValueClass::kNull;
     row.reals[i] = 0;
   }
+  for (int64_t& v : row.integers) v = 0;
 }
 
 }  // namespace
@@ -167,6 +169,7 @@ DbStatus CDB::DoGetRow(DbRow& row, StmtId stmt) {
   if (DoNumResultColumns(count, stmt) != DbStatus::kOk) return DbStatus::kError;
   const size_t n = count > 0 ? static_cast<size_t>(count) : 0;
   SizeRow(row, n);
+  row.hasIntegers = false;
   if (n == 0) return Fail("No current row");
   if (row.copies.size() < n) row.copies.resize(n);
   for (size_t i = 0; i < n; ++i) {

@@ -135,10 +135,23 @@ struct DbRow {
   std::vector<int32_t> nulls;          // 1 for a NULL, 0 otherwise
   std::vector<DbValueClass> classes;   // as GetValue gives them
   std::vector<double> reals;           // a real's exact value, 0 otherwise
+  // An integer's value where the session read it as a number (SQLite's
+  // integers: its cell's text is then the value's decimal digits, exactly
+  // the text SQLite gives), 0 otherwise. `hasIntegers` says whether the
+  // session fills it at all: through ODBC and libpq every cell is text.
+  std::vector<int64_t> integers;
+  bool hasIntegers = false;
+  // Set by the caller: true asks for every integer as text only (as
+  // through ODBC; `hasIntegers` is then false). The cells' texts are the
+  // same either way.
+  bool integersAsText = false;
   // Texts the session made itself (through ODBC every cell, on SQLite a
   // BLOB's hex digits), which `cells` may point into. Owned by the row so
   // that their storage is reused too.
   std::vector<std::string> copies;
+  // The digits of the row's integers (SQLite), which `cells` may point
+  // into: a fixed stretch per column, sized once per result width.
+  std::string digits;
 };
 
 // A statement of a session: 0 is the default one.

@@ -27,6 +27,40 @@ bool IsTrue(const std::string& v) {
 
 int32_t ClampLength(size_t n) { return n > INT32_MAX ? INT32_MAX : static_cast<int32_t>(n); }
 
+// Room for the decimal text of any 64-bit integer ("-9223372036854775808").
+constexpr size_t kDigitsRoom = 24;
+
+// Writes `value` in decimal (a '-' before a negative one, no leading zeros),
+// as SQLite writes an integer's text, at `out`; returns the end. Two digits
+// a step, from the end.
+char* WriteDecimal(int64_t value, char* out) {
+  static constexpr char kPairs[] =
+      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+      "8081828384858687888990919293949596979899";
+  // The magnitude as unsigned: INT64_MIN has no positive counterpart.
+  uint64_t x = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+  char temp[kDigitsRoom];
+  char* p = temp + sizeof temp;
+  while (x >= 100) {
+    const size_t pair = static_cast<size_t>(x % 100) * 2;
+    x /= 100;
+    *--p = kPairs[pair + 1];
+    *--p = kPairs[pair];
+  }
+  if (x >= 10) {
+    const size_t pair = static_cast<size_t>(x) * 2;
+    *--p = kPairs[pair + 1];
+    *--p = kPairs[pair];
+  } else {
+    *--p = static_cast<char>('0' + x);
+  }
+  if (value < 0) *--p = '-';
+  const size_t n = static_cast<size_t>(temp + sizeof temp - p);
+  std::memcpy(out, p, n);
+  return out + n;
+}
+
 class SqliteDB final : public CDB {
  public:
   ~SqliteDB() override { DoDisconnect(); }
@@ -471,7 +505,13 @@ DbStatus SqliteDB::DoGetRow(DbRow& row, StmtId stmt) {
   if (row.nulls.size() != n) row.nulls.resize(n);
   if (row.classes.size() != n) row.classes.resize(n);
   if (row.reals.size() != n) row.reals.resize(n);
+  if (row.integers.size() != n) row.integers.resize(n);
+  const bool numbers = !row.integersAsText;
+  row.hasIntegers = numbers;
   if (s.st == nullptr || !s.row) return Fail("No current row");
+  // Room for every column's digits, so that no cell's view moves while the
+  // row is read.
+  if (row.digits.size() < kDigitsRoom * n) row.digits.resize(kDigitsRoom * n);
   // Each cell through its value object: one look-up of the column instead
   // of one per call. The object is the statement's own result register; it
   // is used on this thread only (the connection has no mutex, see
@@ -480,6 +520,7 @@ DbStatus SqliteDB::DoGetRow(DbRow& row, StmtId stmt) {
     const size_t i = static_cast<size_t>(c);
     sqlite3_value* v = sqlite3_column_value(s.st, c);
     row.reals[i] = 0;
+    row.integers[i] = 0;
     row.nulls[i] = 0;
     // The class first: reading a value as text converts it.
     switch (sqlite3_value_type(v)) {
@@ -504,9 +545,17 @@ DbStatus SqliteDB::DoGetRow(DbRow& row, StmtId stmt) {
         row.cells[i] = hex;
         continue;
       }
-      case SQLITE_INTEGER:
+      case SQLITE_INTEGER: {
+        // Read as the number; its text is the plain decimal form SQLite
+        // would give, written here without the value's own conversion.
         row.classes[i] = DbValueClass::kInteger;
-        break;
+        if (!numbers) break;
+        const int64_t value = sqlite3_value_int64(v);
+        row.integers[i] = value;
+        char* at = row.digits.data() + kDigitsRoom * i;
+        row.cells[i] = std::string_view(at, static_cast<size_t>(WriteDecimal(value, at) - at));
+        continue;
+      }
       case SQLITE_FLOAT:
         row.classes[i] = DbValueClass::kReal;
         row.reals[i] = sqlite3_value_double(v);

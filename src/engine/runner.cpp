@@ -281,8 +281,14 @@ int32_t Runner::CheckPlanned(PlannedRule& entry) {
   current_ = &entry;
   ++entry.checks;
   const int32_t c = entry.column;
+  if (rowHasIntegers && static_cast<size_t>(c) < rowIntegers.size() &&
+      rowClasses[c] == DbValueClass::kInteger) {
+    cellText_ = rowValues[c];
+    cellInteger_ = &rowIntegers[c];
+  }
   const int32_t result =
       CheckCondition(rowValues[c], rowNull[c], *entry.rule, ValueTypeCode(c));
+  cellInteger_ = nullptr;
   current_ = nullptr;
   if (result == kUndecided && entry.undecidedRows++ == 0) entry.firstLimit = undecidedLimit_;
   return result;

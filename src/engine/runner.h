@@ -125,6 +125,11 @@ struct RunnerHost {
   // Runner::ScanColumns); true reads every column, as "select *" does. The
   // reports, statements and outcomes are the same either way.
   bool readEveryColumn = false;
+  // A scan's SQLite integers are read as numbers, and compared as such
+  // where a check compares integers; true reads them as text only (as
+  // through ODBC). The reports, statements and outcomes are the same either
+  // way.
+  bool integersAsText = false;
   // In console mode, told how far each table's scan has got
   // (engine/table_progress.h); empty: nothing is told. The window's page
   // shows its own progress.
@@ -448,6 +453,10 @@ class Runner {
   // SQLite its own, through ODBC text) and, for a real, its exact value.
   std::vector<DbValueClass> rowClasses;
   std::vector<double> rowReals;
+  // Per column: an integer's value where the session read it as a number
+  // (DbRow::integers; 0 otherwise, and always 0 through ODBC and libpq).
+  std::vector<int64_t> rowIntegers;
+  bool rowHasIntegers = false;
 
   // Settings of the run.
   int32_t nullIsNull = 0;
@@ -575,6 +584,9 @@ class Runner {
                           int32_t typeCode, int32_t ignoreCase, PreparedOperand* prepared = nullptr);
   int32_t CompareDates(std::string_view value, int32_t operation, std::string_view operand,
                        PreparedOperand* prepared);
+  // `value` read as an integer (ReadInteger): the number itself when
+  // `value` is the cell being decided and the session read it as one.
+  int64_t CellInteger(std::string_view value) const;
   // The memo entries of the rule being decided through CheckPlanned; null
   // for a rule decided directly (its operands and pattern are read anew).
   CompiledPattern* RulePattern();
@@ -684,6 +696,12 @@ class Runner {
   // rules decided directly.
   PlannedRule* current_ = nullptr;
   PlannedRule::Memo fallbackMemo_;
+  // While CheckPlanned decides a rule on a cell the session read as an
+  // integer: that cell's text and value, so that an integer comparison of
+  // exactly that text takes the value instead of reading the text again
+  // (CellInteger). Null otherwise.
+  std::string_view cellText_;
+  const int64_t* cellInteger_ = nullptr;
 
   // (rule, column name) pairs whose "Could not resolve" message was shown in
   // this run.

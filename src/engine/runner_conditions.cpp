@@ -186,14 +186,22 @@ int32_t Runner::CompareResolved(std::string_view value, int32_t operation,
   if (prepared != nullptr) {
     switch (cls) {
       case TypeClass::kInteger:
-        return CompareIntegers(ReadInteger(value), operation, prepared->Integer(operand)) ? 1 : 0;
+        return CompareIntegers(CellInteger(value), operation, prepared->Integer(operand)) ? 1 : 0;
       case TypeClass::kReal:
         return CompareReals(ReadReal(value), operation, prepared->Real(operand)) ? 1 : 0;
       default:
         break;
     }
   }
+  if (cls == TypeClass::kInteger)
+    return CompareIntegers(CellInteger(value), operation, ReadInteger(operand)) ? 1 : 0;
   return CompareInClass(cls, value, operation, operand, ignoreCase != 0) ? 1 : 0;
+}
+
+int64_t Runner::CellInteger(std::string_view value) const {
+  if (cellInteger_ != nullptr && value.data() == cellText_.data() && value.size() == cellText_.size())
+    return *cellInteger_;
+  return ReadInteger(value);
 }
 
 int32_t Runner::CompareDates(std::string_view value, int32_t operation,

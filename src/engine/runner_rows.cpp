@@ -479,11 +479,15 @@ void Runner::ReadRow(int32_t verification) {
   row.nulls.swap(rowNull);
   row.classes.swap(rowClasses);
   row.reals.swap(rowReals);
+  row.integers.swap(rowIntegers);
+  row.integersAsText = host_.integersAsText;
   main_->GetRow(row, 0);
   row.cells.swap(rowValues);
   row.nulls.swap(rowNull);
   row.classes.swap(rowClasses);
   row.reals.swap(rowReals);
+  row.integers.swap(rowIntegers);
+  rowHasIntegers = row.hasIntegers;
   // The scan's columns were counted when it opened; a cell the session does
   // not give reads as NULL.
   if (rowValues.size() != n) {
@@ -492,11 +496,13 @@ void Runner::ReadRow(int32_t verification) {
     rowNull.resize(n);
     rowClasses.resize(n);
     rowReals.resize(n);
+    rowIntegers.resize(n);
     for (size_t i = read; i < n; ++i) {
       rowValues[i] = std::string_view();
       rowNull[i] = 1;
       rowClasses[i] = DbValueClass::kNull;
       rowReals[i] = 0;
+      rowIntegers[i] = 0;
     }
   }
   if (paging_ && static_cast<size_t>(pageKeyColumn_) < n)

@@ -300,6 +300,48 @@ TEST(DbSqliteTest, GetRowGivesEachValueInItsClass) {
   EXPECT_EQ(row.nulls, (std::vector<int32_t>{1, 1, 1}));
 }
 
+TEST(DbSqliteTest, GetRowReadsIntegersAsNumbersWithSqlitesText) {
+  // Every change of digit count either side of zero, the limits, and a
+  // spread of values from a fixed seed; beside each, SQLite's own text of it.
+  std::vector<int64_t> values = {0, INT64_MIN, INT64_MAX, INT64_MIN + 1, INT64_MAX - 1};
+  for (int64_t p = 1; p <= INT64_MAX / 10; p *= 10)
+    for (const int64_t v : {p - 1, p, p + 1, 10 * p - 1}) {
+      values.push_back(v);
+      values.push_back(-v);
+    }
+  uint64_t seed = 12345;
+  for (int i = 0; i < 2000; ++i) {
+    seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+    values.push_back(static_cast<int64_t>(seed >> (i % 64)));
+  }
+  TempDir dir;
+  const std::string path = dir.File("t.db");
+  std::string sql = "create table t (id integer primary key, n integer, u);";
+  for (const int64_t v : values)
+    sql += "insert into t (n, u) values (" + std::to_string(v) + ", 'x');";
+  ASSERT_TRUE(RawExec(path, sql, true));
+  auto db = CDB::newDB(DS_SQLITE);
+  ASSERT_EQ(db->Connect(SqliteInfo("Database=" + path)), kOk);
+  for (const bool as_text : {false, true}) {
+    ASSERT_EQ(db->Execute("select n, cast(n as text), u from t order by id", 0), kOk);
+    DbRow row;
+    row.integersAsText = as_text;
+    for (const int64_t v : values) {
+      ASSERT_EQ(db->Fetch(0), kOk);
+      ASSERT_EQ(db->GetRow(row, 0), kOk) << db->LastError;
+      ASSERT_EQ(row.cells.size(), 3u);
+      EXPECT_EQ(row.hasIntegers, !as_text);
+      EXPECT_EQ(row.classes[0], DbValueClass::kInteger) << v;
+      EXPECT_EQ(row.cells[0], row.cells[1]) << v;
+      EXPECT_EQ(row.cells[0], std::to_string(v));
+      EXPECT_EQ(row.integers[0], as_text ? 0 : v);
+      EXPECT_EQ(row.cells[2], "x");
+      EXPECT_EQ(row.integers[2], 0);
+    }
+    ASSERT_EQ(db->Fetch(0), DbStatus::kNoData);
+  }
+}
+
 TEST(DbSqliteTest, BoundValuesGoInTheirStorageClasses) {
   TempDir dir;
   const std::string path = dir.File("t.db");

@@ -74,8 +74,9 @@ struct RunBench {
   volatile int32_t stop = 0;
   // Makes the runner anew with `display` as the console's progress display
   // (empty: none is shown, as for a console run into a pipe), its scans
-  // reading every column when `every_column` is set.
-  void Rebuild(TableProgressFn display, bool every_column = false);
+  // reading every column when `every_column` is set and SQLite's integers
+  // as text only when `integers_as_text` is.
+  void Rebuild(TableProgressFn display, bool every_column = false, bool integers_as_text = false);
   TempDir dir;
   std::unique_ptr<Runner> runner;
 };

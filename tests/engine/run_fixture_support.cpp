@@ -53,7 +53,7 @@ RunBench::RunBench(int32_t dsType, const std::string& connection_string)
   Rebuild(nullptr);
 }
 
-void RunBench::Rebuild(TableProgressFn display, bool every_column) {
+void RunBench::Rebuild(TableProgressFn display, bool every_column, bool integers_as_text) {
   RunnerHost host;
   host.rules = &rules;
   host.mainSession = [this] { return main.get(); };
@@ -66,6 +66,7 @@ void RunBench::Rebuild(TableProgressFn display, bool every_column) {
   host.reviewer = &reviewer;
   host.tableProgress = std::move(display);
   host.readEveryColumn = every_column;
+  host.integersAsText = integers_as_text;
   runner = std::make_unique<Runner>(std::move(host));
 }
 
