@@ -137,6 +137,64 @@ void Runner::StartRun(ExecutionPage* run_page, int32_t kind) {
   timer.Start();
 }
 
+void Runner::BeginWorkerRun(const Runner& lead) {
+  if (!libraryOpened_) {
+    // The lead has told whether the library opens; a worker's own copy
+    // says nothing more (its later failures are logged as the lead's are).
+    libraryOpened_ = true;
+    library_ = std::make_unique<VLibrary>();
+    LogBuffer quiet;
+    LogDivert divert(&quiet);
+    library_->Open(host_.libraryPath, &theLog, nullptr);
+  }
+  dateConversion = lead.dateConversion;
+  logLevel = lead.logLevel;
+  nullIsNull = lead.nullIsNull;
+  page = nullptr;
+  runOne = lead.runOne;
+  runKind = lead.runKind;
+  reportFormat = lead.reportFormat;
+  tables = lead.tables;
+  tableWheres = lead.tableWheres;
+  scanPageRows = lead.scanPageRows;
+
+  lastLookupValid = false;
+  lastLookupQuery.clear();
+  lastLookupConn.clear();
+  lastLookupResult.clear();
+  lastSetValid = false;
+  lastSetQuery.clear();
+  lastSetConn.clear();
+  lastSetValues.Clear();
+  for (int i = 0; i < kLibraryLists; ++i) {
+    libraryLists_[i].Clear();
+    libraryLoaded_[i] = false;
+  }
+  unresolvedShown_.clear();
+  ReleaseLookupSessions();
+  failedConnections_.clear();
+  fallbackMemo_ = PlannedRule::Memo();
+
+  // The rules' entries without their counts: the lead adds each scan's.
+  outcome = RunOutcome();
+  outcome.kind = lead.outcome.kind;
+  outcome.rules = lead.outcome.rules;
+  outcome.ruleResults = lead.outcome.ruleResults;
+  for (RuleResult& r : outcome.ruleResults) {
+    r.rowsChecked = 0;
+    r.wrongRows = 0;
+    r.firstWrongValues.clear();
+  }
+  connectionLost_ = false;
+  dateFormat = lead.dateFormat;
+  Evaluator().Attach(dateFormat, evaluatorRow_.get());
+  statements.clear();
+  progressItem = -1;
+  lastTableRead_ = false;
+  scanEnded_.assign(tables.size(), 0);
+  timer.Start();
+}
+
 void Runner::ReleaseLookupSessions() {
   for (PrivateSession& s : privateSessions_) {
     s.readOnly.reset();

@@ -51,8 +51,13 @@
 // with the run's totals, its report and its execution; a rule whose column
 // is missing or whose compared date cannot be read does not run.
 //
-// Single-threaded: a run executes on the window's thread and lets the window
-// work through PumpMessage between steps.
+// Workers. A run's scans (one per table and row filter) may run on up to
+// `jobs` worker threads (engine/scan_workers.h), each with a Runner of its
+// own over sessions of its own (RunnerHost::workerSession); the outcome,
+// the report, the statements, the log and the messages come out in the
+// order of the scans, as one worker gives them. One Runner object itself is
+// used by one thread at a time: a run executes on the thread that calls it
+// (the window's, which it lets work through PumpMessage between steps).
 
 #include <cstdint>
 #include <functional>
@@ -72,6 +77,8 @@
 #include "engine/lookup_query.h"
 #include "engine/prepared_operand.h"
 #include "engine/read_only_session.h"
+#include "engine/worker_session.h"
+#include "engine/run_log.h"
 #include "engine/run_outcome.h"
 #include "engine/statement_builder.h"
 #include "engine/table_progress.h"
@@ -80,6 +87,8 @@
 #include "regex/pattern_cache.h"
 #include "regex/regexp.h"
 #include "reports/report_writer.h"
+
+class ScanRecords;
 
 class Settings;
 class Expression;
@@ -132,8 +141,14 @@ struct RunnerHost {
   bool integersAsText = false;
   // In console mode, told how far each table's scan has got
   // (engine/table_progress.h); empty: nothing is told. The window's page
-  // shows its own progress.
+  // shows its own progress. With workers it is called on the thread that
+  // runs the run, or on a worker's thread with the calls one after the
+  // other (never two at once), one table at a time.
   TableProgressFn tableProgress;
+  // Opens the session of worker `worker` of a console run with more than
+  // one job (engine/worker_session.h); empty: the run reads on the main
+  // session alone.
+  WorkerSessionFn workerSession;
 };
 
 class Runner {
@@ -421,6 +436,10 @@ class Runner {
   // back every statement of the run. Set by the caller; a run also takes it
   // from the setting AllOrNothing.
   int32_t allOrNothing = 0;
+  // The most worker threads a console run reads its scans on (1: the main
+  // session alone, on the calling thread, as outside console mode). Set by
+  // the caller; more than one needs the host's workerSession.
+  int32_t jobs = 1;
 
   // The run.
   int32_t runOne = -1;
@@ -499,7 +518,16 @@ class Runner {
   // The value library: made and opened at the first run, null before.
   VLibrary* Library() const { return library_.get(); }
 
+  // Scan `i` of the run under way (after StartRun): a verification or a
+  // cleaning scan of `tables[i]`, its records reported when `reporting`;
+  // `interval` is the progress interval carried from scan to scan. A
+  // cleaning scan that a `terminate` rule of an earlier scan of the same
+  // table ended is skipped. True when the scan was begun (PrepareTable was
+  // called), false when it was skipped.
+  bool RunScan(size_t i, bool reporting, int32_t& interval);
+
  private:
+  friend class ScanWorkers;
   class RowColumns;
   class EvaluatorRow;
 
@@ -725,6 +753,32 @@ class Runner {
 
   // The runs.
   bool lastTableRead_ = false;  // the last table prepared could be read
+  // The scans of this run that a rule with `terminate` ended (cleaning).
+  std::vector<char> scanEnded_;
+  // Where the scans' log entries go, for the Runner's life.
+  RunLog runLog_;
+  // Runs the scans of the run, on workers when the run has more than one
+  // job (engine/scan_workers.h), else one after the other here.
+  void RunScans(bool reporting);
+  void VerifyScan(size_t i, bool reporting, int32_t& interval);
+  void CleanScan(size_t i, bool reporting, int32_t& interval);
+  // Prepares this Runner to run scans of `lead`'s run (after lead's
+  // StartRun) as one of its workers: the run's tables, settings, date
+  // format and rules, an outcome with the rules' entries and no counts.
+  void BeginWorkerRun(const Runner& lead);
+  // Where the scans' report records go: `report`, or while a worker's scan
+  // waits for its turn, that scan's buffer (engine/scan_records.h). The
+  // report calls of the run loops go through these.
+  ReportWriter* reportOut_ = &report;
+  ScanRecords* capture_ = nullptr;
+  void ReportKeyColumns(std::string_view keys);
+  void ReportRecordRule(uint32_t index);
+  void ReportRecord(uint32_t row, std::string_view table, std::string_view column,
+                    std::string_view value, std::string_view newValue, std::string_view appliedRule,
+                    std::string_view where, std::string_view keyValues, bool valueNull,
+                    bool newValueNull = false);
+  // The records reported so far where they go (the position of the next).
+  size_t ReportedCount() const;
   // Hands the report writer the key names of `rule`'s records when they
   // differ from the ones it holds (reportKeys_, once reportKeysSet_).
   void SetReportKeys(const Rule& rule);
