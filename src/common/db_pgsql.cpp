@@ -17,15 +17,17 @@
 // cancels the server's work outside a transaction; inside one the rest is
 // read and dropped, since a cancel would spoil the transaction.
 //
+// The lines of COPY are split and unescaped by PgCopyRow (pg_copy_row.h).
+//
 // Values read as psqlODBC gives them to an ANSI application as text, so that
 // rules behave the same on both sessions: booleans as 1 and 0, bytea as hex
 // digits; the session sets DateStyle ISO and extra_float_digits 2 at connect
 // as that driver does. Column types, sizes and decimals are reported as that
-// driver reports them with its default options (types.h numbering).
+// driver reports them with its default options (pg_types.h).
 //
 // Parameters: '?' markers outside literals, quoted names and comments become
-// $1, $2, ... and go as text of unknown type (the server infers it, as for a
-// quoted literal); blobs go as bytea in binary form.
+// $1, $2, ... (sql_markers.h) and go as text of unknown type (the server
+// infers it, as for a quoted literal); blobs go as bytea in binary form.
 
 #include "common/db_pgsql.h"
 
@@ -41,8 +43,10 @@
 #include <unordered_map>
 
 #include "common/db.h"
+#include "common/pg_copy_row.h"
+#include "common/pg_types.h"
 #include "common/sql_lexer.h"
-#include "common/sql_types.h"
+#include "common/sql_markers.h"
 
 namespace {
 
@@ -54,39 +58,6 @@ struct PgParams {
   std::vector<int> lengths, formats;
   std::vector<Oid> types;
 };
-
-// Type OIDs of the built-in types the session maps (pg_type.oid).
-enum : Oid {
-  kOidBool = 16,
-  kOidBytea = 17,
-  kOidChar = 18,
-  kOidName = 19,
-  kOidInt8 = 20,
-  kOidInt2 = 21,
-  kOidInt4 = 23,
-  kOidText = 25,
-  kOidOid = 26,
-  kOidXid = 28,
-  kOidCid = 29,
-  kOidXml = 142,
-  kOidFloat4 = 700,
-  kOidFloat8 = 701,
-  kOidMoney = 790,
-  kOidBpchar = 1042,
-  kOidVarchar = 1043,
-  kOidDate = 1082,
-  kOidTime = 1083,
-  kOidTimestamp = 1114,
-  kOidTimestamptz = 1184,
-  kOidInterval = 1186,
-  kOidTimetz = 1266,
-  kOidNumeric = 1700,
-  kOidUuid = 2950,
-};
-
-// psqlODBC's defaults for sizes it cannot take from the type modifier.
-constexpr int64_t kMaxVarcharSize = 255;
-constexpr int64_t kMaxLongVarcharSize = 8190;
 
 // How a column's text is handed out.
 enum class Conv : uint8_t { kAsIs, kBool, kBytea, kUpper, kNoZone };
@@ -100,120 +71,6 @@ struct Column {
   int table_col = 0;  // its attribute number there
   Conv conv = Conv::kAsIs;
 };
-
-// The description psqlODBC gives a column of type `type` with modifier
-// `typmod`: its ODBC 2 code, size and decimals, as a result column
-// (SQLDescribeCol) and as a table column (SQLColumns), and the type name of
-// a result column (SQL_DESC_TYPE_NAME; "unknown" for types the driver does
-// not know by number).
-struct TypeDesc {
-  int32_t sql_type;
-  int64_t size;
-  int32_t decimals;
-};
-
-constexpr Oid kOidBit = 1560, kOidVarbit = 1562, kOidInet = 869, kOidCidr = 650;
-
-TypeDesc DescribeType(Oid type, int typmod, bool table_column) {
-  using namespace sqltype;
-  // Fractional digits of time and timestamp: the modifier, 6 without one.
-  const int fraction = typmod >= 0 ? typmod : 6;
-  switch (type) {
-    case kOidBool:
-      return {kVarchar, 5, 0};
-    case kOidBytea:
-      // The driver reports SQL_NO_TOTAL for the table column, 0 for a result.
-      return {kLongVarBinary, table_column ? -4 : 0, 0};
-    case kOidChar:
-      return {kChar, 1, 0};
-    case kOidName:
-      return {kVarchar, 63, 0};
-    case kOidInt8:
-      return {kBigInt, 19, 0};
-    case kOidInt2:
-      return {kSmallInt, 5, 0};
-    case kOidInt4:
-    case kOidOid:
-    case kOidXid:
-    case kOidCid:
-      return {kInteger, 10, 0};
-    case kOidText:
-      return {kLongVarchar, kMaxLongVarcharSize, 0};
-    case kOidXml:
-      return {kLongVarchar, kMaxVarcharSize, 0};
-    case kOidFloat4:
-      return {kReal, 9, 0};
-    case kOidFloat8:
-      return {kFloat, 17, 0};
-    case kOidMoney:
-      return {kFloat, 10, 0};
-    case kOidBpchar:
-      return {kChar, typmod > 4 ? typmod - 4 : kMaxVarcharSize, 0};
-    case kOidVarchar: {
-      // Longer than the driver's VARCHAR limit: LONGVARCHAR.
-      const int64_t size = typmod > 4 ? typmod - 4 : kMaxVarcharSize;
-      return {size > kMaxVarcharSize ? kLongVarchar : kVarchar, size, 0};
-    }
-    case kOidDate:
-      return {kDate, 10, 0};
-    case kOidTime:
-      return {kTime, 8, fraction};
-    case kOidTimestamp:
-    case kOidTimestamptz:
-      return {kTimestamp, 19 + (fraction > 0 ? fraction + 1 : 0), fraction};
-    case kOidNumeric: {
-      if (typmod >= 4) {
-        const int v = typmod - 4;
-        return {kNumeric, (v >> 16) & 0xffff, v & 0xffff};
-      }
-      return {kNumeric, 28, 6};
-    }
-    case kOidUuid:
-      return {kChar, 37, 0};
-    case kOidInterval:
-      return {kVarchar, 32, 0};
-    case kOidInet:
-    case kOidCidr:
-      return {kVarchar, 50, 0};
-    case kOidBit:
-    case kOidVarbit:
-      return {kVarchar, table_column && typmod > 0 ? typmod : kMaxVarcharSize, 0};
-    default:
-      return {kVarchar, kMaxVarcharSize, 0};
-  }
-}
-
-const char* ResultTypeName(Oid type) {
-  switch (type) {
-    case kOidBool: return "bool";
-    case kOidBytea: return "bytea";
-    case kOidChar: return "char";
-    case kOidName: return "name";
-    case kOidInt8: return "int8";
-    case kOidInt2: return "int2";
-    case kOidInt4: return "int4";
-    case kOidOid: return "oid";
-    case kOidXid: return "xid";
-    case kOidCid: return "cid";
-    case kOidText: return "text";
-    case kOidXml: return "xml";
-    case kOidFloat4: return "float4";
-    case kOidFloat8: return "float8";
-    case kOidMoney: return "money";
-    case kOidBpchar: return "char";
-    case kOidVarchar: return "varchar";
-    case kOidDate: return "date";
-    case kOidTime: return "time";
-    case kOidTimestamp: return "timestamp without time zone";
-    case kOidTimestamptz: return "timestamptz";
-    case kOidNumeric: return "numeric";
-    case kOidUuid: return "uuid";
-    case kOidInterval: return "";
-    case kOidInet: return "inet";
-    case kOidCidr: return "cidr";
-    default: return "unknown";
-  }
-}
 
 // The text `sql` starts with, past blanks and comments, in lower case.
 std::string FirstWord(const std::string& sql) {
@@ -246,13 +103,6 @@ std::string FirstWord(const std::string& sql) {
   while (i < n && std::isalpha(static_cast<unsigned char>(sql[i])))
     word += static_cast<char>(std::tolower(static_cast<unsigned char>(sql[i++])));
   return word;
-}
-
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
 }
 
 class PgsqlDB final : public CDB {
@@ -321,10 +171,9 @@ class PgsqlDB final : public CDB {
     int next = 0;
     bool cursor_open = false;
     bool cursor_more = false;
-    // kCopy: the current row, unescaped, with each column's extent
-    // (length -1: NULL); lines read ahead by Claim.
-    std::string line;
-    std::vector<int64_t> begin, length;
+    // kCopy: the current row, split and unescaped; lines read ahead by
+    // Claim.
+    PgCopyRow copy_row;
     std::deque<std::string> pending_lines;
     // kSingle: the current row's result; results read ahead (the first one
     // by Execute, the others by Claim).
@@ -364,8 +213,6 @@ class PgsqlDB final : public CDB {
   void TakeColumns(Stmt& s, const PGresult* r);
   // `sql` with '?' markers as $1..$n; false when the count is not `count`.
   bool NumberMarkers(const std::string& sql, size_t count, std::string& out);
-  // Splits a COPY text line into s.line / begin / length.
-  bool DecodeLine(Stmt& s, const char* data, size_t size);
   // The fetch of each mode.
   DbStatus FetchCopy(Stmt& s);
   DbStatus FetchSingle(Stmt& s);
@@ -604,14 +451,13 @@ void PgsqlDB::TakeColumns(Stmt& s, const PGresult* r) {
     c.typmod = PQfmod(r, i);
     c.table = PQftable(r, i);
     c.table_col = PQftablecol(r, i);
-    c.conv = c.type == kOidBool        ? Conv::kBool
-             : c.type == kOidBytea     ? Conv::kBytea
-             : c.type == kOidUuid      ? Conv::kUpper
-             : c.type == kOidTimestamptz ? Conv::kNoZone
+    c.conv = c.type == pgoid::kBool        ? Conv::kBool
+             : c.type == pgoid::kBytea     ? Conv::kBytea
+             : c.type == pgoid::kUuid      ? Conv::kUpper
+             : c.type == pgoid::kTimestamptz ? Conv::kNoZone
                                        : Conv::kAsIs;
   }
-  s.begin.assign(static_cast<size_t>(n), 0);
-  s.length.assign(static_cast<size_t>(n), -1);
+  s.copy_row.SetColumns(static_cast<size_t>(n));
 }
 
 DbStatus PgsqlDB::RunSimple(Stmt& s, const std::string& sql) {
@@ -868,18 +714,7 @@ DbStatus PgsqlDB::DoExecuteOne(const std::string& sql, StmtId stmt) {
 }
 
 bool PgsqlDB::NumberMarkers(const std::string& sql, size_t count, std::string& out) {
-  out.clear();
-  size_t n = 0;
-  for (const SqlSpan& span : LexicalSpans(sql, dialect_)) {
-    for (size_t i = span.begin; i < span.end; ++i) {
-      if (span.context == SqlContext::kCode && sql[i] == '?') {
-        out += '$';
-        out += std::to_string(++n);
-      } else {
-        out += sql[i];
-      }
-    }
-  }
+  const size_t n = NumberParameterMarkers(sql, dialect_, out);
   if (n != count) {
     Fail("The statement has " + std::to_string(n) + " parameter markers for " + std::to_string(count) + " values");
     return false;
@@ -918,7 +753,7 @@ DbStatus PgsqlDB::DoExecuteBound(const std::string& sql, const std::vector<DbPar
       values.values[i] = p.text.data();
       values.lengths[i] = static_cast<int>(p.text.size());
       values.formats[i] = 1;
-      values.types[i] = kOidBytea;
+      values.types[i] = pgoid::kBytea;
       continue;
     }
     // Numbers go as their text: the server converts it to the column's
@@ -932,75 +767,12 @@ DbStatus PgsqlDB::DoExecuteBound(const std::string& sql, const std::vector<DbPar
   return status;
 }
 
-bool PgsqlDB::DecodeLine(Stmt& s, const char* data, size_t size) {
-  if (size > 0 && data[size - 1] == '\n') --size;
-  const size_t ncol = s.columns.size();
-  s.line.clear();
-  if (s.line.capacity() < size) s.line.reserve(size);
-  size_t col = 0;
-  size_t i = 0;
-  int64_t start = 0;
-  bool null = false;
-  // Column by column: a field is "\N" for NULL, or text with backslash
-  // escapes.
-  for (;;) {
-    if (col >= ncol) return false;
-    start = static_cast<int64_t>(s.line.size());
-    null = false;
-    if (i + 2 <= size && data[i] == '\\' && data[i + 1] == 'N' &&
-        (i + 2 == size || data[i + 2] == '\t')) {
-      null = true;
-      i += 2;
-    } else {
-      while (i < size && data[i] != '\t') {
-        const char* from = data + i;
-        size_t run = 0;
-        while (i + run < size && from[run] != '\t' && from[run] != '\\') ++run;
-        s.line.append(from, run);
-        i += run;
-        if (i >= size || data[i] != '\\') continue;
-        ++i;
-        if (i >= size) return false;
-        const char c = data[i++];
-        switch (c) {
-          case 'b': s.line += '\b'; break;
-          case 'f': s.line += '\f'; break;
-          case 'n': s.line += '\n'; break;
-          case 'r': s.line += '\r'; break;
-          case 't': s.line += '\t'; break;
-          case 'v': s.line += '\v'; break;
-          case 'x': {
-            int v = 0, digits = 0;
-            while (digits < 2 && i < size && HexDigit(data[i]) >= 0) v = v * 16 + HexDigit(data[i++]), ++digits;
-            if (digits == 0) s.line += 'x';
-            else s.line += static_cast<char>(v);
-            break;
-          }
-          default:
-            if (c >= '0' && c <= '7') {
-              int v = c - '0', digits = 1;
-              while (digits < 3 && i < size && data[i] >= '0' && data[i] <= '7') v = v * 8 + (data[i++] - '0'), ++digits;
-              s.line += static_cast<char>(v);
-            } else {
-              s.line += c;
-            }
-        }
-      }
-    }
-    s.begin[col] = start;
-    s.length[col] = null ? -1 : static_cast<int64_t>(s.line.size()) - start;
-    ++col;
-    if (i >= size) break;
-    ++i;  // the tab
-  }
-  return col == ncol;
-}
-
 DbStatus PgsqlDB::FetchCopy(Stmt& s) {
   if (!s.pending_lines.empty()) {
     const std::string line = std::move(s.pending_lines.front());
     s.pending_lines.pop_front();
-    if (!DecodeLine(s, line.data(), line.size())) return Fail("A row of the result cannot be read");
+    if (s.copy_row.Decode(line.data(), line.size()) != PgCopyRow::Status::kOk)
+      return Fail("A row of the result cannot be read");
     s.row = true;
     return DbStatus::kOk;
   }
@@ -1014,7 +786,7 @@ DbStatus PgsqlDB::FetchCopy(Stmt& s) {
   char* buf = nullptr;
   const int n = PQgetCopyData(conn_, &buf, 0);
   if (n > 0) {
-    const bool ok = DecodeLine(s, buf, static_cast<size_t>(n));
+    const bool ok = s.copy_row.Decode(buf, static_cast<size_t>(n)) == PgCopyRow::Status::kOk;
     PQfreemem(buf);
     if (!ok) return Fail("A row of the result cannot be read");
     s.row = true;
@@ -1128,8 +900,8 @@ bool PgsqlDB::Cell(const Stmt& s, int32_t column, const char*& data, int64_t& si
       return true;
     }
     case Mode::kCopy:
-      size = s.length[static_cast<size_t>(c)];
-      data = size < 0 ? nullptr : s.line.data() + s.begin[static_cast<size_t>(c)];
+      size = s.copy_row.Length(static_cast<size_t>(c));
+      data = s.copy_row.Data(static_cast<size_t>(c));
       return true;
     case Mode::kNone:
       break;
@@ -1247,14 +1019,14 @@ DbStatus PgsqlDB::DoDescribeColumn(int32_t column, FLD_DESC& out, StmtId stmt) {
     return Fail("Column " + std::to_string(column) + " out of range");
   const Column& c = s.columns[static_cast<size_t>(column)];
   out.SetName(c.name);
-  const TypeDesc t = DescribeType(c.type, c.typmod, false);
+  const PgTypeDesc t = DescribePgType(c.type, c.typmod, false);
   out.sqlType = t.sql_type;
   out.size = t.size;
   out.decimals = t.decimals;
   // A column of a table is nullable as the table declares it; a computed
   // one is nullable.
   out.nullable = c.table != 0 && c.table_col > 0 && NotNull(c.table, c.table_col) ? 0 : 1;
-  out.typeName = ResultTypeName(c.type);
+  out.typeName = PgResultTypeName(c.type);
   return DbStatus::kOk;
 }
 
@@ -1405,7 +1177,7 @@ DbStatus PgsqlDB::DoGetColumns(std::vector<ColumnEntry>& out, const std::string&
   return Catalog(sql.c_str(), {owner, table}, [&](const PGresult* r, int i) {
     ColumnEntry e;
     e.column = FLD_DESC(this, Value(r, i, 0), Value(r, i, 1));
-    const TypeDesc t = DescribeType(static_cast<Oid>(std::strtoul(PQgetvalue(r, i, 2), nullptr, 10)),
+    const PgTypeDesc t = DescribePgType(static_cast<Oid>(std::strtoul(PQgetvalue(r, i, 2), nullptr, 10)),
                                     std::atoi(PQgetvalue(r, i, 3)), true);
     e.column.sqlType = t.sql_type;
     e.column.size = t.size;
