@@ -109,8 +109,9 @@ std::string LogEntries(const std::string& log) {
       // Keep the count, which is the last scan's rows.
       const size_t rules = entry.find(" seconds, ");
       entry = "Project executed: " + (rules == std::string::npos ? "" : entry.substr(rules));
+      // " or N rules per second." comes with a run of more than 0.1 s.
       const size_t per = entry.find(" or ");
-      if (per != std::string::npos) entry.erase(per);
+      if (per != std::string::npos) entry.erase(per, entry.find('\t', per) - per);
     }
     out += entry + "\n";
   }
