@@ -81,9 +81,9 @@ void Runner::LogUndecidedRules() {
 void Runner::MakeAppliedRule(const PlannedRule& entry) {
   const size_t k = static_cast<size_t>(&entry - plan.data());
   appliedRuleText.assign(ruleTexts_[k]);
-  if (compared == 1) {
+  if (conditions_.Compared() == 1) {
     appliedRuleText += " (";
-    appliedRuleText += comparisonValue;
+    appliedRuleText += conditions_.ComparisonValue();
     appliedRuleText += ')';
   }
 }
