@@ -20,10 +20,10 @@
 // The lines of COPY are split and unescaped by PgCopyRow (pg_copy_row.h).
 //
 // Values read as psqlODBC gives them to an ANSI application as text, so that
-// rules behave the same on both sessions: booleans as 1 and 0, bytea as hex
-// digits; the session sets DateStyle ISO and extra_float_digits 2 at connect
-// as that driver does. Column types, sizes and decimals are reported as that
-// driver reports them with its default options (pg_types.h).
+// rules behave the same on both sessions (pg_values.h); the session sets
+// DateStyle ISO and extra_float_digits 2 at connect as that driver does.
+// Column types, sizes and decimals are reported as that driver reports them
+// with its default options (pg_types.h).
 //
 // Parameters: '?' markers outside literals, quoted names and comments become
 // $1, $2, ... (sql_markers.h) and go as text of unknown type (the server
@@ -35,7 +35,7 @@
 #include <strings.h>
 
 #include <algorithm>
-#include <cerrno>
+#include <cctype>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -45,6 +45,7 @@
 #include "common/db.h"
 #include "common/pg_copy_row.h"
 #include "common/pg_types.h"
+#include "common/pg_values.h"
 #include "common/sql_lexer.h"
 #include "common/sql_markers.h"
 
@@ -59,9 +60,6 @@ struct PgParams {
   std::vector<Oid> types;
 };
 
-// How a column's text is handed out.
-enum class Conv : uint8_t { kAsIs, kBool, kBytea, kUpper, kNoZone };
-
 // What the session knows of one result column.
 struct Column {
   std::string name;
@@ -69,41 +67,8 @@ struct Column {
   int typmod = -1;
   Oid table = 0;      // the table it comes from, 0 when computed
   int table_col = 0;  // its attribute number there
-  Conv conv = Conv::kAsIs;
+  PgTextForm form = PgTextForm::kAsIs;  // how its values are handed out
 };
-
-// The text `sql` starts with, past blanks and comments, in lower case.
-std::string FirstWord(const std::string& sql) {
-  size_t i = 0;
-  const size_t n = sql.size();
-  for (;;) {
-    while (i < n && std::isspace(static_cast<unsigned char>(sql[i]))) ++i;
-    if (i + 1 < n && sql[i] == '-' && sql[i + 1] == '-') {
-      while (i < n && sql[i] != '\n' && sql[i] != '\r') ++i;
-      continue;
-    }
-    if (i + 1 < n && sql[i] == '/' && sql[i + 1] == '*') {
-      int depth = 0;
-      do {
-        if (i + 1 < n && sql[i] == '/' && sql[i + 1] == '*') {
-          ++depth;
-          i += 2;
-        } else if (i + 1 < n && sql[i] == '*' && sql[i + 1] == '/') {
-          --depth;
-          i += 2;
-        } else {
-          ++i;
-        }
-      } while (i < n && depth > 0);
-      continue;
-    }
-    break;
-  }
-  std::string word;
-  while (i < n && std::isalpha(static_cast<unsigned char>(sql[i])))
-    word += static_cast<char>(std::tolower(static_cast<unsigned char>(sql[i++])));
-  return word;
-}
 
 class PgsqlDB final : public CDB {
  public:
@@ -451,11 +416,7 @@ void PgsqlDB::TakeColumns(Stmt& s, const PGresult* r) {
     c.typmod = PQfmod(r, i);
     c.table = PQftable(r, i);
     c.table_col = PQftablecol(r, i);
-    c.conv = c.type == pgoid::kBool        ? Conv::kBool
-             : c.type == pgoid::kBytea     ? Conv::kBytea
-             : c.type == pgoid::kUuid      ? Conv::kUpper
-             : c.type == pgoid::kTimestamptz ? Conv::kNoZone
-                                       : Conv::kAsIs;
+    c.form = TextFormOf(c.type);
   }
   s.copy_row.SetColumns(static_cast<size_t>(n));
 }
@@ -679,7 +640,7 @@ DbStatus PgsqlDB::DoExecute(const std::string& sql, StmtId stmt) {
   Reset(s);
   Claim();
   if (sql.find('\0') != std::string::npos) return Fail("The statement holds a NUL byte");
-  const std::string word = FirstWord(sql);
+  const std::string word = LeadingWord(sql, dialect_);
   const bool query = word == "select" || word == "with" || word == "values" || word == "table";
   if (streaming_ && query) {
     // A query alone, perhaps with separators after it, streams.
@@ -924,58 +885,12 @@ DbStatus PgsqlDB::DoGetData(int32_t column, std::string& out, int32_t& length, S
     length = -1;
     return DbStatus::kOk;
   }
-  switch (s.columns[static_cast<size_t>(column - 1)].conv) {
-    case Conv::kBool:
-      if (size == 1 && (*data == 't' || *data == 'f')) {
-        out.assign(1, *data == 't' ? '1' : '0');
-        break;
-      }
-      out.assign(data, static_cast<size_t>(size));
-      break;
-    case Conv::kBytea:
-      // Hex output ("\x00ff"); the older escape output is turned into hex.
-      if (size >= 2 && data[0] == '\\' && data[1] == 'x') {
-        out.assign(data + 2, static_cast<size_t>(size - 2));
-      } else {
-        static const char* hex = "0123456789abcdef";
-        const auto octal = [](char c) { return c >= '0' && c <= '7'; };
-        out.clear();
-        for (int64_t i = 0; i < size; ++i) {
-          unsigned char b = static_cast<unsigned char>(data[i]);
-          if (b == '\\' && i + 1 < size && data[i + 1] == '\\') {
-            ++i;
-          } else if (b == '\\' && i + 3 < size && octal(data[i + 1]) && octal(data[i + 2]) && octal(data[i + 3])) {
-            b = static_cast<unsigned char>(((data[i + 1] - '0') << 6) | ((data[i + 2] - '0') << 3) | (data[i + 3] - '0'));
-            i += 3;
-          }
-          out += hex[b >> 4];
-          out += hex[b & 15];
-        }
-      }
-      break;
-    case Conv::kUpper:
-      // A GUID in capitals.
-      out.assign(data, static_cast<size_t>(size));
-      for (char& ch : out) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-      break;
-    case Conv::kNoZone: {
-      // A timestamp with time zone without its offset ("+02", "-05:30"):
-      // the time as the server's zone shows it.
-      int64_t end = size;
-      for (int64_t i = size - 1; i >= 19; --i) {
-        if (data[i] == '+' || data[i] == '-') {
-          end = i;
-          break;
-        }
-        if (!std::isdigit(static_cast<unsigned char>(data[i])) && data[i] != ':') break;
-      }
-      out.assign(data, static_cast<size_t>(end));
-      break;
-    }
-    case Conv::kAsIs:
-      out.assign(data, static_cast<size_t>(size));
-      break;
-  }
+  const PgTextForm form = s.columns[static_cast<size_t>(column - 1)].form;
+  // (Most columns are text as it is: that stays here, on the scan's path.)
+  if (form == PgTextForm::kAsIs)
+    out.assign(data, static_cast<size_t>(size));
+  else
+    PgValueText(form, data, static_cast<size_t>(size), out);
   length = out.size() > INT32_MAX ? INT32_MAX : static_cast<int32_t>(out.size());
   return DbStatus::kOk;
 }
@@ -989,17 +904,7 @@ DbStatus PgsqlDB::DoGetDataInt(int32_t column, int32_t& out, StmtId stmt) {
     return DbStatus::kOk;
   }
   // A number in any of the forms the server writes; a fraction is cut off.
-  errno = 0;
-  char* end = nullptr;
-  const double v = std::strtod(text.c_str(), &end);
-  if (end == text.c_str() || *end != '\0') return Fail("Column " + std::to_string(column) + " is not a number: " + text);
-  long long whole = 0;
-  if (text.find_first_of(".eE") == std::string::npos) {
-    whole = std::strtoll(text.c_str(), nullptr, 10);
-  } else {
-    whole = v >= static_cast<double>(LLONG_MAX) ? LLONG_MAX : v <= static_cast<double>(LLONG_MIN) ? LLONG_MIN : static_cast<long long>(v);
-  }
-  out = whole > INT32_MAX ? INT32_MAX : whole < INT32_MIN ? INT32_MIN : static_cast<int32_t>(whole);
+  if (!PgTextToInt32(text, out)) return Fail("Column " + std::to_string(column) + " is not a number: " + text);
   return DbStatus::kOk;
 }
 
