@@ -186,7 +186,9 @@ void Checks(benchmark::State& state, bool planned) {
           held += runner.CheckPlanned(p) == 1;
         } else {
           value = runner.rowValues[p.column];
-          held += runner.CheckCondition(value, runner.rowNull[p.column], *p.rule, runner.ValueTypeCode(p.column)) == 1;
+          ConditionEvaluator& conditions = runner.Conditions();
+          held += conditions.CheckCondition(value, runner.rowNull[p.column], *p.rule,
+                                            conditions.ValueTypeCode(p.column)) == 1;
         }
         ++checks;
       }

@@ -27,6 +27,11 @@ class Reader {
   Reader(ConsoleOutput& console, UiServices& ui) : console_(console), ui_(ui) {}
 
   void Token(const std::string& token) {
+    if (wantJobs_) {
+      wantJobs_ = false;
+      ReadJobs(token);
+      return;
+    }
     if (wantFile_) {
       *wantFile_ = StripQuotes(token);
       wantFile_ = nullptr;
@@ -64,6 +69,9 @@ class Reader {
       } else if (path == "--summary") {
         wantFile_ = &cmd.summaryFile;
         reportToken_ = token;
+      } else if (path == "--jobs") {
+        wantJobs_ = true;
+        reportToken_ = token;
       } else if (path == "--junit") {
         wantFile_ = &cmd.junitFile;
         reportToken_ = token;
@@ -82,6 +90,11 @@ class Reader {
 
   // The end of the line: an option still waiting for its value.
   void Finish() {
+    if (wantJobs_) {
+      wantJobs_ = false;
+      Say(JobsText(reportToken_));
+      return;
+    }
     if (!wantFile_) return;
     wantFile_ = nullptr;
     Unrecognized(reportToken_);
@@ -91,7 +104,34 @@ class Reader {
 
  private:
   void Unrecognized(const std::string& token) {
-    const std::string text = "Unrecognized parameter or project file not found [" + token + "]";
+    Say("Unrecognized parameter or project file not found [" + token + "]");
+  }
+
+  static std::string JobsText(const std::string& token) {
+    return "--jobs takes a number of workers from 1 to " + std::to_string(kMaxJobs) + " [" + token +
+           "]";
+  }
+
+  // The value of "--jobs": digits only, 1 to kMaxJobs.
+  void ReadJobs(const std::string& token) {
+    const std::string text = StripQuotes(token);
+    int32_t n = 0;
+    bool ok = !text.empty() && text.size() <= 3;
+    for (char c : text) {
+      if (c < '0' || c > '9') {
+        ok = false;
+        break;
+      }
+      n = n * 10 + (c - '0');
+    }
+    if (ok && n >= 1 && n <= kMaxJobs) {
+      cmd.jobs = n;
+      return;
+    }
+    Say(JobsText(token));
+  }
+
+  void Say(const std::string& text) {
     if (cmd.consoleMode != 0) {
       console_.Write(text, true);
     } else {
@@ -103,6 +143,7 @@ class Reader {
   UiServices& ui_;
   // The field of an option that waits for its FILE, and that option's token.
   std::string* wantFile_ = nullptr;
+  bool wantJobs_ = false;  // "--jobs" waits for its number
   std::string reportToken_;
 };
 
@@ -161,8 +202,8 @@ CommandLine ReadCommandLine(const std::vector<std::string>& args, ConsoleOutput&
 
 std::string UsageText() {
   return "Usage: veldra [-c] [-q] [-r] [-v] [--fail-on-hits] [--all-or-nothing]\n"
-         "                     [--quiet] [--project-report FILE] [--summary FILE.json]\n"
-         "                     [--junit FILE.xml] [PROJECT.vdp]\n"
+         "                     [--quiet] [--jobs N] [--project-report FILE]\n"
+         "                     [--summary FILE.json] [--junit FILE.xml] [PROJECT.vdp]\n"
          "       veldra --check PROJECT.vdp\n"
          "       veldra --help | --version\n"
          "\n"
@@ -181,6 +222,10 @@ std::string UsageText() {
          "                           cleaning\n"
          "  --quiet                  with -c: no progress and no summary lines (errors\n"
          "                           still print)\n"
+         "  --jobs N                 with -c: read the tables on up to N workers, each\n"
+         "                           with its own session (1 to 64; default: the\n"
+         "                           setting Jobs, the number of cores up to 8); the\n"
+         "                           results are the same as with one\n"
          "  --check PROJECT.vdp      check the project against its database without\n"
          "                           running it: one line per problem; exit status 0\n"
          "                           when there is none, else 2\n"

@@ -6,6 +6,7 @@
 //   veldra --check PROJECT.vdp
 //   veldra -c --project-report FILE PROJECT.vdp
 //   veldra -c -v --summary FILE.json --junit FILE.xml PROJECT.vdp
+//   veldra -c -v --jobs N PROJECT.vdp
 //
 // The command line is the arguments joined by single blanks. When that whole
 // line names an existing file it is the start project (so an unquoted path
@@ -21,7 +22,10 @@
 //     mode), and "--project-report", "--summary" and "--junit", which take
 //     the next token as their FILE (quotes removed; it need not exist); any
 //     other gets the message below, as does one of these three at the end
-//     of the line;
+//     of the line; "--jobs" takes the next token as its number N (1 to
+//     kMaxJobs): another token (or none) gets "--jobs takes a number of
+//     workers from 1 to 64 [TOKEN]" the same way, and the option is not
+//     taken;
 //   - anything else: a project path, once every leading and trailing double
 //     quote is removed. An existing file becomes the start project (a later
 //     one replaces an earlier one); otherwise "Unrecognized parameter or
@@ -61,7 +65,13 @@ struct CommandLine {
   // "--quiet": a console run prints no progress and no summary lines (its
   // failures still go to standard error).
   bool quiet = false;
+  // "--jobs N": the most worker threads a console run reads its tables on,
+  // 1 to kMaxJobs; 0 when not given (the setting Jobs decides).
+  int32_t jobs = 0;
 };
+
+// The most workers "--jobs" and the setting Jobs may ask for.
+inline constexpr int32_t kMaxJobs = 64;
 
 // The arguments after the program name, joined by single blanks.
 std::string JoinArguments(const std::vector<std::string>& args);

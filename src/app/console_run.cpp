@@ -15,6 +15,7 @@
 #include "app/console_progress.h"
 #include "app/console_summary_line.h"
 #include "app/job_summary.h"
+#include "app/program_settings.h"
 #include "common/log.h"
 #include "common/stop_request.h"
 #include "project/project_keys.h"
@@ -121,6 +122,8 @@ int RunAll(AppModel& model, const CommandLine& cmd, const ConsoleRuns& runs, Job
   }
   ConsoleRunOptions options;
   options.allOrNothing = cmd.allOrNothing;
+  // The command line wins over the setting.
+  options.jobs = cmd.jobs > 0 ? cmd.jobs : setting::JobsOf(model.Settings());
   // The probe logs its messages itself.
   options.tell = [](const std::string& text) {
     Tell("veldra: " + text);

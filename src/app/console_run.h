@@ -48,6 +48,9 @@ struct CommandLine;
 // What the command line asks of the runs.
 struct ConsoleRunOptions {
   bool allOrNothing = false;  // a refused statement rolls back the execution
+  // The most workers a run reads its tables on ("--jobs", else the setting
+  // Jobs); 1 reads on the main session alone.
+  int32_t jobs = 1;
   // Told how far each table has got; empty: no progress is shown.
   TableProgressFn progress;
   // Told each warning of a run's start that is no failure (a cluster node

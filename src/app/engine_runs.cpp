@@ -13,11 +13,33 @@
 
 namespace {
 
+// A worker's session: a new one connected like the main session.
+std::unique_ptr<CDB> OpenWorkerSession(size_t, std::string& error) {
+  CDB* main = MainSession.get();
+  if (!main || main->Connected == 0) {
+    error = "the main session is not connected";
+    return nullptr;
+  }
+  std::unique_ptr<CDB> db = CDB::newDB(main->DsType());
+  if (!db) {
+    error = "no session of this kind can be made";
+    return nullptr;
+  }
+  if (!CDB::isOK(db->Connect(main->Connection))) {
+    error = db->LastError;
+    return nullptr;
+  }
+  return db;
+}
+
 // The one Runner of the program, made at the first run.
 struct EngineState {
   std::unique_ptr<Runner> runner;
   // The progress callback of the current run (ConsoleRunOptions::progress).
   TableProgressFn progress;
+  // The workers' sessions of the current run on the cluster's nodes; empty:
+  // each connects like the main session.
+  WorkerSessionFn nodeSessions;
 
   Runner& For(AppModel& model) {
     if (!runner) {
@@ -33,6 +55,9 @@ struct EngineState {
       host.lookupSession = [] { return LookupSession.get(); };
       host.consoleMode = &consoleMode;
       host.stopRequested = &stopRequested;
+      host.workerSession = [this](size_t worker, std::string& error) {
+        return nodeSessions ? nodeSessions(worker, error) : OpenWorkerSession(worker, error);
+      };
       // The runner lives inside this state: a plain pointer, no cycle.
       host.tableProgress = [this](const TableProgress& p) {
         if (progress) progress(p);
@@ -61,12 +86,15 @@ ConsoleRuns MakeEngineRuns() {
     // The workers' sessions on the cluster's nodes, for this run.
     const std::unique_ptr<NodeSessions> nodes = ProbeClusterNodes(model.Connection(), model.Nodes(), options.tell);
     state->progress = options.progress;
+    state->nodeSessions = nodes && nodes->ReachableCount() > 0 ? nodes->Hook() : nullptr;
     runner.allOrNothing = options.allOrNothing ? 1 : 0;
+    runner.jobs = options.jobs;
     // A cleaning report is the record of the values its statements
     // overwrite: it lists every change.
     runner.report.SetRecordLimit(0);
     runner.RunCleaning(nullptr, -1, model.properties.GetClearFormat(), report);
     state->progress = nullptr;
+    state->nodeSessions = nullptr;
     if (runner.outcome.reportWritten) model.properties.SetLastClearReport(runner.reportName);
     return runner.outcome;
   };
@@ -75,9 +103,12 @@ ConsoleRuns MakeEngineRuns() {
     Runner& runner = state->For(model);
     const std::unique_ptr<NodeSessions> nodes = ProbeClusterNodes(model.Connection(), model.Nodes(), options.tell);
     state->progress = options.progress;
+    state->nodeSessions = nodes && nodes->ReachableCount() > 0 ? nodes->Hook() : nullptr;
     runner.report.SetRecordLimit(model.properties.maxReportRows);
+    runner.jobs = options.jobs;
     runner.RunVerification(nullptr, -1, model.properties.GetVerifyFormat(), report);
     state->progress = nullptr;
+    state->nodeSessions = nullptr;
     if (runner.outcome.reportWritten) model.properties.SetLastVerifyReport(runner.reportName);
     return runner.outcome;
   };

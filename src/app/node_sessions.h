@@ -23,12 +23,12 @@
 #include <vector>
 
 #include "common/db.h"
+#include "engine/worker_session.h"
 #include "project/cluster_nodes.h"
 #include "project/connection.h"
 
-// The function that gives worker `worker` its session: a connected session,
-// or null and `error` set when it cannot connect.
-using WorkerSessionFn = std::function<std::unique_ptr<CDB>(size_t worker, std::string& error)>;
+// WorkerSessionFn (engine/worker_session.h): the function that gives worker
+// `worker` its session.
 
 class NodeSessions {
  public:

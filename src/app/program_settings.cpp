@@ -1,10 +1,24 @@
 #include "app/program_settings.h"
 
+#include <thread>
+
 #include "app/history_list.h"
 #include "app/window_placement.h"
 
 namespace setting {
 std::string ProfileKey(int n) { return kProfile + std::to_string(n); }
+
+int32_t DefaultJobs() {
+  const unsigned cores = std::thread::hardware_concurrency();
+  if (cores == 0) return 1;
+  return cores < 8 ? static_cast<int32_t>(cores) : 8;
+}
+
+int32_t JobsOf(const Settings& settings) {
+  const int32_t n = settings.getInt(kJobs);
+  if (n < 1) return 1;
+  return n > 64 ? 64 : n;
+}
 }  // namespace setting
 
 namespace {
@@ -53,6 +67,7 @@ ProgramSettings::ProgramSettings() {
   // The recent files come first: "Profile0" ... "Profile7".
   for (int i = 0; i < setting::kRecentFileCount; ++i) Add(setting::ProfileKey(i), kString, 0, "");
   for (const KeyDefault& k : kKeys) Add(k.key, k.type, 0, k.def);
+  Add(setting::kJobs, kInteger, 0, std::to_string(setting::DefaultJobs()));
   HistoryList::RegisterKeys(*this, setting::kDateHistory, setting::kDateHistoryBound);
   RegisterPlacement(*this, setting::kMainWindowPlacement);
   RegisterPlacement(*this, setting::kReviewPlacement);

@@ -6,6 +6,8 @@
 #include <system_error>
 #include <vector>
 
+#include "app/node_sessions.h"
+#include "common/conn_info.h"
 #include "common/db.h"
 #include "common/log.h"
 #include "common/sysreg.h"
@@ -93,6 +95,16 @@ int RunProjectCheck(const std::string& project_path, const std::string& library_
     } else {
       lines.push_back("project: " + DescribeUnknownKey(k));
     }
+  }
+
+  // The cluster nodes: their entries, and each node that cannot be reached.
+  for (const std::string& problem : file.nodeProblems) lines.push_back("project: " + problem);
+  if (!file.nodes.Empty()) {
+    ClusterNodes nodes = file.nodes;
+    if (info.dsType == 0)
+      for (std::string& node : nodes.nodes) node = ResolveDatabasePath(node, folder);
+    const NodeSessions probe(info, nodes);
+    for (const std::string& message : probe.Messages()) lines.push_back("project: " + message);
   }
 
   VLibrary library;

@@ -3,7 +3,8 @@
 // stored connection (a relative SQLite path taken from the project's
 // folder), and its rules are checked against the database
 // (engine/project_check.h) together with the file's unknown keys
-// (project/project_keys.h). Nothing runs against the data, no report is
+// (project/project_keys.h), the problems of its cluster node entries and
+// the nodes that cannot be reached (project/cluster_nodes.h). Nothing runs against the data, no report is
 // written and the program settings are not changed.
 //
 // Output: one line per problem on `out`, "rule N (table.column): problem"

@@ -3,17 +3,15 @@
 // ODBC statement handle.
 //
 // Big results: psqlODBC, the PostgreSQL driver, reads a whole result into
-// memory before the first SQLFetch returns unless it is told to use a
-// server-side cursor (UseDeclareFetch=1, with Fetch=N rows per round trip).
-// The session adds those options for psqlODBC when neither the connection
-// string nor its DSN sets UseDeclareFetch, so a "select *" over millions of
-// rows streams in constant memory. The driver is recognised before connecting
-// (from the DRIVER or the DSN's Driver entry and odbcinst.ini) and, failing
-// that, after connecting from SQL_DRIVER_NAME, which then costs one reconnect.
-// MariaDB Connector/ODBC reads every result whole into memory whatever its
-// options (NO_CACHE, forward-only cursors, its streaming option): the
-// session says so (BuffersWholeResults, from SQL_DRIVER_NAME) and the run's
-// scans page through such tables by key.
+// memory unless it is told to use a server-side cursor; the session adds
+// those options for psqlODBC when neither the connection string nor its DSN
+// sets UseDeclareFetch, so a "select *" over millions of rows streams in
+// constant memory. The driver is recognised before connecting (from the
+// DRIVER or the DSN's Driver entry and odbcinst.ini) and, failing that,
+// after connecting from SQL_DRIVER_NAME, which then costs one reconnect.
+// MariaDB Connector/ODBC reads every result whole whatever its options: the
+// session says so (BuffersWholeResults) and the run's scans page through such
+// tables by key. What is known of each driver is in odbc_driver.h.
 //
 // Errors inside a transaction: psqlODBC by default (rollback level 2) wraps
 // each statement in a savepoint of its own, except the first one after a
@@ -43,8 +41,6 @@
 
 #include <sql.h>
 #include <sqlext.h>
-#include <odbcinst.h>
-#include <strings.h>
 
 #include <algorithm>
 #include <climits>
@@ -53,13 +49,12 @@
 
 #include "common/conn_string.h"
 #include "common/db.h"
+#include "common/odbc_driver.h"
 #include "common/sql_identifier.h"
 #include "common/sql_types.h"
 
 namespace {
 
-// Rows per round trip of psqlODBC's server-side cursor.
-constexpr const char* kFetchRows = "2000";
 // Seconds a connection attempt may take.
 constexpr SQLULEN kLoginTimeoutSeconds = 20;
 // First size of the GetData buffer; it grows to the longest value read.
@@ -92,62 +87,6 @@ std::string Diagnostics(SQLSMALLINT type, SQLHANDLE handle, std::string* first_s
     if (first_state != nullptr && first_state->empty()) *first_state = reinterpret_cast<char*>(state);
   }
   return out;
-}
-
-std::string Profile(const std::string& section, const char* entry, const char* file) {
-  char buf[1024] = {0};
-  const int n = SQLGetPrivateProfileString(section.c_str(), entry, "", buf, sizeof buf, file);
-  return n > 0 ? std::string(buf, strnlen(buf, sizeof buf)) : std::string();
-}
-
-bool ContainsNoCase(const std::string& hay, const char* needle) {
-  std::string h = hay;
-  for (char& c : h) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return h.find(needle) != std::string::npos;
-}
-
-bool IsPsqlOdbcLibrary(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  return ContainsNoCase(slash == std::string::npos ? path : path.substr(slash + 1), "psqlodbc");
-}
-
-// The driver's rollback level that leaves errors to the session.
-constexpr const char* kNoDriverRollback = "7.4-0";
-
-// What the connection string (and its DSN) say about psqlODBC's cursor.
-struct CursorChoice {
-  bool psqlodbc = false;     // the driver is known to be psqlODBC
-  bool user_chose = false;   // UseDeclareFetch is set by the user
-  bool fetch_given = false;  // Fetch is set by the user
-};
-
-CursorChoice InspectConnectionString(const std::string& conn) {
-  CursorChoice c;
-  std::string v, dsn, driver;
-  c.user_chose = connstr::Find(conn, {"UseDeclareFetch", "B6"}, v);
-  c.fetch_given = connstr::Find(conn, {"Fetch", "A7"}, v);
-  if (!connstr::Find(conn, {"DRIVER"}, driver) && connstr::Find(conn, {"DSN"}, dsn) && !dsn.empty()) {
-    driver = Profile(dsn, "Driver", "odbc.ini");
-    if (!Profile(dsn, "UseDeclareFetch", "odbc.ini").empty()) c.user_chose = true;
-    if (!Profile(dsn, "Fetch", "odbc.ini").empty()) c.fetch_given = true;
-  }
-  if (!driver.empty()) {
-    const std::string lib = driver.find('/') != std::string::npos ? driver : Profile(driver, "Driver", "odbcinst.ini");
-    c.psqlodbc = IsPsqlOdbcLibrary(lib);
-  }
-  return c;
-}
-
-// `conn` with the options the session gives psqlODBC: the rollback level
-// always (appended last, so it wins over one given earlier in the string and
-// over the DSN's), the server-side cursor when `cursor`.
-std::string WithDriverOptions(const std::string& conn, const CursorChoice& c, bool cursor) {
-  std::string out = conn;
-  if (cursor) {
-    out = connstr::Append(out, "UseDeclareFetch", "1");
-    if (!c.fetch_given) out = connstr::Append(out, "Fetch", kFetchRows);
-  }
-  return connstr::Append(out, "Protocol", kNoDriverRollback);
 }
 
 class OdbcDB final : public CDB {
@@ -326,10 +265,11 @@ DbStatus OdbcDB::DoConnect(const CONN_INFO& info) {
   }
   SQLSetEnvAttr(env_, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
 
-  const CursorChoice choice = InspectConnectionString(conn);
-  const bool add_cursor = streaming_ && !choice.user_chose;
-  own_errors_ = choice.psqlodbc;
-  DbStatus status = ConnectOnce(choice.psqlodbc ? WithDriverOptions(conn, choice, add_cursor) : conn);
+  const OdbcConnectionChoice choice = InspectConnectionString(conn);
+  const bool psqlodbc = choice.driver == OdbcDriverKind::kPsqlOdbc;
+  const bool add_cursor = streaming_ && !choice.cursor_chosen;
+  own_errors_ = psqlodbc;
+  DbStatus status = ConnectOnce(psqlodbc ? WithPsqlOdbcOptions(conn, choice, add_cursor) : conn);
   if (status != DbStatus::kOk) {
     DoDisconnect();
     return status;
@@ -337,21 +277,16 @@ DbStatus OdbcDB::DoConnect(const CONN_INFO& info) {
   SQLCHAR buf[256] = {0};
   SQLSMALLINT len = 0;
   buffers_ = false;
-  const bool named = SQL_SUCCEEDED(SQLGetInfo(dbc_, SQL_DRIVER_NAME, buf, sizeof buf, &len));
-  if (named) {
-    // MariaDB Connector/ODBC (libmaodbc) reads every result into memory:
-    // NO_CACHE, a forward-only cursor and its streaming option all leave
-    // it so.
-    const std::string driver = reinterpret_cast<char*>(buf);
-    const size_t slash = driver.rfind('/');
-    buffers_ = ContainsNoCase(slash == std::string::npos ? driver : driver.substr(slash + 1), "maodbc");
-  }
-  if (!choice.psqlodbc && named && IsPsqlOdbcLibrary(reinterpret_cast<char*>(buf))) {
+  const OdbcDriverKind driver = SQL_SUCCEEDED(SQLGetInfo(dbc_, SQL_DRIVER_NAME, buf, sizeof buf, &len))
+                                    ? DriverKindOfLibrary(reinterpret_cast<char*>(buf))
+                                    : OdbcDriverKind::kOther;
+  buffers_ = DriverBuffersWholeResults(driver);
+  if (!psqlodbc && driver == OdbcDriverKind::kPsqlOdbc) {
     // psqlODBC reached some way the driver lists did not show: connect again
     // with its options.
     FreeHandles();
     own_errors_ = true;
-    status = ConnectOnce(WithDriverOptions(conn, choice, add_cursor));
+    status = ConnectOnce(WithPsqlOdbcOptions(conn, choice, add_cursor));
     if (status != DbStatus::kOk) {
       DoDisconnect();
       return status;
@@ -409,23 +344,12 @@ void OdbcDB::LearnDialect() {
   // The settings that change how literals read come from the server; when
   // they cannot be read the session stays kOther, which refuses a value
   // wherever the settings would matter.
+  const char* query = DialectSettingQuery(named.kind);
   std::string value;
-  switch (named.kind) {
-    case SqlDialect::kPostgres:
-      // SHOW, not a query: the driver's server-side cursor wraps queries only.
-      if (ReadSetting("show standard_conforming_strings", value))
-        dialect_ = SqlDialectInfo::Postgres(strcasecmp(value.c_str(), "off") != 0);
-      break;
-    case SqlDialect::kMySql:
-      if (ReadSetting("select @@SESSION.sql_mode", value))
-        dialect_ = SqlDialectInfo::MySql(value.find("NO_BACKSLASH_ESCAPES") == std::string::npos,
-                                         value.find("ANSI_QUOTES") != std::string::npos);
-      break;
-    case SqlDialect::kSqlite:
-    case SqlDialect::kOther:
-      dialect_ = named;
-      break;
-  }
+  if (query == nullptr)
+    dialect_ = named;
+  else if (ReadSetting(query, value))
+    dialect_ = DialectFromSetting(named.kind, value);
 }
 
 DbStatus OdbcDB::DoExecute(const std::string& sql, StmtId stmt) {

@@ -17,15 +17,17 @@
 // cancels the server's work outside a transaction; inside one the rest is
 // read and dropped, since a cancel would spoil the transaction.
 //
+// The lines of COPY are split and unescaped by PgCopyRow (pg_copy_row.h).
+//
 // Values read as psqlODBC gives them to an ANSI application as text, so that
-// rules behave the same on both sessions: booleans as 1 and 0, bytea as hex
-// digits; the session sets DateStyle ISO and extra_float_digits 2 at connect
-// as that driver does. Column types, sizes and decimals are reported as that
-// driver reports them with its default options (types.h numbering).
+// rules behave the same on both sessions (pg_values.h); the session sets
+// DateStyle ISO and extra_float_digits 2 at connect as that driver does.
+// Column types, sizes and decimals are reported as that driver reports them
+// with its default options (pg_types.h).
 //
 // Parameters: '?' markers outside literals, quoted names and comments become
-// $1, $2, ... and go as text of unknown type (the server infers it, as for a
-// quoted literal); blobs go as bytea in binary form.
+// $1, $2, ... (sql_markers.h) and go as text of unknown type (the server
+// infers it, as for a quoted literal); blobs go as bytea in binary form.
 
 #include "common/db_pgsql.h"
 
@@ -33,7 +35,7 @@
 #include <strings.h>
 
 #include <algorithm>
-#include <cerrno>
+#include <cctype>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -41,8 +43,11 @@
 #include <unordered_map>
 
 #include "common/db.h"
+#include "common/pg_copy_row.h"
+#include "common/pg_types.h"
+#include "common/pg_values.h"
 #include "common/sql_lexer.h"
-#include "common/sql_types.h"
+#include "common/sql_markers.h"
 
 namespace {
 
@@ -55,42 +60,6 @@ struct PgParams {
   std::vector<Oid> types;
 };
 
-// Type OIDs of the built-in types the session maps (pg_type.oid).
-enum : Oid {
-  kOidBool = 16,
-  kOidBytea = 17,
-  kOidChar = 18,
-  kOidName = 19,
-  kOidInt8 = 20,
-  kOidInt2 = 21,
-  kOidInt4 = 23,
-  kOidText = 25,
-  kOidOid = 26,
-  kOidXid = 28,
-  kOidCid = 29,
-  kOidXml = 142,
-  kOidFloat4 = 700,
-  kOidFloat8 = 701,
-  kOidMoney = 790,
-  kOidBpchar = 1042,
-  kOidVarchar = 1043,
-  kOidDate = 1082,
-  kOidTime = 1083,
-  kOidTimestamp = 1114,
-  kOidTimestamptz = 1184,
-  kOidInterval = 1186,
-  kOidTimetz = 1266,
-  kOidNumeric = 1700,
-  kOidUuid = 2950,
-};
-
-// psqlODBC's defaults for sizes it cannot take from the type modifier.
-constexpr int64_t kMaxVarcharSize = 255;
-constexpr int64_t kMaxLongVarcharSize = 8190;
-
-// How a column's text is handed out.
-enum class Conv : uint8_t { kAsIs, kBool, kBytea, kUpper, kNoZone };
-
 // What the session knows of one result column.
 struct Column {
   std::string name;
@@ -98,162 +67,8 @@ struct Column {
   int typmod = -1;
   Oid table = 0;      // the table it comes from, 0 when computed
   int table_col = 0;  // its attribute number there
-  Conv conv = Conv::kAsIs;
+  PgTextForm form = PgTextForm::kAsIs;  // how its values are handed out
 };
-
-// The description psqlODBC gives a column of type `type` with modifier
-// `typmod`: its ODBC 2 code, size and decimals, as a result column
-// (SQLDescribeCol) and as a table column (SQLColumns), and the type name of
-// a result column (SQL_DESC_TYPE_NAME; "unknown" for types the driver does
-// not know by number).
-struct TypeDesc {
-  int32_t sql_type;
-  int64_t size;
-  int32_t decimals;
-};
-
-constexpr Oid kOidBit = 1560, kOidVarbit = 1562, kOidInet = 869, kOidCidr = 650;
-
-TypeDesc DescribeType(Oid type, int typmod, bool table_column) {
-  using namespace sqltype;
-  // Fractional digits of time and timestamp: the modifier, 6 without one.
-  const int fraction = typmod >= 0 ? typmod : 6;
-  switch (type) {
-    case kOidBool:
-      return {kVarchar, 5, 0};
-    case kOidBytea:
-      // The driver reports SQL_NO_TOTAL for the table column, 0 for a result.
-      return {kLongVarBinary, table_column ? -4 : 0, 0};
-    case kOidChar:
-      return {kChar, 1, 0};
-    case kOidName:
-      return {kVarchar, 63, 0};
-    case kOidInt8:
-      return {kBigInt, 19, 0};
-    case kOidInt2:
-      return {kSmallInt, 5, 0};
-    case kOidInt4:
-    case kOidOid:
-    case kOidXid:
-    case kOidCid:
-      return {kInteger, 10, 0};
-    case kOidText:
-      return {kLongVarchar, kMaxLongVarcharSize, 0};
-    case kOidXml:
-      return {kLongVarchar, kMaxVarcharSize, 0};
-    case kOidFloat4:
-      return {kReal, 9, 0};
-    case kOidFloat8:
-      return {kFloat, 17, 0};
-    case kOidMoney:
-      return {kFloat, 10, 0};
-    case kOidBpchar:
-      return {kChar, typmod > 4 ? typmod - 4 : kMaxVarcharSize, 0};
-    case kOidVarchar: {
-      // Longer than the driver's VARCHAR limit: LONGVARCHAR.
-      const int64_t size = typmod > 4 ? typmod - 4 : kMaxVarcharSize;
-      return {size > kMaxVarcharSize ? kLongVarchar : kVarchar, size, 0};
-    }
-    case kOidDate:
-      return {kDate, 10, 0};
-    case kOidTime:
-      return {kTime, 8, fraction};
-    case kOidTimestamp:
-    case kOidTimestamptz:
-      return {kTimestamp, 19 + (fraction > 0 ? fraction + 1 : 0), fraction};
-    case kOidNumeric: {
-      if (typmod >= 4) {
-        const int v = typmod - 4;
-        return {kNumeric, (v >> 16) & 0xffff, v & 0xffff};
-      }
-      return {kNumeric, 28, 6};
-    }
-    case kOidUuid:
-      return {kChar, 37, 0};
-    case kOidInterval:
-      return {kVarchar, 32, 0};
-    case kOidInet:
-    case kOidCidr:
-      return {kVarchar, 50, 0};
-    case kOidBit:
-    case kOidVarbit:
-      return {kVarchar, table_column && typmod > 0 ? typmod : kMaxVarcharSize, 0};
-    default:
-      return {kVarchar, kMaxVarcharSize, 0};
-  }
-}
-
-const char* ResultTypeName(Oid type) {
-  switch (type) {
-    case kOidBool: return "bool";
-    case kOidBytea: return "bytea";
-    case kOidChar: return "char";
-    case kOidName: return "name";
-    case kOidInt8: return "int8";
-    case kOidInt2: return "int2";
-    case kOidInt4: return "int4";
-    case kOidOid: return "oid";
-    case kOidXid: return "xid";
-    case kOidCid: return "cid";
-    case kOidText: return "text";
-    case kOidXml: return "xml";
-    case kOidFloat4: return "float4";
-    case kOidFloat8: return "float8";
-    case kOidMoney: return "money";
-    case kOidBpchar: return "char";
-    case kOidVarchar: return "varchar";
-    case kOidDate: return "date";
-    case kOidTime: return "time";
-    case kOidTimestamp: return "timestamp without time zone";
-    case kOidTimestamptz: return "timestamptz";
-    case kOidNumeric: return "numeric";
-    case kOidUuid: return "uuid";
-    case kOidInterval: return "";
-    case kOidInet: return "inet";
-    case kOidCidr: return "cidr";
-    default: return "unknown";
-  }
-}
-
-// The text `sql` starts with, past blanks and comments, in lower case.
-std::string FirstWord(const std::string& sql) {
-  size_t i = 0;
-  const size_t n = sql.size();
-  for (;;) {
-    while (i < n && std::isspace(static_cast<unsigned char>(sql[i]))) ++i;
-    if (i + 1 < n && sql[i] == '-' && sql[i + 1] == '-') {
-      while (i < n && sql[i] != '\n' && sql[i] != '\r') ++i;
-      continue;
-    }
-    if (i + 1 < n && sql[i] == '/' && sql[i + 1] == '*') {
-      int depth = 0;
-      do {
-        if (i + 1 < n && sql[i] == '/' && sql[i + 1] == '*') {
-          ++depth;
-          i += 2;
-        } else if (i + 1 < n && sql[i] == '*' && sql[i + 1] == '/') {
-          --depth;
-          i += 2;
-        } else {
-          ++i;
-        }
-      } while (i < n && depth > 0);
-      continue;
-    }
-    break;
-  }
-  std::string word;
-  while (i < n && std::isalpha(static_cast<unsigned char>(sql[i])))
-    word += static_cast<char>(std::tolower(static_cast<unsigned char>(sql[i++])));
-  return word;
-}
-
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 class PgsqlDB final : public CDB {
  public:
@@ -321,10 +136,9 @@ class PgsqlDB final : public CDB {
     int next = 0;
     bool cursor_open = false;
     bool cursor_more = false;
-    // kCopy: the current row, unescaped, with each column's extent
-    // (length -1: NULL); lines read ahead by Claim.
-    std::string line;
-    std::vector<int64_t> begin, length;
+    // kCopy: the current row, split and unescaped; lines read ahead by
+    // Claim.
+    PgCopyRow copy_row;
     std::deque<std::string> pending_lines;
     // kSingle: the current row's result; results read ahead (the first one
     // by Execute, the others by Claim).
@@ -364,8 +178,6 @@ class PgsqlDB final : public CDB {
   void TakeColumns(Stmt& s, const PGresult* r);
   // `sql` with '?' markers as $1..$n; false when the count is not `count`.
   bool NumberMarkers(const std::string& sql, size_t count, std::string& out);
-  // Splits a COPY text line into s.line / begin / length.
-  bool DecodeLine(Stmt& s, const char* data, size_t size);
   // The fetch of each mode.
   DbStatus FetchCopy(Stmt& s);
   DbStatus FetchSingle(Stmt& s);
@@ -604,14 +416,9 @@ void PgsqlDB::TakeColumns(Stmt& s, const PGresult* r) {
     c.typmod = PQfmod(r, i);
     c.table = PQftable(r, i);
     c.table_col = PQftablecol(r, i);
-    c.conv = c.type == kOidBool        ? Conv::kBool
-             : c.type == kOidBytea     ? Conv::kBytea
-             : c.type == kOidUuid      ? Conv::kUpper
-             : c.type == kOidTimestamptz ? Conv::kNoZone
-                                       : Conv::kAsIs;
+    c.form = TextFormOf(c.type);
   }
-  s.begin.assign(static_cast<size_t>(n), 0);
-  s.length.assign(static_cast<size_t>(n), -1);
+  s.copy_row.SetColumns(static_cast<size_t>(n));
 }
 
 DbStatus PgsqlDB::RunSimple(Stmt& s, const std::string& sql) {
@@ -833,7 +640,7 @@ DbStatus PgsqlDB::DoExecute(const std::string& sql, StmtId stmt) {
   Reset(s);
   Claim();
   if (sql.find('\0') != std::string::npos) return Fail("The statement holds a NUL byte");
-  const std::string word = FirstWord(sql);
+  const std::string word = LeadingWord(sql, dialect_);
   const bool query = word == "select" || word == "with" || word == "values" || word == "table";
   if (streaming_ && query) {
     // A query alone, perhaps with separators after it, streams.
@@ -868,18 +675,7 @@ DbStatus PgsqlDB::DoExecuteOne(const std::string& sql, StmtId stmt) {
 }
 
 bool PgsqlDB::NumberMarkers(const std::string& sql, size_t count, std::string& out) {
-  out.clear();
-  size_t n = 0;
-  for (const SqlSpan& span : LexicalSpans(sql, dialect_)) {
-    for (size_t i = span.begin; i < span.end; ++i) {
-      if (span.context == SqlContext::kCode && sql[i] == '?') {
-        out += '$';
-        out += std::to_string(++n);
-      } else {
-        out += sql[i];
-      }
-    }
-  }
+  const size_t n = NumberParameterMarkers(sql, dialect_, out);
   if (n != count) {
     Fail("The statement has " + std::to_string(n) + " parameter markers for " + std::to_string(count) + " values");
     return false;
@@ -918,7 +714,7 @@ DbStatus PgsqlDB::DoExecuteBound(const std::string& sql, const std::vector<DbPar
       values.values[i] = p.text.data();
       values.lengths[i] = static_cast<int>(p.text.size());
       values.formats[i] = 1;
-      values.types[i] = kOidBytea;
+      values.types[i] = pgoid::kBytea;
       continue;
     }
     // Numbers go as their text: the server converts it to the column's
@@ -932,75 +728,12 @@ DbStatus PgsqlDB::DoExecuteBound(const std::string& sql, const std::vector<DbPar
   return status;
 }
 
-bool PgsqlDB::DecodeLine(Stmt& s, const char* data, size_t size) {
-  if (size > 0 && data[size - 1] == '\n') --size;
-  const size_t ncol = s.columns.size();
-  s.line.clear();
-  if (s.line.capacity() < size) s.line.reserve(size);
-  size_t col = 0;
-  size_t i = 0;
-  int64_t start = 0;
-  bool null = false;
-  // Column by column: a field is "\N" for NULL, or text with backslash
-  // escapes.
-  for (;;) {
-    if (col >= ncol) return false;
-    start = static_cast<int64_t>(s.line.size());
-    null = false;
-    if (i + 2 <= size && data[i] == '\\' && data[i + 1] == 'N' &&
-        (i + 2 == size || data[i + 2] == '\t')) {
-      null = true;
-      i += 2;
-    } else {
-      while (i < size && data[i] != '\t') {
-        const char* from = data + i;
-        size_t run = 0;
-        while (i + run < size && from[run] != '\t' && from[run] != '\\') ++run;
-        s.line.append(from, run);
-        i += run;
-        if (i >= size || data[i] != '\\') continue;
-        ++i;
-        if (i >= size) return false;
-        const char c = data[i++];
-        switch (c) {
-          case 'b': s.line += '\b'; break;
-          case 'f': s.line += '\f'; break;
-          case 'n': s.line += '\n'; break;
-          case 'r': s.line += '\r'; break;
-          case 't': s.line += '\t'; break;
-          case 'v': s.line += '\v'; break;
-          case 'x': {
-            int v = 0, digits = 0;
-            while (digits < 2 && i < size && HexDigit(data[i]) >= 0) v = v * 16 + HexDigit(data[i++]), ++digits;
-            if (digits == 0) s.line += 'x';
-            else s.line += static_cast<char>(v);
-            break;
-          }
-          default:
-            if (c >= '0' && c <= '7') {
-              int v = c - '0', digits = 1;
-              while (digits < 3 && i < size && data[i] >= '0' && data[i] <= '7') v = v * 8 + (data[i++] - '0'), ++digits;
-              s.line += static_cast<char>(v);
-            } else {
-              s.line += c;
-            }
-        }
-      }
-    }
-    s.begin[col] = start;
-    s.length[col] = null ? -1 : static_cast<int64_t>(s.line.size()) - start;
-    ++col;
-    if (i >= size) break;
-    ++i;  // the tab
-  }
-  return col == ncol;
-}
-
 DbStatus PgsqlDB::FetchCopy(Stmt& s) {
   if (!s.pending_lines.empty()) {
     const std::string line = std::move(s.pending_lines.front());
     s.pending_lines.pop_front();
-    if (!DecodeLine(s, line.data(), line.size())) return Fail("A row of the result cannot be read");
+    if (s.copy_row.Decode(line.data(), line.size()) != PgCopyRow::Status::kOk)
+      return Fail("A row of the result cannot be read");
     s.row = true;
     return DbStatus::kOk;
   }
@@ -1014,7 +747,7 @@ DbStatus PgsqlDB::FetchCopy(Stmt& s) {
   char* buf = nullptr;
   const int n = PQgetCopyData(conn_, &buf, 0);
   if (n > 0) {
-    const bool ok = DecodeLine(s, buf, static_cast<size_t>(n));
+    const bool ok = s.copy_row.Decode(buf, static_cast<size_t>(n)) == PgCopyRow::Status::kOk;
     PQfreemem(buf);
     if (!ok) return Fail("A row of the result cannot be read");
     s.row = true;
@@ -1128,8 +861,8 @@ bool PgsqlDB::Cell(const Stmt& s, int32_t column, const char*& data, int64_t& si
       return true;
     }
     case Mode::kCopy:
-      size = s.length[static_cast<size_t>(c)];
-      data = size < 0 ? nullptr : s.line.data() + s.begin[static_cast<size_t>(c)];
+      size = s.copy_row.Length(static_cast<size_t>(c));
+      data = s.copy_row.Data(static_cast<size_t>(c));
       return true;
     case Mode::kNone:
       break;
@@ -1152,58 +885,12 @@ DbStatus PgsqlDB::DoGetData(int32_t column, std::string& out, int32_t& length, S
     length = -1;
     return DbStatus::kOk;
   }
-  switch (s.columns[static_cast<size_t>(column - 1)].conv) {
-    case Conv::kBool:
-      if (size == 1 && (*data == 't' || *data == 'f')) {
-        out.assign(1, *data == 't' ? '1' : '0');
-        break;
-      }
-      out.assign(data, static_cast<size_t>(size));
-      break;
-    case Conv::kBytea:
-      // Hex output ("\x00ff"); the older escape output is turned into hex.
-      if (size >= 2 && data[0] == '\\' && data[1] == 'x') {
-        out.assign(data + 2, static_cast<size_t>(size - 2));
-      } else {
-        static const char* hex = "0123456789abcdef";
-        const auto octal = [](char c) { return c >= '0' && c <= '7'; };
-        out.clear();
-        for (int64_t i = 0; i < size; ++i) {
-          unsigned char b = static_cast<unsigned char>(data[i]);
-          if (b == '\\' && i + 1 < size && data[i + 1] == '\\') {
-            ++i;
-          } else if (b == '\\' && i + 3 < size && octal(data[i + 1]) && octal(data[i + 2]) && octal(data[i + 3])) {
-            b = static_cast<unsigned char>(((data[i + 1] - '0') << 6) | ((data[i + 2] - '0') << 3) | (data[i + 3] - '0'));
-            i += 3;
-          }
-          out += hex[b >> 4];
-          out += hex[b & 15];
-        }
-      }
-      break;
-    case Conv::kUpper:
-      // A GUID in capitals.
-      out.assign(data, static_cast<size_t>(size));
-      for (char& ch : out) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-      break;
-    case Conv::kNoZone: {
-      // A timestamp with time zone without its offset ("+02", "-05:30"):
-      // the time as the server's zone shows it.
-      int64_t end = size;
-      for (int64_t i = size - 1; i >= 19; --i) {
-        if (data[i] == '+' || data[i] == '-') {
-          end = i;
-          break;
-        }
-        if (!std::isdigit(static_cast<unsigned char>(data[i])) && data[i] != ':') break;
-      }
-      out.assign(data, static_cast<size_t>(end));
-      break;
-    }
-    case Conv::kAsIs:
-      out.assign(data, static_cast<size_t>(size));
-      break;
-  }
+  const PgTextForm form = s.columns[static_cast<size_t>(column - 1)].form;
+  // (Most columns are text as it is: that stays here, on the scan's path.)
+  if (form == PgTextForm::kAsIs)
+    out.assign(data, static_cast<size_t>(size));
+  else
+    PgValueText(form, data, static_cast<size_t>(size), out);
   length = out.size() > INT32_MAX ? INT32_MAX : static_cast<int32_t>(out.size());
   return DbStatus::kOk;
 }
@@ -1217,17 +904,7 @@ DbStatus PgsqlDB::DoGetDataInt(int32_t column, int32_t& out, StmtId stmt) {
     return DbStatus::kOk;
   }
   // A number in any of the forms the server writes; a fraction is cut off.
-  errno = 0;
-  char* end = nullptr;
-  const double v = std::strtod(text.c_str(), &end);
-  if (end == text.c_str() || *end != '\0') return Fail("Column " + std::to_string(column) + " is not a number: " + text);
-  long long whole = 0;
-  if (text.find_first_of(".eE") == std::string::npos) {
-    whole = std::strtoll(text.c_str(), nullptr, 10);
-  } else {
-    whole = v >= static_cast<double>(LLONG_MAX) ? LLONG_MAX : v <= static_cast<double>(LLONG_MIN) ? LLONG_MIN : static_cast<long long>(v);
-  }
-  out = whole > INT32_MAX ? INT32_MAX : whole < INT32_MIN ? INT32_MIN : static_cast<int32_t>(whole);
+  if (!PgTextToInt32(text, out)) return Fail("Column " + std::to_string(column) + " is not a number: " + text);
   return DbStatus::kOk;
 }
 
@@ -1247,14 +924,14 @@ DbStatus PgsqlDB::DoDescribeColumn(int32_t column, FLD_DESC& out, StmtId stmt) {
     return Fail("Column " + std::to_string(column) + " out of range");
   const Column& c = s.columns[static_cast<size_t>(column)];
   out.SetName(c.name);
-  const TypeDesc t = DescribeType(c.type, c.typmod, false);
+  const PgTypeDesc t = DescribePgType(c.type, c.typmod, false);
   out.sqlType = t.sql_type;
   out.size = t.size;
   out.decimals = t.decimals;
   // A column of a table is nullable as the table declares it; a computed
   // one is nullable.
   out.nullable = c.table != 0 && c.table_col > 0 && NotNull(c.table, c.table_col) ? 0 : 1;
-  out.typeName = ResultTypeName(c.type);
+  out.typeName = PgResultTypeName(c.type);
   return DbStatus::kOk;
 }
 
@@ -1405,7 +1082,7 @@ DbStatus PgsqlDB::DoGetColumns(std::vector<ColumnEntry>& out, const std::string&
   return Catalog(sql.c_str(), {owner, table}, [&](const PGresult* r, int i) {
     ColumnEntry e;
     e.column = FLD_DESC(this, Value(r, i, 0), Value(r, i, 1));
-    const TypeDesc t = DescribeType(static_cast<Oid>(std::strtoul(PQgetvalue(r, i, 2), nullptr, 10)),
+    const PgTypeDesc t = DescribePgType(static_cast<Oid>(std::strtoul(PQgetvalue(r, i, 2), nullptr, 10)),
                                     std::atoi(PQgetvalue(r, i, 3)), true);
     e.column.sqlType = t.sql_type;
     e.column.size = t.size;

@@ -23,6 +23,9 @@ CLog theLog;
 
 namespace {
 
+// The calling thread's diversion (LogDivert); null: the file.
+thread_local LogSink* t_divert = nullptr;
+
 // Kept ready for the crash handler, which may not allocate.
 char g_crash_path[4096];
 const int kSignals[] = {SIGSEGV, SIGABRT, SIGFPE, SIGBUS, SIGILL};
@@ -126,6 +129,14 @@ void CLog::Begin(int, const char*, const Settings* settings, const std::string&)
 }
 
 void CLog::Bug(const char* text, const char* context, const char* source, int line) {
+  if (t_divert != nullptr) {
+    t_divert->Take(text, context, source, line);
+    return;
+  }
+  Write(text, context, source, line);
+}
+
+void CLog::Write(const char* text, const char* context, const char* source, int line) {
   std::string entry = Now() + "\t" + Clean(text) + "\t" + Clean(context) + "\t" + Clean(source);
   if (line != 0) entry += ":" + std::to_string(line);
   entry += "\n";
@@ -251,3 +262,28 @@ void AppendLogLiteral(std::string& out, std::string_view value) {
   out += '\'';
   if (cut) out += "...";
 }
+
+void LogBuffer::Take(const char* text, const char* context, const char* source, int line) {
+  Entry& e = entries_.emplace_back();
+  if (text) e.text = text;
+  if (context) e.context = context;
+  if (source) e.source = source;
+  e.line = line;
+}
+
+void LogBuffer::Replay(LogSink& sink) {
+  // Moved out first: a sink that writes into this very buffer must not loop.
+  std::vector<Entry> entries;
+  entries.swap(entries_);
+  for (const Entry& e : entries) sink.Take(e.text.c_str(), e.context.c_str(), e.source.c_str(), e.line);
+}
+
+void LogBuffer::Replay(CLog& log) {
+  std::vector<Entry> entries;
+  entries.swap(entries_);
+  for (const Entry& e : entries) log.Write(e.text.c_str(), e.context.c_str(), e.source.c_str(), e.line);
+}
+
+LogDivert::LogDivert(LogSink* sink) : previous_(t_divert) { t_divert = sink; }
+
+LogDivert::~LogDivert() { t_divert = previous_; }

@@ -15,7 +15,11 @@
 //
 // Thread-safe: entries may come from several threads at once (the workers
 // of a run); each entry reaches the file as one whole line, the entries of
-// one thread in the order written. Changing the file (SetFilePath, Begin)
+// one thread in the order written. A thread may divert its entries into a
+// sink (LogDivert, below), such as a LogBuffer that holds them back to be
+// written later, in their order, by whichever thread replays it: the
+// workers of a run do that, so that the log gets each scan's entries in the
+// order one worker would write them. Changing the file (SetFilePath, Begin)
 // while other threads write is safe, but a reference from FilePath() is
 // valid only until the next change. The crash handler only uses
 // async-signal-safe calls.
@@ -26,6 +30,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class Settings;
 class UiServices;
@@ -42,8 +47,12 @@ class CLog {
              const std::string& program_path);
 
   // Appends one entry. Any of the pointers may be null; `line` 0 means none.
+  // On a thread whose entries are diverted (LogDivert) the entry goes to
+  // that sink instead.
   void Bug(const char* text, const char* context = nullptr, const char* source = nullptr,
            int line = 0);
+  // Appends one entry to the file, whatever the thread's diversion.
+  void Write(const char* text, const char* context, const char* source, int line);
   void Bug(const std::string& text, const std::string& context, const char* source, int line) {
     Bug(text.c_str(), context.c_str(), source, line);
   }
@@ -96,6 +105,55 @@ class CLog {
 
 // The program log.
 extern CLog theLog;
+
+// Where a thread's entries go instead of the file while a LogDivert for it
+// is alive on that thread (see CLog's thread notes): every entry that thread
+// writes through any CLog is handed to the sink, in the order written,
+// without a time. A sink that passes entries on writes them with
+// CLog::Write, which no diversion turns aside.
+class LogSink {
+ public:
+  virtual ~LogSink() = default;
+  virtual void Take(const char* text, const char* context, const char* source, int line) = 0;
+};
+
+// Entries held back: Replay hands them to a sink (or a log) later, each then
+// stamped with the time of the replay. Not itself thread-safe: one thread
+// fills it, and the thread that replays it must be ordered after that one.
+class LogBuffer final : public LogSink {
+ public:
+  struct Entry {
+    std::string text, context, source;
+    int line = 0;
+  };
+  void Take(const char* text, const char* context, const char* source, int line) override;
+  bool Empty() const { return entries_.empty(); }
+  size_t Size() const { return entries_.size(); }
+  const std::vector<Entry>& Entries() const { return entries_; }
+  // Hands the entries to `sink` in their order and empties the buffer.
+  void Replay(LogSink& sink);
+  // Writes the entries to `log` (CLog::Write) in their order and empties
+  // the buffer.
+  void Replay(CLog& log);
+  void Clear() { entries_.clear(); }
+
+ private:
+  std::vector<Entry> entries_;
+};
+
+// Diverts the calling thread's log entries into `sink` for its lifetime
+// (null: to the log file as usual); the previous diversion comes back at its
+// end, so diversions nest.
+class LogDivert {
+ public:
+  explicit LogDivert(LogSink* sink);
+  ~LogDivert();
+  LogDivert(const LogDivert&) = delete;
+  LogDivert& operator=(const LogDivert&) = delete;
+
+ private:
+  LogSink* previous_;
+};
 
 // Values from the database in log texts (the debug log writes the values a
 // statement carries as bound parameters into its text). Such a text is for

@@ -14,6 +14,8 @@
 
 #include "common/sql_lexer.h"
 
+#include <cctype>
+
 namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -318,6 +320,21 @@ bool HasStatementSeparator(std::string_view sql, const SqlDialectInfo& dialect) 
   SqlLexer lexer(dialect);
   lexer.Append(sql, copy);
   return lexer.SawSeparator();
+}
+
+std::string LeadingWord(std::string_view sql, const SqlDialectInfo& dialect) {
+  std::string word;
+  for (const SqlSpan& span : LexicalSpans(sql, dialect)) {
+    if (span.context == SqlContext::kLineComment || span.context == SqlContext::kBlockComment) continue;
+    if (span.context != SqlContext::kCode) break;  // a literal or a quoted name comes first
+    size_t i = span.begin;
+    while (i < span.end && std::isspace(static_cast<unsigned char>(sql[i]))) ++i;
+    if (i == span.end) continue;
+    while (i < span.end && std::isalpha(static_cast<unsigned char>(sql[i])))
+      word += static_cast<char>(std::tolower(static_cast<unsigned char>(sql[i++])));
+    break;
+  }
+  return word;
 }
 
 bool IsPlainNumber(std::string_view t) {

@@ -146,6 +146,11 @@ std::vector<SqlSpan> LexicalSpans(std::string_view sql, const SqlDialectInfo& di
 // after a point the dialects read differently.
 bool HasStatementSeparator(std::string_view sql, const SqlDialectInfo& dialect);
 
+// The first word of `sql` past blanks and comments, as `dialect` reads them:
+// its letters up to the first other character, in lower case; "" when the
+// text starts with something else (a literal, a parenthesis) or is empty.
+std::string LeadingWord(std::string_view sql, const SqlDialectInfo& dialect);
+
 // True when `text` is a plain decimal number: an optional sign, digits with at
 // most one full stop (at least one digit), and an optional exponent (e or E,
 // an optional sign, digits). Such a text cannot change the shape of SQL.

@@ -1,41 +1,24 @@
-// The Runner's life and run set-up, and the few calls into the pattern engine
-// and the formula evaluator.
+// The Runner's life and run set-up, and the calls into its condition
+// evaluator.
 
 #include "engine/runner.h"
 
 #include "common/log.h"
 #include "common/settings.h"
-#include "common/sql_types.h"
 #include "engine/exec_page.h"
 #include "library/vlibrary.h"
 #include "project/rule_collection.h"
-#include "regex/known_data_matcher.h"
-#include "regex/regexp.h"
-#include "values/expression.h"
-
-// The current row as the formula evaluator reads it: the texts as held in
-// `rowValues` (a NULL column reads as the text the session left for it, or
-// "NULL" once NullIsNull has put that there).
-class Runner::EvaluatorRow final : public ExpressionRow {
- public:
-  explicit EvaluatorRow(const Runner& r) : r_(r) {}
-  size_t ColumnCount() const override {
-    return r_.columns.size() < r_.rowValues.size() ? r_.columns.size() : r_.rowValues.size();
-  }
-  std::string_view ColumnName(size_t c) const override { return r_.columns[c].Name(); }
-  int32_t ColumnType(size_t c) const override { return r_.columns[c].sqlType; }
-  std::string_view ValueText(size_t c) const override { return r_.rowValues[c]; }
-  bool IsNull(size_t) const override { return false; }
-
- private:
-  const Runner& r_;
-};
 
 Runner::Runner(RunnerHost host)
     : host_(std::move(host)),
-      patterns_(host_.patternLimits),
-      knownDataFast_(KnownDataMatcherApplies(host_.patternLimits)),
-      evaluatorRow_(std::make_unique<EvaluatorRow>(*this)) {
+      conditions_(
+          ConditionHost{host_.lookupSession, host_.ui, host_.patternLimits,
+                        [this](const Rule& rule, int32_t number, RuleFailureCause cause,
+                               const std::string& reason) {
+                          RecordRuleFailure(rule, number, cause, reason);
+                        }},
+          ConditionRow{&columns, &rowValues, &rowNull, &rowClasses, &rowIntegers, &rowHasIntegers,
+                       &scanSqlite_}) {
   StatementRow row;
   row.columns = &columns;
   row.values = &rowValues;
@@ -90,25 +73,6 @@ void Runner::StartRun(ExecutionPage* run_page, int32_t kind) {
   }
   page = run_page;
 
-  // The lookup memories serve one run only: a run after a cleaning run must
-  // not see query results from before the change.
-  lastLookupValid = false;
-  lastLookupQuery.clear();
-  lastLookupConn.clear();
-  lastLookupResult.clear();
-  lastSetValid = false;
-  lastSetQuery.clear();
-  lastSetConn.clear();
-  lastSetValues.Clear();
-  for (int i = 0; i < kLibraryLists; ++i) {
-    libraryLists_[i].Clear();
-    libraryLoaded_[i] = false;
-  }
-  unresolvedShown_.clear();
-  ReleaseLookupSessions();
-  failedConnections_.clear();
-  fallbackMemo_ = PlannedRule::Memo();
-
   outcome = RunOutcome();
   connectionLost_ = false;
   outcome.kind = kind;
@@ -126,7 +90,12 @@ void Runner::StartRun(ExecutionPage* run_page, int32_t kind) {
 
   dateFormat.clear();
   if (scan && scan->Connected != 0) scan->GetDateFormatA(dateFormat);
-  Evaluator().Attach(dateFormat, evaluatorRow_.get());
+  ConditionSettings conditions;
+  conditions.nullIsNull = nullIsNull;
+  conditions.logLevel = logLevel;
+  conditions.dateFormat = dateFormat;
+  conditions.library = library_.get();
+  conditions_.StartRun(std::move(conditions));
 
   // The run's report, statements and stopwatch.
   report.Reset(reportFormat);
@@ -137,76 +106,50 @@ void Runner::StartRun(ExecutionPage* run_page, int32_t kind) {
   timer.Start();
 }
 
-void Runner::ReleaseLookupSessions() {
-  for (PrivateSession& s : privateSessions_) {
-    s.readOnly.reset();
-    if (s.db) s.db->Disconnect();
+void Runner::BeginWorkerRun(const Runner& lead) {
+  if (!libraryOpened_) {
+    // The lead has told whether the library opens; a worker's own copy
+    // says nothing more (its later failures are logged as the lead's are).
+    libraryOpened_ = true;
+    library_ = std::make_unique<VLibrary>();
+    LogBuffer quiet;
+    LogDivert divert(&quiet);
+    library_->Open(host_.libraryPath, &theLog, nullptr);
   }
-  privateSessions_.clear();
-}
+  dateConversion = lead.dateConversion;
+  logLevel = lead.logLevel;
+  nullIsNull = lead.nullIsNull;
+  page = nullptr;
+  runOne = lead.runOne;
+  runKind = lead.runKind;
+  reportFormat = lead.reportFormat;
+  tables = lead.tables;
+  tableWheres = lead.tableWheres;
+  scanPageRows = lead.scanPageRows;
 
-Expression& Runner::Evaluator() {
-  if (!evaluator_) {
-    evaluator_ = std::make_unique<Expression>();
-    evaluator_->Attach(dateFormat, evaluatorRow_.get());
+  // The rules' entries without their counts: the lead adds each scan's.
+  outcome = RunOutcome();
+  outcome.kind = lead.outcome.kind;
+  outcome.rules = lead.outcome.rules;
+  outcome.ruleResults = lead.outcome.ruleResults;
+  for (RuleResult& r : outcome.ruleResults) {
+    r.rowsChecked = 0;
+    r.wrongRows = 0;
+    r.firstWrongValues.clear();
   }
-  return *evaluator_;
-}
-
-bool Runner::Matches(std::string_view subject, std::string_view pattern, std::string* templ) {
-  // The cache keeps every distinct pattern compiled, so a pattern is
-  // compiled once, not for every row.
-  SearchStatus status = SearchStatus::kNoMatch;
-  // A match found decides, also when the template loop after it stopped at
-  // a limit: nothing reads the template's substitutions.
-  if (patterns_.Matches(subject, pattern, templ, &status) != 0) return true;
-  NoteSearchLimit(status);
-  return false;
-}
-
-bool Runner::Matches(std::string_view subject, CompiledPattern& pattern, std::string* templ) {
-  SearchStatus status = SearchStatus::kNoMatch;
-  if (patterns_.Matches(subject, pattern, templ, &status) != 0) return true;
-  NoteSearchLimit(status);
-  return false;
-}
-
-void Runner::NoteSearchLimit(SearchStatus status) {
-  if (IsLimit(status)) {
-    // "No match" would be a guess: the search gave up before it knew.
-    undecided_ = true;
-    undecidedLimit_ = status;
-  }
-}
-
-CompiledPattern* Runner::RulePattern() {
-  if (!current_ || !evaluating_ || current_->rule != evaluating_) return nullptr;
-  return &current_->memo.pattern;
-}
-
-PreparedOperand* Runner::RuleOperand(int slot) {
-  if (!current_ || !evaluating_ || current_->rule != evaluating_ || slot < 0 || slot > 1) return nullptr;
-  return &current_->memo.operands[slot];
-}
-
-bool Runner::MatchesRulePattern(std::string_view subject, std::string_view pattern, std::string* templ) {
-  CompiledPattern* own = RulePattern();
-  if (own == nullptr) return Matches(subject, pattern, templ);
-  if (!own->Ready()) {
-    try {
-      own->Compile(pattern, host_.patternLimits);
-    } catch (...) {
-      return Matches(subject, pattern, templ);  // no memory for a copy of its own
-    }
-  }
-  return Matches(subject, *own, templ);
-}
-
-const std::string& Runner::UndecidedText() {
-  undecidedText_ = "Undecided (pattern search stopped: ";
-  undecidedText_ += SearchStatusName(undecidedLimit_);
-  undecidedText_ += ')';
-  return undecidedText_;
+  connectionLost_ = false;
+  dateFormat = lead.dateFormat;
+  ConditionSettings conditions;
+  conditions.nullIsNull = nullIsNull;
+  conditions.logLevel = logLevel;
+  conditions.dateFormat = dateFormat;
+  conditions.library = library_.get();
+  conditions_.StartRun(std::move(conditions));
+  statements.clear();
+  progressItem = -1;
+  lastTableRead_ = false;
+  scanEnded_.assign(tables.size(), 0);
+  timer.Start();
 }
 
 void Runner::RecordFailure(int32_t number, const Rule& rule, RuleFailureCause cause,
@@ -220,76 +163,30 @@ void Runner::RecordFailure(int32_t number, const Rule& rule, RuleFailureCause ca
   f.reason = std::move(reason);
 }
 
-void Runner::RecordCurrentFailure(RuleFailureCause cause, const std::string& reason) {
-  if (!evaluating_) return;
-  PlannedRule::Memo& memo = MemoFor(*evaluating_);
-  if (&memo != &fallbackMemo_) {
-    if (memo.failureRecorded) return;
-    memo.failureRecorded = true;
-  }
-  // The rule's number: the planned entry's, or found by its place among the
-  // rules of the run's kind.
-  int32_t number = 0;
-  if (current_ && current_->rule == evaluating_) {
-    number = current_->number + 1;
-  } else if (host_.rules) {
+void Runner::RecordRuleFailure(const Rule& rule, int32_t number, RuleFailureCause cause,
+                               const std::string& reason) {
+  // A rule decided outside a plan: its number is its place among the rules
+  // of the run's kind.
+  if (number == 0 && host_.rules) {
     int32_t n = 0;
     for (const Rule& r : host_.rules->Rules()) {
       if (r.isVeldra != runKind) continue;
       ++n;
-      if (&r == evaluating_) {
+      if (&r == &rule) {
         number = n;
         break;
       }
     }
   }
-  RecordFailure(number, *evaluating_, cause, reason);
-}
-
-bool Runner::CurrentFailureRecorded() {
-  if (!evaluating_) return true;
-  const PlannedRule::Memo& memo = MemoFor(*evaluating_);
-  return &memo != &fallbackMemo_ && memo.failureRecorded;
-}
-
-Runner::PlannedRule::Memo& Runner::MemoFor(const Rule& rule) {
-  if (current_ && current_->rule == &rule) return current_->memo;
-  return fallbackMemo_;
-}
-
-int32_t Runner::ValueTypeCode(int32_t c) const {
-  // Only a column reported as binary can be one without a declared type.
-  if (columns[c].sqlType != sqltype::kLongVarBinary || !UntypedSqliteColumn(c) ||
-      static_cast<size_t>(c) >= rowClasses.size())
-    return columns[c].sqlType;
-  switch (rowClasses[c]) {
-    case DbValueClass::kInteger:
-      return sqltype::kBigInt;
-    case DbValueClass::kReal:
-      return sqltype::kDouble;
-    case DbValueClass::kBlob:
-      return sqltype::kLongVarBinary;
-    case DbValueClass::kNull:  // "NULL" under NullIsNull compares as text
-    case DbValueClass::kText:
-      break;
-  }
-  return sqltype::kVarchar;
+  RecordFailure(number, rule, cause, reason);
 }
 
 int32_t Runner::CheckPlanned(PlannedRule& entry) {
   if (entry.column < 0 || static_cast<size_t>(entry.column) >= rowValues.size()) return 0;
-  current_ = &entry;
   ++entry.checks;
-  const int32_t c = entry.column;
-  if (rowHasIntegers && static_cast<size_t>(c) < rowIntegers.size() &&
-      rowClasses[c] == DbValueClass::kInteger) {
-    cellText_ = rowValues[c];
-    cellInteger_ = &rowIntegers[c];
-  }
   const int32_t result =
-      CheckCondition(rowValues[c], rowNull[c], *entry.rule, ValueTypeCode(c));
-  cellInteger_ = nullptr;
-  current_ = nullptr;
-  if (result == kUndecided && entry.undecidedRows++ == 0) entry.firstLimit = undecidedLimit_;
+      conditions_.CheckColumn(*entry.rule, entry.column, entry.memo, entry.number + 1);
+  if (result == kUndecided && entry.undecidedRows++ == 0)
+    entry.firstLimit = conditions_.UndecidedLimit();
   return result;
 }

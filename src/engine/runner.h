@@ -23,25 +23,16 @@
 // valid until the next fetch: what must outlive the row (new values,
 // report records, statements, lookup parameters) is copied.
 //
-// Conditions. CheckCondition decides one rule on one value of the current
-// row: comparison by the column's SQL type class (engine/value_compare.h),
-// `like`, patterns, column references (@'NAME') and formulas ($$(...)) in
-// operands, lookup queries on the lookup session or the rule's own
-// connection, value lists, the built-in patterns and the value library.
-// Referenced column values are always data in lookup queries
-// (engine/lookup_query.h). A pattern search that stops at one of its limits
-// (regex/regexp.h) decides nothing: the condition is undecided, a
-// verification run reports the row as undecided (not as wrong), a cleaning
-// run performs no action on it, and each run logs once per rule how many
-// rows it could not decide.
+// Conditions are decided by the Runner's ConditionEvaluator
+// (engine/condition_evaluator.h) over the current row: a verification run
+// reports a row whose condition is undecided (a pattern search stopped at a
+// limit) as undecided (not as wrong), a cleaning run performs no action on
+// it, and each run logs once per rule how many rows it could not decide.
 //
 // Per table, PrepareTable also decides once which rules of the run apply to
 // which result column (`plan`); the run loops walk that plan and call
-// CheckPlanned, which keeps per-rule translations (like patterns, value list
-// splits, parsed queries) from row to row, with the rule's compiled pattern
-// and its written operands read once (a rule decided directly through
-// CheckCondition reads them anew). The built-in forms of "Is well known data"
-// are decided by their validators (regex/known_data_matcher.h).
+// CheckPlanned, which keeps per-rule translations in the rule's memo from
+// row to row (ConditionEvaluator::CheckColumn).
 //
 // Errors are status codes: nothing here throws, and no bad table, column,
 // query or connection ends a run. A table that cannot be read is skipped.
@@ -51,8 +42,13 @@
 // with the run's totals, its report and its execution; a rule whose column
 // is missing or whose compared date cannot be read does not run.
 //
-// Single-threaded: a run executes on the window's thread and lets the window
-// work through PumpMessage between steps.
+// Workers. A run's scans (one per table and row filter) may run on up to
+// `jobs` worker threads (engine/scan_workers.h), each with a Runner of its
+// own over sessions of its own (RunnerHost::workerSession); the outcome,
+// the report, the statements, the log and the messages come out in the
+// order of the scans, as one worker gives them. One Runner object itself is
+// used by one thread at a time: a run executes on the thread that calls it
+// (the window's, which it lets work through PumpMessage between steps).
 
 #include <cstdint>
 #include <functional>
@@ -67,19 +63,17 @@
 #include "common/db.h"
 #include "common/time_counter.h"
 #include "engine/bound_statement.h"
-#include "engine/like_pattern.h"
-#include "engine/list_index.h"
-#include "engine/lookup_query.h"
-#include "engine/prepared_operand.h"
-#include "engine/read_only_session.h"
+#include "engine/condition_evaluator.h"
+#include "engine/worker_session.h"
+#include "engine/run_log.h"
 #include "engine/run_outcome.h"
 #include "engine/statement_builder.h"
 #include "engine/table_progress.h"
-#include "engine/value_list.h"
 #include "project/enums.h"
-#include "regex/pattern_cache.h"
 #include "regex/regexp.h"
 #include "reports/report_writer.h"
+
+class ScanRecords;
 
 class Settings;
 class Expression;
@@ -132,8 +126,14 @@ struct RunnerHost {
   bool integersAsText = false;
   // In console mode, told how far each table's scan has got
   // (engine/table_progress.h); empty: nothing is told. The window's page
-  // shows its own progress.
+  // shows its own progress. With workers it is called on the thread that
+  // runs the run, or on a worker's thread with the calls one after the
+  // other (never two at once), one table at a time.
   TableProgressFn tableProgress;
+  // Opens the session of worker `worker` of a console run with more than
+  // one job (engine/worker_session.h); empty: the run reads on the main
+  // session alone.
+  WorkerSessionFn workerSession;
 };
 
 class Runner {
@@ -230,7 +230,7 @@ class Runner {
 
   // Closes the private sessions that lookups of rules with their own
   // connection kept open during the run.
-  void ReleaseLookupSessions();
+  void ReleaseLookupSessions() { conditions_.ReleaseLookupSessions(); }
 
   // ---- Row source -------------------------------------------------------
 
@@ -309,21 +309,8 @@ class Runner {
     // limit that stopped the first of them.
     int64_t undecidedRows = 0;
     SearchStatus firstLimit = SearchStatus::kNoMatch;
-    struct Memo {
-      LikeMemo like;
-      ValueListMemo list;
-      LookupQuery query;
-      // The rule's own pattern, compiled at its first use in the scan: that
-      // of "Match regular expression", of a `like` whose operand is written
-      // in the rule, or the built-in form (for the values its validator
-      // leaves to the engine).
-      CompiledPattern pattern;
-      // The compared value (or the range's lower bound) and the range's
-      // upper bound, when written in the rule: read once.
-      PreparedOperand operands[2];
-      bool lookupFailureLogged = false;
-      bool failureRecorded = false;  // in `outcome`
-    } memo;
+    using Memo = RuleMemo;
+    Memo memo;
     // Rows of this scan the rule decided (CheckPlanned calls), and those it
     // found wrong (verification) or acted on.
     int64_t checks = 0;
@@ -335,83 +322,16 @@ class Runner {
   // with its result column; filled by PrepareTable.
   std::vector<PlannedRule> plan;
 
-  // CheckCondition for a planned rule on the current row (its column's value,
-  // NULL flag and type), keeping the rule's translations; an undecided answer
-  // is counted in the entry. A SQLite column without a declared type takes
-  // the type of the value's storage class (ValueTypeCode). REQUIRES:
-  // entry.column >= 0.
+  // The planned rule's condition on the current row (its column's value,
+  // NULL flag and type), keeping the rule's translations
+  // (ConditionEvaluator::CheckColumn); an undecided answer is counted in the
+  // entry. REQUIRES: entry.column >= 0.
   int32_t CheckPlanned(PlannedRule& entry);
 
-  // The SQL type code by which column `c` of the current row compares: the
-  // column's own, or for a SQLite column without a declared type that of the
-  // value's storage class (integer -5, real 8, text and NULL 12, blob -4).
-  int32_t ValueTypeCode(int32_t c) const;
-
-  // ---- Conditions -------------------------------------------------------
-
-  // What CheckCondition answers when a pattern search of the condition
-  // stopped at one of its limits (steps, depth, recursion, memory, size)
-  // without finding a match: the condition is neither true nor false, and
-  // the rule's `not` does not turn it. UndecidedLimit() names the limit.
-  static constexpr int32_t kUndecided = 2;
-
-  // 1 when `rule`'s condition holds for `value` (the column's entry in
-  // `rowValues`, which becomes "NULL" under NullIsNull), 0 when it does not,
-  // kUndecided when a pattern search could not decide it.
-  int32_t CheckCondition(std::string_view& value, int32_t isNull, const Rule& rule,
-                         int32_t typeCode);
-  // CheckCondition on a text of the caller's own, which becomes "NULL" the
-  // same way.
-  int32_t CheckCondition(std::string& value, int32_t isNull, const Rule& rule, int32_t typeCode);
-  // The limit that made the last CheckCondition undecided.
-  SearchStatus UndecidedLimit() const { return undecidedLimit_; }
-
-  // Comparison `operation` (0 = ... 5 <=, 6 like) of `value` with `operand`
-  // (a literal, an @'COLUMN' reference or a $$(formula)) by the type class of
-  // `typeCode`.
-  int32_t CompareValues(std::string_view value, int32_t operation, std::string_view operand,
-                        int32_t typeCode, int32_t ignoreCase);
-
-  // Comparison of two dates read through `dateFormat`.
-  int32_t CompareDates(std::string_view value, int32_t operation, std::string_view operand);
-
-  // The regular expression of a `like` pattern (engine/like_pattern.h).
-  static std::string LikeToRegExp(std::string_view pattern);
-
-  // The current row's text of column `name` ("NULL" for a NULL): 1 found,
-  // 0 not found (logged).
-  int32_t ResolveColumn(std::string_view name, std::string& out);
-
-  // `query` with its column references replaced by the current row's values,
-  // each placed as data (engine/lookup_query.h): out.sql holds "?" markers
-  // for the values in out.params; out.runnable is false when a value could
-  // not be placed safely (the query must then not run). The query is read
-  // as `dialect` (that of the session it runs on) reads it.
-  void ResolveQuery(std::string_view query, const SqlDialectInfo& dialect,
-                    LookupQuery::Built& out);
-
-  // "Compare with query result": runs the rule's query (its references
-  // resolved) on the lookup session or the rule's own connection and
-  // compares the value with the first column of the first row. A query
-  // without references is remembered with its answer for later rows of the
-  // run. A query that fails, finds no row or has no session gives 0.
-  int32_t CompareWithQuery(std::string_view value, const Rule& rule, int32_t typeCode);
-  // "In query result set": 1 when the value is among the first column of the
-  // rule's query (run as written, once while the same query is asked in a
-  // row; a NULL is the empty text). A failed query gives an empty set.
-  int32_t InQuerySet(std::string_view value, const Rule& rule);
-  // "In value list": 1 when the value is an entry of the comma list.
-  int32_t InValueList(std::string_view value, std::string_view list, int32_t ignoreCase);
-  // "Is well known data": the built-in pattern of KnownData `kind`; 0 for
-  // other kinds.
-  int32_t IsKnownData(std::string_view value, int32_t kind);
-  // "In value library": 1 when the value is in the library list `listCode`
-  // (0 to 9; other codes give 0). The list is loaded when the code changes.
-  int32_t InValueLibrary(std::string_view value, int32_t listCode, int32_t ignoreCase);
-  // 1 when an entry of `list` equals the value (ASCII case folded with
-  // ignoreCase).
-  static int32_t FindInList(std::string_view value, const std::vector<std::string>& list,
-                            int32_t ignoreCase);
+  // What CheckPlanned answers when a pattern search could not decide.
+  static constexpr int32_t kUndecided = ConditionEvaluator::kUndecided;
+  // The conditions of the current row (the run starts them).
+  ConditionEvaluator& Conditions() { return conditions_; }
 
   // ---- Fields (the runs and reports read them) ---------------------------
 
@@ -421,6 +341,10 @@ class Runner {
   // back every statement of the run. Set by the caller; a run also takes it
   // from the setting AllOrNothing.
   int32_t allOrNothing = 0;
+  // The most worker threads a console run reads its scans on (1: the main
+  // session alone, on the calling thread, as outside console mode). Set by
+  // the caller; more than one needs the host's workerSession.
+  int32_t jobs = 1;
 
   // The run.
   int32_t runOne = -1;
@@ -465,29 +389,6 @@ class Runner {
   std::string dateFormat;
   ExecutionPage* page = nullptr;
 
-  // The last evaluation.
-  int32_t compared = 0;
-  std::string comparisonValue;
-
-  // The lookup memories (cleared at the start of every run). Each query
-  // memory also names the connection its query ran on ("" for the lookup
-  // session), so that two rules asking the same query of different
-  // databases do not share an answer.
-  bool lastLookupValid = false;
-  std::string lastLookupQuery;
-  std::string lastLookupConn;
-  std::string lastLookupResult;
-  bool lastSetValid = false;
-  std::string lastSetQuery;
-  std::string lastSetConn;
-  IndexedList lastSetValues;
-  // The value library lists in use, one per list code, loaded at their first
-  // use in a run: rules on different lists take turns row by row, and one
-  // shared list would be reloaded and re-indexed at every turn.
-  static constexpr int kLibraryLists = kLibraryListCount;
-  IndexedList libraryLists_[kLibraryLists];
-  bool libraryLoaded_[kLibraryLists] = {};
-
   // The runs (runner_verify.cpp, runner_clean.cpp).
   int32_t reportFormat = 0;
   std::string reportName;           // the last report written, after macro expansion
@@ -499,9 +400,16 @@ class Runner {
   // The value library: made and opened at the first run, null before.
   VLibrary* Library() const { return library_.get(); }
 
+  // Scan `i` of the run under way (after StartRun): a verification or a
+  // cleaning scan of `tables[i]`, its records reported when `reporting`;
+  // `interval` is the progress interval carried from scan to scan. A
+  // cleaning scan that a `terminate` rule of an earlier scan of the same
+  // table ended is skipped. True when the scan was begun (PrepareTable was
+  // called), false when it was skipped.
+  bool RunScan(size_t i, bool reporting, int32_t& interval);
+
  private:
-  class RowColumns;
-  class EvaluatorRow;
+  friend class ScanWorkers;
 
   bool ConsoleMode() const;
   // The stop request: the host's flag, or the program's stopRequested.
@@ -570,55 +478,20 @@ class Runner {
   bool UntypedSqliteColumn(int32_t c) const { return statementBuilder_.UntypedSqliteColumn(c); }
   CDB* ScanSession() const;
   CDB* LookupDb() const;
-  Expression& Evaluator();
-  PlannedRule::Memo& MemoFor(const Rule& rule);
-  // CompareValues for operand `slot` (0 the compared value or lower bound,
-  // 1 the upper bound) of the rule being decided: an operand written in the
-  // rule is read once through its memo.
-  int32_t CompareOperand(std::string_view value, int32_t operation, std::string_view operand,
-                         int32_t typeCode, int32_t ignoreCase, int slot);
-  // CompareValues after its operand step: `operand` is compared as it is;
-  // `prepared` (may be null) holds its readings when it is written in the
-  // rule being decided.
-  int32_t CompareResolved(std::string_view value, int32_t operation, std::string_view operand,
-                          int32_t typeCode, int32_t ignoreCase, PreparedOperand* prepared = nullptr);
-  int32_t CompareDates(std::string_view value, int32_t operation, std::string_view operand,
-                       PreparedOperand* prepared);
-  // `value` read as an integer (ReadInteger): the number itself when
-  // `value` is the cell being decided and the session read it as one.
-  int64_t CellInteger(std::string_view value) const;
-  // The memo entries of the rule being decided through CheckPlanned; null
-  // for a rule decided directly (its operands and pattern are read anew).
-  CompiledPattern* RulePattern();
-  PreparedOperand* RuleOperand(int slot);
-  // Matches with the rule's own pattern (RulePattern, compiled from
-  // `pattern` at its first use), or through the cache for a rule decided
-  // directly.
-  bool MatchesRulePattern(std::string_view subject, std::string_view pattern, std::string* templ);
-  // True when the pattern matches the subject; a search that stopped at a
-  // limit before it found a match marks the condition being decided as
-  // undecided (undecided_, undecidedLimit_) and gives false.
-  bool Matches(std::string_view subject, std::string_view pattern, std::string* templ);
-  bool Matches(std::string_view subject, CompiledPattern& pattern, std::string* templ);
-  // The undecided marks of a search that ended with `status` and no match.
-  void NoteSearchLimit(SearchStatus status);
   // The record text of an undecided condition: "Undecided (pattern search
   // stopped: LIMIT)"; reused.
-  const std::string& UndecidedText();
+  const std::string& UndecidedText() { return conditions_.UndecidedText(); }
   // Logs, for each rule of the scan just ended that was undecided on some
   // rows, how many (one entry per rule: a rule belongs to one scan).
   void LogUndecidedRules();
-  void ReportUnresolved(std::string_view name);
   // Records in `outcome` that rule `rule` (number `number`, 1-based) cannot
   // run, unless it is recorded already.
   void RecordFailure(int32_t number, const Rule& rule, RuleFailureCause cause,
                      std::string reason);
-  // The same for the rule being decided (evaluating_), once per rule: its
-  // memo remembers it, so a failure repeated on every row costs a test.
-  void RecordCurrentFailure(RuleFailureCause cause, const std::string& reason);
-  // True when the failure of the rule being decided is recorded already
-  // (so that its reason need not be built again on every row).
-  bool CurrentFailureRecorded();
+  // The same for a rule the conditions could not run (number 0: decided
+  // outside a plan, found by its place among the rules of the run's kind).
+  void RecordRuleFailure(const Rule& rule, int32_t number, RuleFailureCause cause,
+                         const std::string& reason);
   // Records `cause` for every rule of the run on table `index` with its row
   // filter.
   void RecordTableFailure(int32_t index, RuleFailureCause cause, const std::string& reason);
@@ -635,44 +508,11 @@ class Runner {
   // noted (later rows cost a comparison, nothing more).
   void NoteWrongValue(const PlannedRule& entry);
 
-  // The connection a lookup query of `rule` runs on, as the memories name
-  // it, and whether `key` names that connection (without building the key).
-  static std::string ConnectionKey(const Rule& rule);
-  static bool SameConnection(const Rule& rule, const std::string& key);
-  // A session for a lookup query of `rule`: the rule's own connection (kept
-  // open for the run) or the lookup session; null when none is usable.
-  CDB* LookupSessionFor(const Rule& rule);
-  // Runs a built lookup query on statement 0 of `db`.
-  DbStatus RunLookup(CDB& db, const LookupQuery::Built& q);
-  // Inside a transaction a failed statement can spoil it for every later
-  // one (PostgreSQL refuses them until the transaction ends, unless its
-  // driver rolls the statement back itself): a lookup query then runs under
-  // a savepoint. BeginLookup sets it (true when it did); EndLookup, after the
-  // query's result is closed, rolls back to it when the query failed and
-  // releases it, keeping the failure's LastError.
-  static bool BeginLookup(CDB& db);
-  static void EndLookup(CDB& db, bool guarded, bool failed);
-  // Logs "Lookup query failed: SQL[: error]" once per rule and run. With
-  // `built` and LogLevel 1 the SQL shows its bound values (LoggedSql).
-  void LogLookupFailure(const Rule& rule, const std::string& sql, const LookupQuery::Built* built,
-                        CDB* db);
-
   RunnerHost host_;
   // The index in `tables` of the table being read (BeginRunTable).
   size_t progressTable_ = 0;
-  // The matcher's scratch space, and the compiled patterns that change from
-  // row to row (`like` operands read from the row) or belong to rules
-  // decided outside a plan.
-  PatternCache patterns_;
-  // The built-in forms are decided by their validators (the limits allow).
-  bool knownDataFast_ = true;
-  bool undecided_ = false;
-  SearchStatus undecidedLimit_ = SearchStatus::kNoMatch;
-  std::string undecidedText_;
   std::unique_ptr<VLibrary> library_;
   bool libraryOpened_ = false;
-  std::unique_ptr<Expression> evaluator_;
-  std::unique_ptr<EvaluatorRow> evaluatorRow_;
   CDB* main_ = nullptr;  // the main session of the current table
   // The key pages of the current scan (see FetchRow): on, the statement
   // of the next page, the key's result column, the rows of this page and
@@ -692,39 +532,34 @@ class Runner {
   // ends its page (the row's own views end there).
   std::string pageLastKey_;
 
-  // The rule being decided through CheckPlanned (its memo), and the memo of
-  // rules decided directly.
-  PlannedRule* current_ = nullptr;
-  PlannedRule::Memo fallbackMemo_;
-  // While CheckPlanned decides a rule on a cell the session read as an
-  // integer: that cell's text and value, so that an integer comparison of
-  // exactly that text takes the value instead of reading the text again
-  // (CellInteger). Null otherwise.
-  std::string_view cellText_;
-  const int64_t* cellInteger_ = nullptr;
-
-  // (rule, column name) pairs whose "Could not resolve" message was shown in
-  // this run.
-  std::set<std::pair<const Rule*, std::string>> unresolvedShown_;
-  const Rule* evaluating_ = nullptr;
-
-  // Private sessions of rules with their own connection, by connection
-  // string, for the run; and the connections that failed in this run (not
-  // tried again).
-  struct PrivateSession {
-    CONN_INFO info;
-    std::unique_ptr<CDB> db;
-    // During a preview: the session cannot change data (ended before the
-    // session is closed).
-    std::unique_ptr<ReadOnlySession> readOnly;
-  };
-  // A preview is on: private sessions are made read-only when opened.
-  bool readOnlyLookups_ = false;
-  std::vector<PrivateSession> privateSessions_;
-  std::vector<CONN_INFO> failedConnections_;
-
   // The runs.
   bool lastTableRead_ = false;  // the last table prepared could be read
+  // The scans of this run that a rule with `terminate` ended (cleaning).
+  std::vector<char> scanEnded_;
+  // Where the scans' log entries go, for the Runner's life.
+  RunLog runLog_;
+  // Runs the scans of the run, on workers when the run has more than one
+  // job (engine/scan_workers.h), else one after the other here.
+  void RunScans(bool reporting);
+  void VerifyScan(size_t i, bool reporting, int32_t& interval);
+  void CleanScan(size_t i, bool reporting, int32_t& interval);
+  // Prepares this Runner to run scans of `lead`'s run (after lead's
+  // StartRun) as one of its workers: the run's tables, settings, date
+  // format and rules, an outcome with the rules' entries and no counts.
+  void BeginWorkerRun(const Runner& lead);
+  // Where the scans' report records go: `report`, or while a worker's scan
+  // waits for its turn, that scan's buffer (engine/scan_records.h). The
+  // report calls of the run loops go through these.
+  ReportWriter* reportOut_ = &report;
+  ScanRecords* capture_ = nullptr;
+  void ReportKeyColumns(std::string_view keys);
+  void ReportRecordRule(uint32_t index);
+  void ReportRecord(uint32_t row, std::string_view table, std::string_view column,
+                    std::string_view value, std::string_view newValue, std::string_view appliedRule,
+                    std::string_view where, std::string_view keyValues, bool valueNull,
+                    bool newValueNull = false);
+  // The records reported so far where they go (the position of the next).
+  size_t ReportedCount() const;
   // Hands the report writer the key names of `rule`'s records when they
   // differ from the ones it holds (reportKeys_, once reportKeysSet_).
   void SetReportKeys(const Rule& rule);
@@ -760,12 +595,12 @@ class Runner {
   StatementBuilder statementBuilder_;
 
   // Reused buffers.
-  std::string operand_;
   std::string keyText_;
   // The session's view of the current row (ReadRow), reused from row to row.
   DbRow sessionRow_;
-  std::string lowerValue_;
-  std::string lookupText_;
-  std::string template_;
-  LookupQuery::Built built_;
+
+  // The current row as the conditions read it; the SQLite flag follows the
+  // table's session (PrepareTable).
+  bool scanSqlite_ = false;
+  ConditionEvaluator conditions_;
 };

@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr int32_t kFirstInterval = 100;
-
 // The new-NULL flag of a column that a "set NULL" made NULL (1 is a column
 // read as NULL). It stays in force for the rest of the row.
 constexpr int32_t kSetNullByRule = 2;
@@ -54,44 +52,40 @@ int32_t Runner::RunCleaning(ExecutionPage* run_page, int32_t run_one, int32_t fo
   runOne = run_one;
   reportFormat = format;
   StartRun(run_page, 1);
-  const bool reporting = !report_file.empty();
-  const bool progress = ShowsProgress();
-  int32_t interval = kFirstInterval;
-  lastTableRead_ = false;
-
-  // Scans skipped because a rule with `terminate` fired in an earlier scan
-  // of the same table (rules with different row filters scan it apart).
-  std::vector<char> ended(tables.size(), 0);
-  for (size_t i = 0; i < tables.size() && !Stopped(); ++i) {
-    if (ended[i] || !BeginRunTable(i)) continue;
-    OrderPlanByColumn();
-    CDB& db = *main_;
-    int32_t row = 0;
-    bool terminated = false;
-    while (!terminated && !Stopped() && FetchRow()) {
-      ++row;
-      ++rowsRead;
-      ReadRow(0);
-      terminated = CleanRow(row, reporting);
-      if (terminated) {
-        // The table's cleaning ends with this rule: the rest of this scan,
-        // and every later scan of the table.
-        for (size_t j = i + 1; j < tables.size(); ++j)
-          if (tables[j] == tables[i]) ended[j] = 1;
-      }
-      if (!terminated && progress && rowsRead % interval == 0) ShowProgress(interval);
-    }
-    // The progress updates come every `interval` rows: the table's line gets
-    // its final figures once its scan has ended.
-    ShowTableFigures();
-    NoteBrokenScan(static_cast<int32_t>(i));
-    db.CloseCursor(0);
-    TellProgress(true);
-    LogUndecidedRules();
-    AddScanTotals();
-  }
+  RunScans(!report_file.empty());
   FinishRun(run_page, 1, report_file);
   return 0;
+}
+
+void Runner::CleanScan(size_t i, bool reporting, int32_t& interval) {
+  if (!BeginRunTable(i)) return;
+  const bool progress = ShowsProgress();
+  OrderPlanByColumn();
+  CDB& db = *main_;
+  int32_t row = 0;
+  bool terminated = false;
+  while (!terminated && !Stopped() && FetchRow()) {
+    ++row;
+    ++rowsRead;
+    ReadRow(0);
+    terminated = CleanRow(row, reporting);
+    if (terminated) {
+      // The table's cleaning ends with this rule: the rest of this scan,
+      // and every later scan of the table (rules with different row filters
+      // scan it apart; the workers keep a table's scans together).
+      for (size_t j = i + 1; j < tables.size(); ++j)
+        if (tables[j] == tables[i] && j < scanEnded_.size()) scanEnded_[j] = 1;
+    }
+    if (!terminated && progress && rowsRead % interval == 0) ShowProgress(interval);
+  }
+  // The progress updates come every `interval` rows: the table's line gets
+  // its final figures once its scan has ended.
+  ShowTableFigures();
+  NoteBrokenScan(static_cast<int32_t>(i));
+  db.CloseCursor(0);
+  TellProgress(true);
+  LogUndecidedRules();
+  AddScanTotals();
 }
 
 void Runner::OrderPlanByColumn() {
@@ -238,12 +232,12 @@ void Runner::PerformAction(const PlannedRule& entry, bool reporting, int32_t row
     newValue = newValueNull ? std::string_view("NULL") : std::string_view(newValues[c]);
   }
   SetReportKeys(r);
-  report.AddRecord(static_cast<uint32_t>(row), r.table, r.column,
-                   wasNull ? std::string_view("NULL") : read, newValue, appliedRuleText, r.where,
-                   MakeKeyValues(r), wasNull, newValueNull);
+  ReportRecord(static_cast<uint32_t>(row), r.table, r.column,
+               wasNull ? std::string_view("NULL") : read, newValue, appliedRuleText, r.where,
+               MakeKeyValues(r), wasNull, newValueNull);
   // The statements of this action belong to its record: a refusal marks it.
   for (size_t s = firstStatement; s < statements.size(); ++s)
-    statements[s].record = static_cast<int64_t>(report.RecordCount() - 1);
+    statements[s].record = static_cast<int64_t>(ReportedCount() - 1);
 }
 
 void Runner::KeepReadNull(size_t c) {
@@ -260,7 +254,7 @@ void Runner::ReportUndecided(const PlannedRule& entry, int32_t row) {
   actionText_ = UndecidedText();
   actionText_ += ": no action.";
   SetReportKeys(r);
-  report.AddRecord(static_cast<uint32_t>(row), r.table, r.column,
-                   rowNull[c] ? std::string_view("NULL") : std::string_view(rowValues[c]),
-                   actionText_, appliedRuleText, r.where, MakeKeyValues(r), rowNull[c] != 0);
+  ReportRecord(static_cast<uint32_t>(row), r.table, r.column,
+               rowNull[c] ? std::string_view("NULL") : std::string_view(rowValues[c]),
+               actionText_, appliedRuleText, r.where, MakeKeyValues(r), rowNull[c] != 0);
 }

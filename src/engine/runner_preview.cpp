@@ -21,7 +21,7 @@ void Runner::Preview(int32_t kind, int32_t row_limit, RulePreview& out) {
   CDB* lookup = LookupDb();
   ReadOnlySession scanGuard(scan);
   ReadOnlySession lookupGuard(lookup != scan ? lookup : nullptr);
-  readOnlyLookups_ = true;
+  conditions_.SetReadOnlyLookups(true);
   bool safe = true;
   for (const ReadOnlySession* g : {&scanGuard, &lookupGuard}) {
     const CDB* db = g->Session();
@@ -71,7 +71,7 @@ void Runner::Preview(int32_t kind, int32_t row_limit, RulePreview& out) {
     if (!plan.empty()) out.keyNames = KeyColumnNames(*plan.front().rule);
   }
   ReleaseLookupSessions();
-  readOnlyLookups_ = false;
+  conditions_.SetReadOnlyLookups(false);
 
   out.rowsRead = rowsRead;
   if (!outcome.ruleResults.empty()) {

@@ -107,6 +107,7 @@ int32_t Runner::PrepareTable(int32_t index) {
   main_ = ScanSession();
   statementBuilder_.SetTarget(StatementTarget::Of(main_));
   statementBuilder_.SetDateConversion(dateConversion);
+  scanSqlite_ = statementBuilder_.Target().sqlite;
   if (index < 0 || static_cast<size_t>(index) >= tables.size() || !main_) {
     hasPrimaryKey = 0;
     return 0;

@@ -13,6 +13,8 @@
 #include "common/ui_services.h"
 #include "engine/exec_page.h"
 #include "engine/runner.h"
+#include "engine/scan_records.h"
+#include "engine/scan_workers.h"
 #include "engine/statement_exec.h"
 #include "engine/statement_review_host.h"
 #include "project/rule_collection.h"
@@ -57,7 +59,7 @@ void Runner::PrepareRuleTexts() {
 void Runner::SetReportKeys(const Rule& rule) {
   const std::string& names = KeyColumnNames(rule);
   if (reportKeysSet_ && names == reportKeys_) return;
-  report.SetKeyColumns(names);
+  ReportKeyColumns(names);
   reportKeys_ = names;
   reportKeysSet_ = true;
 }
@@ -79,9 +81,9 @@ void Runner::LogUndecidedRules() {
 void Runner::MakeAppliedRule(const PlannedRule& entry) {
   const size_t k = static_cast<size_t>(&entry - plan.data());
   appliedRuleText.assign(ruleTexts_[k]);
-  if (compared == 1) {
+  if (conditions_.Compared() == 1) {
     appliedRuleText += " (";
-    appliedRuleText += comparisonValue;
+    appliedRuleText += conditions_.ComparisonValue();
     appliedRuleText += ')';
   }
 }
@@ -140,37 +142,88 @@ int32_t Runner::RunVerification(ExecutionPage* run_page, int32_t run_one, int32_
     report.SetSpillFolder(folder.empty() ? std::string(".") : folder.string());
   }
   report.StreamRecords(0);
-  const bool reporting = !report_file.empty();
-  const bool progress = ShowsProgress();
-  int32_t interval = kFirstInterval;
-  lastTableRead_ = false;
-
-  for (size_t i = 0; i < tables.size() && !Stopped(); ++i) {
-    if (!BeginRunTable(i)) continue;
-    CDB& db = *main_;
-    const std::string& table = tables[i];
-    int32_t row = 0;
-    while (!Stopped() && FetchRow()) {
-      ++row;
-      ReadRow(1);
-      for (PlannedRule& entry : plan) {
-        if (Stopped()) break;
-        VerifyPlanned(entry, row, table, reporting);
-      }
-      if (progress && rowsRead % interval == 0) ShowProgress(interval);
-      ++rowsRead;
-    }
-    // The progress updates come every `interval` rows: the table's line gets
-    // its final figures once its scan has ended.
-    ShowTableFigures();
-    NoteBrokenScan(static_cast<int32_t>(i));
-    db.CloseCursor(0);
-    TellProgress(true);
-    LogUndecidedRules();
-    AddScanTotals();
-  }
+  RunScans(!report_file.empty());
   FinishRun(run_page, 0, report_file);
   return 0;
+}
+
+bool Runner::RunScan(size_t i, bool reporting, int32_t& interval) {
+  if (i >= tables.size()) return false;
+  if (runKind == 1) {
+    if (i < scanEnded_.size() && scanEnded_[i]) return false;
+    CleanScan(i, reporting, interval);
+  } else {
+    VerifyScan(i, reporting, interval);
+  }
+  return true;
+}
+
+void Runner::RunScans(bool reporting) {
+  lastTableRead_ = false;
+  scanEnded_.assign(tables.size(), 0);
+  LogDivert divert(&runLog_);
+  if (jobs > 1 && ConsoleMode() && host_.workerSession && tables.size() > 1) {
+    ScanWorkers workers(*this, jobs);
+    if (workers.Run(reporting)) return;
+  }
+  int32_t interval = kFirstInterval;
+  for (size_t i = 0; i < tables.size() && !Stopped(); ++i) RunScan(i, reporting, interval);
+}
+
+void Runner::VerifyScan(size_t i, bool reporting, int32_t& interval) {
+  if (!BeginRunTable(i)) return;
+  const bool progress = ShowsProgress();
+  CDB& db = *main_;
+  const std::string& table = tables[i];
+  int32_t row = 0;
+  while (!Stopped() && FetchRow()) {
+    ++row;
+    ReadRow(1);
+    for (PlannedRule& entry : plan) {
+      if (Stopped()) break;
+      VerifyPlanned(entry, row, table, reporting);
+    }
+    if (progress && rowsRead % interval == 0) ShowProgress(interval);
+    ++rowsRead;
+  }
+  // The progress updates come every `interval` rows: the table's line gets
+  // its final figures once its scan has ended.
+  ShowTableFigures();
+  NoteBrokenScan(static_cast<int32_t>(i));
+  db.CloseCursor(0);
+  TellProgress(true);
+  LogUndecidedRules();
+  AddScanTotals();
+}
+
+void Runner::ReportKeyColumns(std::string_view keys) {
+  if (capture_)
+    capture_->SetKeyColumns(keys);
+  else
+    reportOut_->SetKeyColumns(keys);
+}
+
+void Runner::ReportRecordRule(uint32_t index) {
+  if (capture_)
+    capture_->SetRecordRule(index);
+  else
+    reportOut_->SetRecordRule(index);
+}
+
+void Runner::ReportRecord(uint32_t row, std::string_view table, std::string_view column,
+                          std::string_view value, std::string_view newValue,
+                          std::string_view appliedRule, std::string_view where,
+                          std::string_view keyValues, bool valueNull, bool newValueNull) {
+  if (capture_)
+    capture_->AddRecord(row, table, column, value, newValue, appliedRule, where, keyValues,
+                        valueNull, newValueNull);
+  else
+    reportOut_->AddRecord(row, table, column, value, newValue, appliedRule, where, keyValues,
+                          valueNull, newValueNull);
+}
+
+size_t Runner::ReportedCount() const {
+  return capture_ ? capture_->RecordCount() : reportOut_->RecordCount();
 }
 
 void Runner::VerifyPlanned(PlannedRule& entry, int32_t row, const std::string& table,
@@ -192,10 +245,10 @@ void Runner::VerifyPlanned(PlannedRule& entry, int32_t row, const std::string& t
     MakeAppliedRule(entry);
     if (held == kUndecided) appliedRuleText.insert(0, UndecidedText() + ": ");
     SetReportKeys(r);
-    report.SetRecordRule(static_cast<uint32_t>(entry.result));
-    report.AddRecord(static_cast<uint32_t>(row), table, r.column,
-                     rowNull[c] ? std::string_view("NULL") : std::string_view(rowValues[c]), "",
-                     appliedRuleText, r.where, MakeKeyValues(r), rowNull[c] != 0);
+    ReportRecordRule(static_cast<uint32_t>(entry.result));
+    ReportRecord(static_cast<uint32_t>(row), table, r.column,
+                 rowNull[c] ? std::string_view("NULL") : std::string_view(rowValues[c]), "",
+                 appliedRuleText, r.where, MakeKeyValues(r), rowNull[c] != 0);
   }
   ++checks;
 }

@@ -198,11 +198,47 @@ TEST(CommandLineTest, SummaryAndJUnitOptionsTakeTheNextTokenAsTheirFile) {
   }
 }
 
+// "--jobs N" takes the next token as its number of workers; anything but a
+// number from 1 to 64 is said and leaves the setting to decide (0).
+TEST(CommandLineTest, JobsTakeTheNextTokenAsTheirNumber) {
+  TempDir tmp;
+  const std::string project = tmp.File("p.vdp");
+  ASSERT_TRUE(WriteFile(project, "[General]\n"));
+  const std::string bad = "--jobs takes a number of workers from 1 to 64 [";
+  struct Case {
+    std::string line;
+    int32_t jobs;
+    std::string start, console_text;
+  };
+  const Case cases[] = {
+      {"-c --jobs 4 " + project, 4, project, ""},
+      {"-c --jobs 1 -v " + project, 1, project, ""},
+      {"-c --jobs \"64\" " + project, 64, project, ""},
+      {"-c " + project, 0, project, ""},
+      {"-c --jobs 0 " + project, 0, project, bad + "0]\n"},
+      {"-c --jobs 65 " + project, 0, project, bad + "65]\n"},
+      {"-c --jobs -2 " + project, 0, project, bad + "-2]\n"},
+      {"-c --jobs 99999999999 " + project, 0, project, bad + "99999999999]\n"},
+      // The token after "--jobs" is its value, never the project.
+      {"-c --jobs " + project, 0, "", bad + project + "]\n"},
+      {"-c " + project + " --jobs", 0, project, bad + "--jobs]\n"},
+  };
+  for (const Case& c : cases) {
+    const Result r = Read(c.line);
+    EXPECT_EQ(r.cmd.jobs, c.jobs) << c.line;
+    EXPECT_EQ(r.cmd.startProject, c.start) << c.line;
+    EXPECT_EQ(r.console, c.console_text) << c.line;
+  }
+  // Without console mode the message is a box.
+  const Result box = Read("--jobs x");
+  EXPECT_EQ(box.boxes, std::vector<std::string>{bad + "x]"});
+}
+
 TEST(CommandLineTest, JoinAndTexts) {
   EXPECT_EQ(JoinArguments({}), "");
   EXPECT_EQ(JoinArguments({"-c", "my", "project.vdp"}), "-c my project.vdp");
   const std::string usage = UsageText();
-  for (const char* part : {"-c", "-q", "-r", "-v", "PROJECT.vdp", "--help", "--version", "--check", "--project-report", "--summary", "--junit", "veldra.ini", "veldra.log"})
+  for (const char* part : {"-c", "-q", "-r", "-v", "PROJECT.vdp", "--help", "--version", "--check", "--project-report", "--summary", "--junit", "--jobs N", "veldra.ini", "veldra.log"})
     EXPECT_NE(usage.find(part), std::string::npos) << part;
   EXPECT_EQ(VersionText().rfind("veldra ", 0), 0u);
 }

@@ -30,11 +30,16 @@ TEST(ProgramSettingsTest, EveryKeyRegisteredOnceWithItsDefault) {
     EXPECT_EQ(std::count(keys.begin(), keys.end(), key), 1) << key;
     EXPECT_EQ(s.Default(key), def) << key;
   }
-  // The shared three, the eight recent files, the 28 others, the nine
+  // Jobs defaults to the number of cores, at most 8.
+  EXPECT_EQ(std::count(keys.begin(), keys.end(), "Jobs"), 1);
+  EXPECT_EQ(s.Default("Jobs"), std::to_string(setting::DefaultJobs()));
+  EXPECT_GE(setting::DefaultJobs(), 1);
+  EXPECT_LE(setting::DefaultJobs(), 8);
+  // The shared three, the eight recent files, the 29 others, the nine
   // stored date conversions (the box's fixed entry is not stored) and the
   // placements of the main window, the statement review and the two rule
   // editors (five keys each).
-  EXPECT_EQ(keys.size(), 3u + 8u + 28u + 9u + 4u * 5u);
+  EXPECT_EQ(keys.size(), 3u + 8u + 29u + 9u + 4u * 5u);
   // The recent files come first among the program's own keys, in order.
   auto pos = [&keys](const std::string& k) { return std::find(keys.begin(), keys.end(), k) - keys.begin(); };
   EXPECT_LT(pos("Profile0"), pos("Profile1"));

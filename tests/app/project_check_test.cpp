@@ -142,6 +142,42 @@ TEST_F(ProjectCheckTest, EachMisconfigurationIsNamedOnItsRuleLine) {
   }
 }
 
+// The cluster nodes a project names: bad entries and nodes that cannot be
+// reached are project problems; nodes that answer are none.
+TEST_F(ProjectCheckTest, ClusterNodeProblemsAreNamed) {
+  struct Case {
+    const char* what;
+    std::string nodes;
+    std::string line;  // "" for no problem
+  };
+  const std::vector<Case> cases = {
+      {"nodes that answer", "Connection.nodes=2\nConnection.node0=Database=cars.db\nConnection.node1=Database=cars.db\n",
+       ""},
+      {"a count of 0", "Connection.nodes=0\n",
+       "project: Connection.nodes is 0: a cluster has at least one node; the project's cluster nodes are not used"},
+      {"a missing node", "Connection.nodes=2\nConnection.node0=Database=cars.db\n",
+       "project: Connection.node1 is missing (Connection.nodes is 2): that node is left out"},
+      {"a node that cannot be reached", "Connection.nodes=2\nConnection.node0=Database=cars.db\nConnection.node1=Database=gone/cars.db\n",
+       "project: cluster node 1 (Connection.node1, SQLite: " + dir_.File("gone/cars.db") + ") cannot be reached: "},
+  };
+  const std::string rule = "[Rule1]\ntable=cars\ncolumn=mpg\ncolCheck=3\n";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string text = Project("Database=cars.db", rule, 1);
+    text.insert(text.find("[General]"), c.nodes);
+    const std::string path = dir_.File("p.vdp");
+    ASSERT_TRUE(WriteFile(path, text));
+    const Outcome run = Veldra({"--check", path}, home_);
+    if (c.line.empty()) {
+      EXPECT_EQ(run.status, 0) << run.out << run.err;
+      EXPECT_EQ(run.out, "No problems found in " + path + "\n") << run.err;
+    } else {
+      EXPECT_EQ(run.status, 2) << run.out << run.err;
+      EXPECT_NE(run.out.find(c.line), std::string::npos) << run.out << run.err;
+    }
+  }
+}
+
 TEST_F(ProjectCheckTest, ProblemsOfSeveralRulesComeInRuleOrderWithTheirNumbers) {
   const std::string rules =
       "[Rule1]\ntable=cars\ncolumn=mgp\ncolCheck=3\n"

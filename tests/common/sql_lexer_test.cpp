@@ -1,5 +1,6 @@
 // The dialect-aware SQL lexer: the contexts each dialect reads, statement
-// separators, and the dialect a DBMS name stands for.
+// separators, the first word of a statement, and the dialect a DBMS name
+// stands for.
 
 #include "common/sql_lexer.h"
 
@@ -172,6 +173,33 @@ TEST(SqlLexerTest, DialectFromTheDbmsName) {
   for (const Case& c : cases) EXPECT_EQ(SqlDialectInfo::FromDbmsName(c.name).kind, c.kind) << c.name;
   EXPECT_TRUE(SqlDialectInfo::FromDbmsName("MariaDB").backslashEscapes);
   EXPECT_FALSE(SqlDialectInfo::FromDbmsName("PostgreSQL").backslashEscapes);
+}
+
+TEST(SqlLexerTest, LeadingWordPastBlanksAndComments) {
+  const SqlDialectInfo pg = SqlDialectInfo::Postgres(true);
+  struct Case {
+    SqlDialectInfo dialect;
+    const char* sql;
+    const char* word;
+  } cases[] = {
+      {pg, "select 1", "select"},
+      {pg, "  \n\tSELECT*from t", "select"},
+      {pg, "With x as (select 1) table x", "with"},
+      {pg, "-- a comment\nvalues (1)", "values"},
+      {pg, "-- a comment\rtable t", "table"},  // PostgreSQL ends a line comment at a carriage return too
+      {pg, "/* a /* nested */ comment */ select", "select"},
+      {pg, "/* update */ /* delete */select", "select"},
+      {pg, "/* unclosed select", ""},
+      {pg, "(select 1)", ""},
+      {pg, "'select'", ""},
+      {pg, "\"select\" x", ""},
+      {pg, "", ""},
+      {pg, "   ", ""},
+      {pg, "select1", "select"},
+      {SqlDialectInfo::Sqlite(), "/* a /* b */ update t", "update"},
+      {SqlDialectInfo::MySql(true, false), "# a comment\nselect 1", "select"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(LeadingWord(c.sql, c.dialect), c.word) << c.sql;
 }
 
 }  // namespace

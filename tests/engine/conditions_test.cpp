@@ -145,7 +145,7 @@ TEST_F(ConditionsTest, PatternLimitsLeaveTheConditionUndecided) {
                       std::string(60, 'a') + "'), (3, '" + template_subject +
                       "'), (4, 'john.smith@example.com'), (5, 'abc');");
   const std::string nested = std::string(600, '(') + "x" + std::string(600, ')');
-  constexpr int32_t U = Runner::kUndecided;
+  constexpr int32_t U = ConditionEvaluator::kUndecided;
   // A step budget of 20 and none per byte; a template of at most 1 KiB.
   RegExpLimits limit_sets[3];
   limit_sets[1].step_budget = 20;
@@ -200,7 +200,7 @@ TEST_F(ConditionsTest, PatternLimitsLeaveTheConditionUndecided) {
                                  std::to_string(c.check) + " '" + std::string(c.value).substr(0, 40) + "'";
         EXPECT_EQ(bench_->Check(r, "s"), c.want) << what;
         if (c.want == U) {
-          EXPECT_STREQ(SearchStatusName(bench_->runner->UndecidedLimit()), c.limit) << what;
+          EXPECT_STREQ(SearchStatusName(bench_->runner->Conditions().UndecidedLimit()), c.limit) << what;
         }
         r.not_ = 1;
         EXPECT_EQ(bench_->Check(r, "s"), c.want == U ? U : 1 - c.want) << "not, " << what;
@@ -306,7 +306,7 @@ TEST_F(ConditionsTest, EveryTypeClassThroughCompareValues) {
       {0, "a", kOpEqual, "a", 0},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(run.CompareValues(c.v, c.op, c.o, c.type, 0), c.want)
+    EXPECT_EQ(run.Conditions().CompareValues(c.v, c.op, c.o, c.type, 0), c.want)
         << "type " << c.type << " " << c.v << " op " << c.op << " " << c.o;
 }
 
@@ -388,33 +388,33 @@ TEST_F(ConditionsTest, OperandsReferenceColumnsAndFormulas) {
   Runner& run = *bench_->runner;
   Rule ref = MakeRule("V", "price", kCheckCompareValue, "@'price'", kOpEqual);
   EXPECT_EQ(bench_->Check(ref, "price"), 1);
-  EXPECT_EQ(run.compared, 1);
-  EXPECT_EQ(run.comparisonValue, "14");
+  EXPECT_EQ(run.Conditions().Compared(), 1);
+  EXPECT_EQ(run.Conditions().ComparisonValue(), "14");
 
   Rule formula = MakeRule("V", "price", kCheckCompareValue, "$$(@'qty'*2)", kOpEqual);
   EXPECT_EQ(bench_->Check(formula, "price"), 1);
-  EXPECT_EQ(run.comparisonValue, "14");
+  EXPECT_EQ(run.Conditions().ComparisonValue(), "14");
   formula.value = "$$(@'qty'*3)";
   EXPECT_EQ(bench_->Check(formula, "price"), 0);
-  EXPECT_EQ(run.comparisonValue, "21");
+  EXPECT_EQ(run.Conditions().ComparisonValue(), "21");
 
   // Three characters or fewer are compared as written.
   Rule short_operand = MakeRule("V", "s", kCheckCompareValue, "$$", kOpEqual);
   EXPECT_EQ(bench_->Check(short_operand, "s"), 0);
-  EXPECT_EQ(run.compared, 0);
+  EXPECT_EQ(run.Conditions().Compared(), 0);
 
   // A range with references on both ends.
   Rule range = MakeRule("V", "qty", kCheckInRange);
   range.from = "@'qty'";
   range.to = "@'price'";
   EXPECT_EQ(bench_->Check(range, "qty"), 1);
-  EXPECT_EQ(run.comparisonValue, "14");
+  EXPECT_EQ(run.Conditions().ComparisonValue(), "14");
 
   // A NULL column referenced reads as NULL.
   bench_->main->CloseCursor(0);
   GoToRow(2);
   EXPECT_EQ(bench_->Check(MakeRule("V", "id", kCheckCompareValue, "@'price'", kOpEqual), "id"), 0);
-  EXPECT_EQ(run.comparisonValue, "NULL");
+  EXPECT_EQ(run.Conditions().ComparisonValue(), "NULL");
 }
 
 TEST_F(ConditionsTest, UnresolvedReferenceIsShownOncePerRuleAndRunAndLoggedEveryRow) {
@@ -572,7 +572,9 @@ TEST_F(ConditionsTest, PlannedChecksAnswerAsChecksDecidedDirectly) {
         const int32_t c = p.column;
         if (c < 0) continue;  // a compared date that is no date: the rule does not run
         std::string value(run.rowValues[c]);
-        const int32_t direct = run.CheckCondition(value, run.rowNull[c], *p.rule, run.ValueTypeCode(c));
+        ConditionEvaluator& conditions = run.Conditions();
+        const int32_t direct =
+            conditions.CheckCondition(value, run.rowNull[c], *p.rule, conditions.ValueTypeCode(c));
         const Rule& r = *p.rule;
         EXPECT_EQ(run.CheckPlanned(p), direct)
             << "row " << row << " column " << r.column << " check " << r.colCheck << " op " << r.opCode

@@ -56,7 +56,8 @@ struct Bench {
   std::vector<std::string> HeldRows(const std::vector<Rule>& rules, const std::string& table);
   // The position of column `name` in runner.columns, or -1.
   int32_t Column(const std::string& name) const;
-  // CheckCondition of `rule` on column `column` of the current row.
+  // The runner's ConditionEvaluator::CheckCondition of `rule` on column
+  // `column` of the current row.
   int32_t Check(const Rule& rule, const std::string& column);
   // Messages shown with the caption `caption`.
   std::vector<std::string> Messages(const std::string& caption) const;

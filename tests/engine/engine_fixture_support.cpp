@@ -147,8 +147,8 @@ int32_t Bench::Check(const Rule& rule, const std::string& column) {
     ADD_FAILURE() << "no column " << column;
     return -1;
   }
-  return runner->CheckCondition(runner->rowValues[c], runner->rowNull[c], rule,
-                                runner->columns[c].sqlType);
+  return runner->Conditions().CheckCondition(runner->rowValues[c], runner->rowNull[c], rule,
+                                             runner->columns[c].sqlType);
 }
 
 std::vector<std::string> Bench::Messages(const std::string& caption) const {

@@ -117,7 +117,7 @@ TEST_P(EngineServerTest, LookupQueriesOnTheLookupSession) {
   EXPECT_EQ(held[2], "1");  // row 1 counts one row; row 3 counts one, which is not its id
   EXPECT_EQ(held[3], "1,3");
   EXPECT_EQ(held[4], "1,3");
-  EXPECT_EQ(bench_->runner->lastSetValues.Values(), (std::vector<std::string>{"red", "green", ""}));
+  EXPECT_EQ(bench_->runner->Conditions().QuerySetValues().Values(), (std::vector<std::string>{"red", "green", ""}));
 }
 
 TEST_P(EngineServerTest, RuleWithItsOwnConnectionReachesTheServerFromSqlite) {

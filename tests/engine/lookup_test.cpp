@@ -57,8 +57,8 @@ TEST_F(LookupTest, QueryWithoutReferencesRunsOnceForEveryRowThatAsksIt) {
   Rule max = MakeRule("V", "price", kCheckCompareQuery, "select max(price) from V", kOpEqual);
   EXPECT_EQ(Run({max}), (std::vector<std::string>{"1"}));
   EXPECT_EQ(lookups_, (std::vector<std::string>{"select max(price) from V"}));
-  EXPECT_EQ(bench_->runner->compared, 1);
-  EXPECT_EQ(bench_->runner->comparisonValue, "14");
+  EXPECT_EQ(bench_->runner->Conditions().Compared(), 1);
+  EXPECT_EQ(bench_->runner->Conditions().ComparisonValue(), "14");
 
   // Alternating with another query without references reruns both.
   lookups_.clear();
@@ -89,7 +89,7 @@ TEST_F(LookupTest, LookupResultsNoRowsAndNull) {
   none.not_ = 1;
   EXPECT_EQ(Run({none, null}), (std::vector<std::string>{"1,2,3,4", ""}));
   Runner& run = *bench_->runner;
-  EXPECT_EQ(run.comparisonValue, "NULL");
+  EXPECT_EQ(run.Conditions().ComparisonValue(), "NULL");
   // The lookup value is data: a result that looks like a reference or a
   // formula is compared as it is.
   SqliteExec(db_, "update V set s = '@''n''' where id = 3; update V set s = '$$(1)' where id = 4;");
@@ -115,7 +115,7 @@ TEST_F(LookupTest, InQueryResultSetKeepsTheLastQuerysValues) {
   EXPECT_EQ(Run({set}), (std::vector<std::string>{"1,3"}));
   EXPECT_EQ(lookups_.size(), 1u);
   const std::vector<std::string> want_values{"red", "green", "", "red"};
-  EXPECT_EQ(bench_->runner->lastSetValues.Values(), want_values);
+  EXPECT_EQ(bench_->runner->Conditions().QuerySetValues().Values(), want_values);
 
   lookups_.clear();
   EXPECT_EQ(Run({set, upper, exact}), (std::vector<std::string>{"1,3", "1,3", ""}));
@@ -140,7 +140,7 @@ TEST_F(LookupTest, FailingQueriesGiveFalseAndAreLoggedOncePerRule) {
   EXPECT_EQ(Run({bad, bad_set, ok}), (std::vector<std::string>{"", "", "1,3,4"}));
   EXPECT_EQ(log.Count("Lookup query failed: selec s form V"), 1u);
   EXPECT_EQ(log.Count("Lookup query failed: select nothing from nowhere"), 1u);
-  EXPECT_EQ(bench_->runner->compared, 1);
+  EXPECT_EQ(bench_->runner->Conditions().Compared(), 1);
 
   // No lookup session: every lookup is false.
   lookups_.clear();

@@ -72,6 +72,9 @@ struct RunBench {
   ScriptedReviewer reviewer;
   int32_t console = 0;
   volatile int32_t stop = 0;
+  // The sessions of the workers of a run with jobs > 1 (Rebuild applies a
+  // change); empty: the run reads on `main` alone.
+  WorkerSessionFn workerSession;
   // Makes the runner anew with `display` as the console's progress display
   // (empty: none is shown, as for a console run into a pipe), its scans
   // reading every column when `every_column` is set and SQLite's integers

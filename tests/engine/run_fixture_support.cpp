@@ -66,6 +66,7 @@ void RunBench::Rebuild(TableProgressFn display, bool every_column, bool integers
   host.reviewer = &reviewer;
   host.tableProgress = std::move(display);
   host.readEveryColumn = every_column;
+  host.workerSession = workerSession;
   host.integersAsText = integers_as_text;
   runner = std::make_unique<Runner>(std::move(host));
 }

@@ -1,4 +1,4 @@
-// Lookup queries of conditions: "Compare with query result" and "In query
+// Lookup queries of conditions (engine/condition_evaluator.h): "Compare with query result" and "In query
 // result set", on the lookup session or on a rule's own connection, with the
 // memories that spare repeated queries.
 //
@@ -14,19 +14,22 @@
 #include <charconv>
 
 #include "common/log.h"
-#include "engine/runner.h"
+#include "engine/condition_evaluator.h"
 #include "project/rule.h"
 
-// The current row's columns as LookupQuery sees them, with ResolveColumn's
-// logging for names that are not columns.
-class Runner::RowColumns : public LookupQuery::Columns {
+// The row's columns as LookupQuery sees them, with ResolveColumn's logging
+// for names that are not columns.
+class ConditionEvaluator::RowColumns : public LookupQuery::Columns {
  public:
-  explicit RowColumns(Runner& r) : r_(r) {}
+  explicit RowColumns(const ConditionRow& r) : r_(r) {}
   bool Find(std::string_view name, std::string_view& text, bool& is_null) override {
-    for (size_t c = 0; c < r_.columns.size() && c < r_.rowValues.size(); ++c) {
-      if (r_.columns[c].Name() != name) continue;
-      is_null = c < r_.rowNull.size() && r_.rowNull[c] == 1;
-      text = is_null ? std::string_view("NULL") : std::string_view(r_.rowValues[c]);
+    const std::vector<FLD_DESC>& columns = *r_.columns;
+    const std::vector<std::string_view>& values = *r_.values;
+    const std::vector<int32_t>& nulls = *r_.nulls;
+    for (size_t c = 0; c < columns.size() && c < values.size(); ++c) {
+      if (columns[c].Name() != name) continue;
+      is_null = c < nulls.size() && nulls[c] == 1;
+      text = is_null ? std::string_view("NULL") : values[c];
       return true;
     }
     theLog.Bug(std::string(name).c_str(), "Could not find column or value", nullptr, 0);
@@ -34,25 +37,25 @@ class Runner::RowColumns : public LookupQuery::Columns {
   }
 
  private:
-  Runner& r_;
+  const ConditionRow& r_;
 };
 
-void Runner::ResolveQuery(std::string_view query, const SqlDialectInfo& dialect,
+void ConditionEvaluator::ResolveQuery(std::string_view query, const SqlDialectInfo& dialect,
                           LookupQuery::Built& out) {
   LookupQuery parsed;
-  PlannedRule::Memo& memo = evaluating_ ? MemoFor(*evaluating_) : fallbackMemo_;
+  RuleMemo& memo = evaluating_ ? MemoFor(*evaluating_) : fallbackMemo_;
   LookupQuery& q = evaluating_ ? memo.query : parsed;
   q.Parse(query);
-  RowColumns cols(*this);
+  RowColumns cols(row_);
   q.Build(cols, /*can_bind=*/true, dialect, out);
 }
 
-std::string Runner::ConnectionKey(const Rule& rule) {
+std::string ConditionEvaluator::ConnectionKey(const Rule& rule) {
   if (rule.CustomConn != 1) return std::string();
   return std::to_string(rule.CustomConnInfo.dsType) + ':' + rule.CustomConnInfo.connectionString;
 }
 
-bool Runner::SameConnection(const Rule& rule, const std::string& key) {
+bool ConditionEvaluator::SameConnection(const Rule& rule, const std::string& key) {
   if (rule.CustomConn != 1) return key.empty();
   char number[16];
   const auto [end, ec] = std::to_chars(number, number + sizeof number, rule.CustomConnInfo.dsType);
@@ -63,9 +66,9 @@ bool Runner::SameConnection(const Rule& rule, const std::string& key) {
          std::string_view(key).substr(prefix.size() + 1) == cs;
 }
 
-CDB* Runner::LookupSessionFor(const Rule& rule) {
+CDB* ConditionEvaluator::LookupSessionFor(const Rule& rule) {
   if (rule.CustomConn != 1) {
-    CDB* db = LookupDb();
+    CDB* db = host_.lookupSession ? host_.lookupSession() : nullptr;
     return db && db->Connected ? db : nullptr;
   }
   const CONN_INFO& info = rule.CustomConnInfo;
@@ -111,11 +114,11 @@ namespace {
 constexpr char kLookupSavepoint[] = "veldra_lookup";
 }  // namespace
 
-bool Runner::BeginLookup(CDB& db) {
+bool ConditionEvaluator::BeginLookup(CDB& db) {
   return db.InTransaction() && CDB::isOK(db.Savepoint(kLookupSavepoint));
 }
 
-void Runner::EndLookup(CDB& db, bool guarded, bool failed) {
+void ConditionEvaluator::EndLookup(CDB& db, bool guarded, bool failed) {
   if (!guarded) return;
   const std::string error = db.LastError;
   if (failed) db.RollbackToSavepoint(kLookupSavepoint);
@@ -123,19 +126,19 @@ void Runner::EndLookup(CDB& db, bool guarded, bool failed) {
   db.LastError = error;
 }
 
-DbStatus Runner::RunLookup(CDB& db, const LookupQuery::Built& q) {
+DbStatus ConditionEvaluator::RunLookup(CDB& db, const LookupQuery::Built& q) {
   if (q.params.empty()) return db.ExecuteDirect(q.sql, 0);
   return db.ExecuteParams(q.sql, q.params, 0);
 }
 
-void Runner::LogLookupFailure(const Rule& rule, const std::string& sql,
+void ConditionEvaluator::LogLookupFailure(const Rule& rule, const std::string& sql,
                               const LookupQuery::Built* built, CDB* db) {
-  PlannedRule::Memo& memo = MemoFor(rule);
+  RuleMemo& memo = MemoFor(rule);
   if (memo.lookupFailureLogged && &memo != &fallbackMemo_) return;
   memo.lookupFailureLogged = true;
   std::string text = "Lookup query failed: ";
   // The values only in the debug log: the default log keeps data out.
-  text += built != nullptr && logLevel == 1 ? LoggedSql(*built) : sql;
+  text += built != nullptr && settings_.logLevel == 1 ? LoggedSql(*built) : sql;
   if (db && !db->LastError.empty()) text += ": " + db->LastError;
   // The outcome names the query as the rule holds it, never a row's values.
   std::string reason = rule.value;
@@ -150,13 +153,13 @@ void Runner::LogLookupFailure(const Rule& rule, const std::string& sql,
   theLog.Bug(text.c_str(), "Runner::CheckCondition", nullptr, 0);
 }
 
-int32_t Runner::CompareWithQuery(std::string_view value, const Rule& rule, int32_t typeCode) {
+int32_t ConditionEvaluator::CompareWithQuery(std::string_view value, const Rule& rule, int32_t typeCode) {
   bool remembered = false;
-  if (lastLookupValid && rule.value == lastLookupQuery && SameConnection(rule, lastLookupConn)) {
+  if (lastLookupValid_ && rule.value == lastLookupQuery_ && SameConnection(rule, lastLookupConn_)) {
     // The memory of the last query without references. Its value is also
     // this evaluation's comparison value.
-    lookupText_ = lastLookupResult;
-    comparisonValue = lookupText_;
+    lookupText_ = lastLookupResult_;
+    comparisonValue_ = lookupText_;
     built_.sql.clear();
     remembered = true;
   } else {
@@ -180,7 +183,7 @@ int32_t Runner::CompareWithQuery(std::string_view value, const Rule& rule, int32
         int32_t length = 0;
         db->GetData(1, lookupText_, length, 0, 0);
         if (length == -1) lookupText_ = "NULL";
-        comparisonValue = lookupText_;
+        comparisonValue_ = lookupText_;
         got = true;
       }
     } else {
@@ -190,14 +193,14 @@ int32_t Runner::CompareWithQuery(std::string_view value, const Rule& rule, int32
     EndLookup(*db, guarded, !ran);
     if (!got) return 0;
     if (built_.references == 0 && built_.params.empty() && built_.sql == rule.value) {
-      lastLookupValid = true;
-      lastLookupQuery = rule.value;
-      lastLookupConn = ConnectionKey(rule);
-      lastLookupResult = lookupText_;
+      lastLookupValid_ = true;
+      lastLookupQuery_ = rule.value;
+      lastLookupConn_ = ConnectionKey(rule);
+      lastLookupResult_ = lookupText_;
     }
   }
-  compared = 1;
-  if (logLevel == 1) {
+  compared_ = 1;
+  if (settings_.logLevel == 1) {
     // The query as it ran, its bound values written in (a remembered query
     // has none and is the rule's text); every value shown harmlessly.
     std::string text = "Compare '";
@@ -214,12 +217,12 @@ int32_t Runner::CompareWithQuery(std::string_view value, const Rule& rule, int32
   return CompareResolved(value, rule.opCode, lookupText_, typeCode, rule.IgnoreCase);
 }
 
-int32_t Runner::InQuerySet(std::string_view value, const Rule& rule) {
-  if (!lastSetValid || rule.value != lastSetQuery || !SameConnection(rule, lastSetConn)) {
-    lastSetValid = true;
-    lastSetValues.Clear();
-    lastSetQuery = rule.value;
-    lastSetConn = ConnectionKey(rule);
+int32_t ConditionEvaluator::InQuerySet(std::string_view value, const Rule& rule) {
+  if (!lastSetValid_ || rule.value != lastSetQuery_ || !SameConnection(rule, lastSetConn_)) {
+    lastSetValid_ = true;
+    lastSetValues_.Clear();
+    lastSetQuery_ = rule.value;
+    lastSetConn_ = ConnectionKey(rule);
     if (CDB* db = LookupSessionFor(rule)) {
       const bool guarded = BeginLookup(*db);
       const bool ran = CDB::isOK(db->ExecuteDirect(rule.value, 0));
@@ -229,7 +232,7 @@ int32_t Runner::InQuerySet(std::string_view value, const Rule& rule) {
           int32_t length = 0;
           db->GetData(1, text, length, 0, 0);
           if (length == -1) text.clear();
-          lastSetValues.Append(text);
+          lastSetValues_.Append(text);
         }
       } else {
         LogLookupFailure(rule, rule.value, nullptr, db);
@@ -240,5 +243,13 @@ int32_t Runner::InQuerySet(std::string_view value, const Rule& rule) {
       RecordCurrentFailure(RuleFailureCause::kLookup, "the lookup session is not connected");
     }
   }
-  return lastSetValues.Contains(value, rule.IgnoreCase != 0) ? 1 : 0;
+  return lastSetValues_.Contains(value, rule.IgnoreCase != 0) ? 1 : 0;
+}
+
+void ConditionEvaluator::ReleaseLookupSessions() {
+  for (PrivateSession& s : privateSessions_) {
+    s.readOnly.reset();
+    if (s.db) s.db->Disconnect();
+  }
+  privateSessions_.clear();
 }

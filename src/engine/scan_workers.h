@@ -1,0 +1,84 @@
+#pragma once
+// ScanWorkers: runs the scans of one run (one per table and row filter, as
+// Runner::MakeTableList gives them) on several worker threads, and merges
+// what they make so that the run ends exactly as if one worker had read the
+// scans one after the other.
+//
+// Each worker has a Runner of its own (its runner state, pattern cache,
+// evaluator and value library), over a main session from the host's
+// workerSession and a lookup session connected like that one. The workers
+// take the scans in their order; a cleaning run keeps all scans of one table
+// on one worker, in order, so that a rule with `terminate` ends the table's
+// later scans as it does with one worker. The statements of a cleaning run
+// are executed afterwards by the lead (on the run's main session), as before.
+//
+// Order. A scan whose predecessors are all merged when it starts writes its
+// report records straight into the lead's report and its log entries
+// straight into the log (one worker alone is always in that case, so its
+// memory stays as flat as before). Any other scan keeps its output (report
+// records, statements, log entries, messages, its part of the outcome) in a
+// buffer of its own; when a scan ends, every finished scan whose
+// predecessors are merged is merged, in scan order: records replayed into
+// the lead's report, statements appended (their report record positions
+// moved), log entries and messages replayed, counts, per-rule results,
+// failures and first wrong values added. The report, the statements and the
+// log (but for the times of its entries) are the same byte for byte as with
+// one worker, and so is the outcome. Console progress is told for the
+// oldest unmerged scan only, and each scan's end when it is merged, one
+// call at a time.
+//
+// The stop request is honoured by every worker (their Runners poll the
+// lead's flag). A worker whose session cannot be opened takes no part; when
+// none can, Run returns false and the lead reads on its own session.
+//
+// Threads: Run is called on the thread that owns the lead (a console run);
+// it returns when every worker has ended. Merges happen under one lock, on
+// the worker thread that ended a scan.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+class Runner;
+struct TableProgress;
+
+class ScanWorkers {
+ public:
+  // At most `jobs` workers for the run `lead` has started (StartRun).
+  ScanWorkers(Runner& lead, int32_t jobs);
+  ~ScanWorkers();
+  ScanWorkers(const ScanWorkers&) = delete;
+  ScanWorkers& operator=(const ScanWorkers&) = delete;
+
+  // Runs every scan of the lead's run on the workers, records reported when
+  // `reporting`; the lead's report, statements and outcome hold the result.
+  // False when no worker got a session: then nothing was run.
+  bool Run(bool reporting);
+
+ private:
+  struct Worker;
+  struct ScanResult;
+
+  // Opens the workers' sessions and makes their Runners; logs each worker
+  // that cannot take part. The number of workers made.
+  size_t MakeWorkers(size_t wanted);
+  void WorkerLoop(Worker& worker, bool reporting);
+  // REQUIRES: mutex_ held. Merges every finished scan whose predecessors
+  // are merged.
+  void MergeReady();
+  // REQUIRES: mutex_ held.
+  void Merge(ScanResult& result);
+  void Progress(Worker& worker, const TableProgress& progress);
+
+  Runner& lead_;
+  int32_t jobs_;
+  std::vector<std::unique_ptr<Worker>> workers_;
+  // The work units in order: each the scans one worker reads in order.
+  std::vector<std::vector<size_t>> units_;
+  std::vector<std::unique_ptr<ScanResult>> results_;  // by scan
+  std::mutex mutex_;
+  size_t nextUnit_ = 0;  // guarded by mutex_
+  size_t merged_ = 0;    // the scans merged, in order; guarded by mutex_
+};
