@@ -30,6 +30,7 @@ Runner::Runner(RunnerHost host)
   row.hasPrimaryKey = &hasPrimaryKey;
   row.keyColumns = &pkColumns;
   statementBuilder_.SetRow(row);
+  consoleProgress_ = ConsoleProgress(&host_.tableProgress);
 }
 
 void Runner::MakeUpdate(const std::string& table, int32_t c) {

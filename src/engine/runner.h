@@ -67,6 +67,7 @@
 #include "engine/worker_session.h"
 #include "engine/run_log.h"
 #include "engine/run_outcome.h"
+#include "engine/run_progress.h"
 #include "engine/statement_builder.h"
 #include "engine/table_progress.h"
 #include "project/enums.h"
@@ -426,21 +427,20 @@ class Runner {
   // PrepareTable(i) for a run loop, with the per-table run state (key class,
   // rule texts); false when the table cannot be read.
   bool BeginRunTable(size_t i);
-  // Writes the counters into the current table's page line; with
-  // `update_interval` also adapts the progress interval to the rate and
-  // lets the window work.
-  // In console mode the interval aims at about ten reports a second, each
-  // going to the host's tableProgress.
+  // Tells the displays how far the current table has got (ReportProgress),
+  // adapts the progress interval to the rate and lets the window work. In
+  // console mode the interval aims at about ten reports a second, in the
+  // window at about one.
   void ShowProgress(int32_t& interval);
-  // Tells the host's tableProgress (when set) how far the current table
-  // (progressTable_) has got.
-  void TellProgress(bool done);
   // Whether the row loops call ShowProgress: for the window's page, or in
   // console mode for the host's tableProgress.
   bool ShowsProgress() const;
-  // Writes rowsRead, checks and hits into the current table's page line
-  // (not in console mode).
-  void ShowTableFigures();
+  // Tells the run's displays (engine/run_progress.h) that the current table
+  // (progressTable_) has begun, has read rowsRead rows, or has ended, with
+  // its figures: the window's page (not in console mode) and the host's
+  // tableProgress (when set).
+  enum class ProgressStep { kBegun, kRead, kEnded };
+  void ReportProgress(ProgressStep step);
   // The kind-1 step of FinishRun: executes `statements`.
   void ExecuteRunStatements(ExecutionPage* page);
   // Puts what the execution did into `outcome` and completes the report
@@ -603,4 +603,7 @@ class Runner {
   // table's session (PrepareTable).
   bool scanSqlite_ = false;
   ConditionEvaluator conditions_;
+  // The displays of the run's progress (ReportProgress).
+  PageProgress pageProgress_;
+  ConsoleProgress consoleProgress_;
 };

@@ -78,12 +78,11 @@ void Runner::CleanScan(size_t i, bool reporting, int32_t& interval) {
     }
     if (!terminated && progress && rowsRead % interval == 0) ShowProgress(interval);
   }
-  // The progress updates come every `interval` rows: the table's line gets
-  // its final figures once its scan has ended.
-  ShowTableFigures();
   NoteBrokenScan(static_cast<int32_t>(i));
   db.CloseCursor(0);
-  TellProgress(true);
+  // The progress updates come every `interval` rows: the table's line gets
+  // its final figures once its scan has ended.
+  ReportProgress(ProgressStep::kEnded);
   LogUndecidedRules();
   AddScanTotals();
 }

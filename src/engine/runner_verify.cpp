@@ -41,7 +41,7 @@ bool Runner::BeginRunTable(size_t i) {
   lastTableRead_ = PrepareTable(static_cast<int32_t>(i)) != 0;
   if (!lastTableRead_) return false;
   progressTable_ = i;
-  TellProgress(false);
+  ReportProgress(ProgressStep::kBegun);
   reportKeysSet_ = false;
   LogKeyFallbacks();
   PrepareRuleTexts();
@@ -90,31 +90,39 @@ void Runner::MakeAppliedRule(const PlannedRule& entry) {
 
 bool Runner::ShowsProgress() const { return !ConsoleMode() || host_.tableProgress; }
 
-void Runner::TellProgress(bool done) {
-  if (!host_.tableProgress || progressTable_ >= tables.size()) return;
-  TableProgress p;
+void Runner::ReportProgress(ProgressStep step) {
+  RunProgress* displays[2];
+  size_t count = 0;
+  if (page && !ConsoleMode()) {
+    pageProgress_.SetPage(page);
+    displays[count++] = &pageProgress_;
+  }
+  if (host_.tableProgress && progressTable_ < tables.size()) displays[count++] = &consoleProgress_;
+  if (count == 0) return;
+  ScanProgress p;
   p.kind = runKind;
-  p.table = tables[progressTable_];
+  if (progressTable_ < tables.size()) p.table = tables[progressTable_];
+  p.pageLine = progressItem;
   p.rowsRead = rowsRead;
   p.rowsTotal = rowCount;
-  p.done = done;
-  host_.tableProgress(p);
-}
-
-void Runner::ShowTableFigures() {
-  if (page && !ConsoleMode()) {
-    page->SetText(progressItem, 2, Decimal(rowsRead));
-    page->SetText(progressItem, 3, Decimal(checks));
-    page->SetText(progressItem, 4, Decimal(hits));
+  p.checks = checks;
+  p.hits = hits;
+  for (size_t k = 0; k < count; ++k) {
+    switch (step) {
+      case ProgressStep::kBegun:
+        displays[k]->ScanBegun(p);
+        break;
+      case ProgressStep::kRead:
+        displays[k]->ScanRead(p);
+        break;
+      case ProgressStep::kEnded:
+        displays[k]->ScanEnded(p);
+        break;
+    }
   }
 }
 
 void Runner::ShowProgress(int32_t& interval) {
-  if (page && !ConsoleMode()) {
-    page->SetText(progressItem, 2, Decimal(rowsRead));
-    page->SetText(progressItem, 3, Decimal(checks));
-    page->SetText(progressItem, 4, Decimal(hits));
-  }
   timer.Stop();
   double rate = 0;
   timer.PerSecond(rowsRead, &rate);
@@ -123,7 +131,7 @@ void Runner::ShowProgress(int32_t& interval) {
   // time.
   if (ConsoleMode()) rate /= 10;
   if (rate > interval) interval = rate >= INT32_MAX ? INT32_MAX : static_cast<int32_t>(rate);
-  TellProgress(false);
+  ReportProgress(ProgressStep::kRead);
   PumpMessage();
 }
 
@@ -186,12 +194,11 @@ void Runner::VerifyScan(size_t i, bool reporting, int32_t& interval) {
     if (progress && rowsRead % interval == 0) ShowProgress(interval);
     ++rowsRead;
   }
-  // The progress updates come every `interval` rows: the table's line gets
-  // its final figures once its scan has ended.
-  ShowTableFigures();
   NoteBrokenScan(static_cast<int32_t>(i));
   db.CloseCursor(0);
-  TellProgress(true);
+  // The progress updates come every `interval` rows: the table's line gets
+  // its final figures once its scan has ended.
+  ReportProgress(ProgressStep::kEnded);
   LogUndecidedRules();
   AddScanTotals();
 }
