@@ -2,7 +2,9 @@
 
 #include <thread>
 
+#include "common/conn_string.h"
 #include "common/log.h"
+#include "common/sql_dialect.h"
 #include "project/cluster_nodes.h"
 
 namespace {
@@ -21,6 +23,38 @@ std::unique_ptr<CDB> ConnectTo(const CONN_INFO& info, std::string& error) {
   return db;
 }
 
+// True when `db` is a node of a Galera cluster (MariaDB with wsrep on).
+bool IsGaleraNode(CDB& db) {
+  if (db.DsType() != DS_ODBC || db.Dialect().kind != SqlDialect::kMySql) return false;
+  std::string value;
+  int32_t length = 0;
+  const bool on = CDB::isOK(db.Execute("select @@wsrep_on", 0)) && CDB::isOK(db.Fetch(0)) &&
+                  CDB::isOK(db.GetData(1, value, length, 0, 0)) && value == "1";
+  db.CloseCursor(0);
+  return on;
+}
+
+// Connects `info`'s node for its probe. A Galera node applies the writes of
+// the others a little later than they commit, so a read there right after a
+// write on another node may miss it, and a worker there would report other
+// rows than the main session sees. Its sessions therefore read causally:
+// each statement first waits until the node has applied every write the
+// cluster committed before it (wsrep_sync_wait = 1). The setting is put into
+// the node's connection string (InitStmt, MariaDB Connector/ODBC), so that
+// every session connected with it, the workers' lookup sessions too, reads
+// so; a node string with an InitStmt of its own is left as it is.
+std::unique_ptr<CDB> Probe(CONN_INFO& info, std::string& error) {
+  std::unique_ptr<CDB> db = ConnectTo(info, error);
+  std::string own;
+  if (!db || connstr::Find(info.connectionString, {"InitStmt"}, own) || !IsGaleraNode(*db)) return db;
+  CONN_INFO causal = info;
+  causal.connectionString = connstr::Append(info.connectionString, "InitStmt", "set session wsrep_sync_wait = 1");
+  std::unique_ptr<CDB> again = ConnectTo(causal, error);
+  if (!again) return nullptr;
+  info = causal;
+  return again;
+}
+
 }  // namespace
 
 NodeSessions::NodeSessions(const CONN_INFO& main, const ClusterNodes& nodes) {
@@ -37,7 +71,7 @@ NodeSessions::NodeSessions(const CONN_INFO& main, const ClusterNodes& nodes) {
     std::vector<std::thread> probes;
     probes.reserve(nodes_.size());
     for (size_t i = 0; i < nodes_.size(); ++i)
-      probes.emplace_back([this, i, &errors] { nodes_[i].probe = ConnectTo(nodes_[i].info, errors[i]); });
+      probes.emplace_back([this, i, &errors] { nodes_[i].probe = Probe(nodes_[i].info, errors[i]); });
     for (std::thread& t : probes) t.join();
   }
   for (size_t i = 0; i < nodes_.size(); ++i) {

@@ -7,7 +7,11 @@
 // string without a password, the main connection's password). A node that
 // cannot be reached is skipped: Messages names it, with the reason, and the
 // workers are spread over the others. Worker k gets a session on reachable
-// node (k mod reachable nodes); the session of a node's probe is the one its
+// node (k mod reachable nodes). Sessions on a node of a MariaDB Galera
+// cluster read causally (wsrep_sync_wait = 1, set by the node string's
+// InitStmt unless it has one of its own): a worker there sees every write
+// the cluster committed before its read, as the main session does. The
+// session of a node's probe is the one its
 // first worker gets, later workers on that node connect their own. When a
 // node fails to connect a worker after its probe succeeded, the worker is
 // given the next reachable node that connects.

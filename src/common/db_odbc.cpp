@@ -182,8 +182,8 @@ class OdbcDB final : public CDB {
   std::string escape_;  // the catalog functions' search-pattern escape
   // Owners are catalogs, not schemas (see the top of this file).
   bool owner_is_catalog_ = false;
-  // The server is MySQL or MariaDB (by the driver's DBMS name).
-  bool mysql_server_ = false;
+  // What the server's driver needs done differently (by the DBMS name).
+  OdbcServerFacts server_;
   // The driver holds each result whole in memory (MariaDB Connector/ODBC).
   bool buffers_ = false;
   bool in_tx_ = false;
@@ -337,10 +337,10 @@ void OdbcDB::LearnDialect() {
   SQLCHAR name[256] = {0};
   SQLSMALLINT len = 0;
   dialect_ = SqlDialectInfo::Other();
-  mysql_server_ = false;
+  server_ = OdbcServerFacts();
   if (!SQL_SUCCEEDED(SQLGetInfo(dbc_, SQL_DBMS_NAME, name, sizeof name, &len))) return;
   const SqlDialectInfo named = SqlDialectInfo::FromDbmsName(reinterpret_cast<char*>(name));
-  mysql_server_ = named.kind == SqlDialect::kMySql;
+  server_ = ServerFactsOf(named.kind);
   // The settings that change how literals read come from the server; when
   // they cannot be read the session stays kOther, which refuses a value
   // wherever the settings would matter.
@@ -647,19 +647,11 @@ DbStatus OdbcDB::DoGetPrimaryKeys(std::vector<PK_DESC>& out, const std::string& 
   SQLRETURN rc;
   // Result columns: 4 COLUMN_NAME, 5 KEY_SEQ, 6 PK_NAME.
   SQLUSMALLINT name_column = 4, seq_column = 5, pk_name_column = 6;
-  if (mysql_server_) {
-    // MariaDB Connector/ODBC gives each key column's position in the table
-    // as its KEY_SEQ, and the columns in table order: a key (c, a) would
-    // read as (a, c). The server's own catalog knows the key's order; its
-    // names compare byte for byte, as the tables' names do.
-    static const char kSql[] =
-        "select column_name, ordinal_position, constraint_name from information_schema.key_column_usage"
-        " where binary table_schema = coalesce(?, database()) and binary table_name = ?"
-        " and constraint_name = 'PRIMARY'"
-        " order by ordinal_position";
+  if (server_.primary_key_query != nullptr) {
+    // The server's own catalog knows the key's order (odbc_driver.h).
     SQLLEN owner_ind = owner.empty() ? SQL_NULL_DATA : static_cast<SQLLEN>(owner.size());
     SQLLEN table_ind = static_cast<SQLLEN>(table.size());
-    rc = SQLPrepare(st.get(), Text(kSql), SQL_NTS);
+    rc = SQLPrepare(st.get(), reinterpret_cast<SQLCHAR*>(const_cast<char*>(server_.primary_key_query)), SQL_NTS);
     if (SQL_SUCCEEDED(rc))
       rc = SQLBindParameter(st.get(), 1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, owner.size() + 1, 0,
                             owner_arg, owner_len, &owner_ind);
@@ -822,11 +814,9 @@ DbStatus OdbcDB::DoBegin() {
 
 DbStatus OdbcDB::DoEndTransaction(bool commit) {
   DbStatus status = DbStatus::kOk;
-  if (commit && mysql_server_) {
-    // MariaDB Connector/ODBC's SQLEndTran reports success for a COMMIT that
-    // the server refused (in a Galera cluster, a transaction that lost to a
-    // conflicting write on another node: nothing was written). COMMIT as a
-    // statement brings the server's answer; a refused one is rolled back.
+  if (commit && server_.commit_as_statement) {
+    // SQLEndTran would report success for a COMMIT the server refused
+    // (odbc_driver.h); a refused one is rolled back.
     status = DoInternal("COMMIT");
     const std::string error = LastError;
     if (status != DbStatus::kOk && Connected) SQLEndTran(SQL_HANDLE_DBC, dbc_, SQL_ROLLBACK);

@@ -85,3 +85,16 @@ SqlDialectInfo DialectFromSetting(SqlDialect kind, std::string_view value) {
   }
   return SqlDialectInfo::Other();
 }
+
+OdbcServerFacts ServerFactsOf(SqlDialect kind) {
+  OdbcServerFacts facts;
+  if (kind == SqlDialect::kMySql) {
+    facts.primary_key_query =
+        "select column_name, ordinal_position, constraint_name from information_schema.key_column_usage"
+        " where binary table_schema = coalesce(?, database()) and binary table_name = ?"
+        " and constraint_name = 'PRIMARY'"
+        " order by ordinal_position";
+    facts.commit_as_statement = true;
+  }
+  return facts;
+}

@@ -1,8 +1,9 @@
 #pragma once
 // What the ODBC session (common/db_odbc.cpp) knows of particular drivers and
 // of the servers behind them: which driver a connection reaches, the options
-// it gives psqlODBC, which driver holds every result in memory, and how the
-// server's dialect is learnt.
+// it gives psqlODBC, which driver holds every result in memory, how the
+// server's dialect is learnt, and what the session does differently for the
+// servers of a dialect (OdbcServerFacts).
 //
 // Drivers, known by the file name of their library (a path's last part, any
 // case), as odbcinst.ini's Driver entry or SQL_DRIVER_NAME gives it:
@@ -76,3 +77,23 @@ const char* DialectSettingQuery(SqlDialect kind);
 // The dialect of a server of `kind` whose setting (from DialectSettingQuery)
 // reads `value`. For a kind without a setting, that kind's defaults.
 SqlDialectInfo DialectFromSetting(SqlDialect kind, std::string_view value);
+
+// What the session does differently for the servers of a dialect, because of
+// how their driver behaves (MySQL and MariaDB: MariaDB Connector/ODBC):
+//   - its SQLPrimaryKeys gives each key column's position in the table as
+//     KEY_SEQ, and the columns in table order, so a key (c, a) would read as
+//     (a, c): the key comes from the server's own catalog instead;
+//   - its SQLEndTran reports success for a COMMIT the server refused (in a
+//     Galera cluster, a transaction that lost to a conflicting write on
+//     another node: nothing was written): COMMIT goes as a statement, which
+//     brings the server's answer.
+struct OdbcServerFacts {
+  // A query with two parameters, the owner (NULL: the session's current
+  // database) and the table, whose rows are the primary key's columns in key
+  // order as (column name, position in the key, key name); names compare
+  // byte for byte. nullptr: SQLPrimaryKeys serves.
+  const char* primary_key_query = nullptr;
+  bool commit_as_statement = false;
+};
+
+OdbcServerFacts ServerFactsOf(SqlDialect kind);

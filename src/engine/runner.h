@@ -283,6 +283,11 @@ class Runner {
   void NoteBrokenScan(int32_t index);
   // Rows per key page of a paged scan; 0 reads every table in one scan.
   int32_t scanPageRows = 10000;
+  // With more than one job, a verification scan without a row filter of a
+  // table of at least this many rows (estimated) is read in ranges by
+  // several workers (engine/table_ranges.h), when the run has fewer scans
+  // than jobs; 0 never splits a table.
+  int32_t splitRows = 200000;
   // True while the current table is read by key pages.
   bool ScanPaged() const { return paging_; }
 
@@ -547,6 +552,18 @@ class Runner {
   std::vector<char> scanEnded_;
   // Where the scans' log entries go, for the Runner's life.
   RunLog runLog_;
+  // A worker reading one range of a table (engine/table_ranges.h): the
+  // range's predicate, ANDed to the scan's select ("" for the whole table),
+  // its estimated rows (the progress total, no count is made), the number
+  // added to the row numbers of the records it reports straight into a
+  // report, and whether the log of the rules' undecided rows is left to the
+  // lead (who sums the ranges).
+  std::string rangeFilter_;
+  int32_t rangeRows_ = 0;
+  uint32_t reportRowOffset_ = 0;
+  bool deferUndecided_ = false;
+  // The log entry of a rule that was undecided on `rows` rows of a scan.
+  void LogUndecidedRule(int64_t rows, SearchStatus first, const std::string& context);
   // Runs the scans of the run, on workers when the run has more than one
   // job (engine/scan_workers.h), else one after the other here.
   void RunScans(bool reporting);

@@ -152,6 +152,10 @@ int32_t Runner::PrepareTable(int32_t index) {
     // comment would swallow it.
     filter = " where " + tableWheres[index] + "\n";
   }
+  // A worker's range of the table: its predicate besides the filter.
+  if (!rangeFilter_.empty())
+    filter = filter.empty() ? " where " + rangeFilter_ + "\n"
+                            : " where (" + tableWheres[index] + "\n) and " + rangeFilter_ + "\n";
 
   // The row count serves the progress display only: a console run that
   // shows none reads the table once. Where the database keeps an estimate
@@ -161,7 +165,9 @@ int32_t Runner::PrepareTable(int32_t index) {
   // second.
   PumpMessage();
   rowCount = 0;
-  if (ShowsProgress() && (!filter.empty() || !EstimateTableRows(db, tableFullName, rowCount))) {
+  if (!rangeFilter_.empty()) {
+    rowCount = rangeRows_;  // the range's estimate: a count would read it twice
+  } else if (ShowsProgress() && (!filter.empty() || !EstimateTableRows(db, tableFullName, rowCount))) {
     if (!CDB::isOK(db.ExecuteOne("select count(*) from " + tableFullName + filter, 0))) {
       ReadFailed(index, filter);
       return 0;
@@ -269,7 +275,8 @@ std::string Runner::PagedScan(int32_t index) {
   const std::string& where = static_cast<size_t>(index) < tableWheres.size() ? tableWheres[index] : std::string();
   // The filter stays one expression of its own; a line feed ends a line
   // comment at its end.
-  const std::string filter = where.empty() ? std::string() : "(" + where + "\n)";
+  std::string filter = where.empty() ? std::string() : "(" + where + "\n)";
+  if (!rangeFilter_.empty()) filter = filter.empty() ? rangeFilter_ : filter + " and " + rangeFilter_;
   const std::string base = "select " + list + " from " + tableFullName;
   const std::string order = " order by " + key + " limit " + std::to_string(scanPageRows);
   pageNextSql_ = base + " where " + (filter.empty() ? "" : filter + " and ") + key + " > ?" + order;

@@ -65,17 +65,22 @@ void Runner::SetReportKeys(const Rule& rule) {
 }
 
 void Runner::LogUndecidedRules() {
+  if (deferUndecided_) return;
   for (size_t k = 0; k < plan.size(); ++k) {
     const PlannedRule& entry = plan[k];
     if (entry.undecidedRows == 0) continue;
     const Rule& r = *entry.rule;
-    char text[160];
-    std::snprintf(text, sizeof text,
-                  "Undecided rows: %lld (a pattern search stopped at a limit, first: %s)",
-                  static_cast<long long>(entry.undecidedRows), SearchStatusName(entry.firstLimit));
-    const std::string context = ruleTexts_[k] + " on " + r.table + "." + r.column;
-    theLog.Bug(text, context.c_str(), "Runner", __LINE__);
+    LogUndecidedRule(entry.undecidedRows, entry.firstLimit,
+                     ruleTexts_[k] + " on " + r.table + "." + r.column);
   }
+}
+
+void Runner::LogUndecidedRule(int64_t rows, SearchStatus first, const std::string& context) {
+  char text[160];
+  std::snprintf(text, sizeof text,
+                "Undecided rows: %lld (a pattern search stopped at a limit, first: %s)",
+                static_cast<long long>(rows), SearchStatusName(first));
+  theLog.Bug(text, context.c_str(), "Runner", __LINE__);
 }
 
 void Runner::MakeAppliedRule(const PlannedRule& entry) {
@@ -170,7 +175,8 @@ void Runner::RunScans(bool reporting) {
   lastTableRead_ = false;
   scanEnded_.assign(tables.size(), 0);
   LogDivert divert(&runLog_);
-  if (jobs > 1 && ConsoleMode() && host_.workerSession && tables.size() > 1) {
+  runLog_.BeginRun();
+  if (jobs > 1 && ConsoleMode() && host_.workerSession && !tables.empty()) {
     ScanWorkers workers(*this, jobs);
     if (workers.Run(reporting)) return;
   }
@@ -225,8 +231,8 @@ void Runner::ReportRecord(uint32_t row, std::string_view table, std::string_view
     capture_->AddRecord(row, table, column, value, newValue, appliedRule, where, keyValues,
                         valueNull, newValueNull);
   else
-    reportOut_->AddRecord(row, table, column, value, newValue, appliedRule, where, keyValues,
-                          valueNull, newValueNull);
+    reportOut_->AddRecord(row + reportRowOffset_, table, column, value, newValue, appliedRule,
+                          where, keyValues, valueNull, newValueNull);
 }
 
 size_t Runner::ReportedCount() const {

@@ -1,7 +1,9 @@
 #include "engine/scan_workers.h"
 
+#include <climits>
 #include <cstdio>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <utility>
@@ -9,19 +11,24 @@
 #include "common/db.h"
 #include "common/log.h"
 #include "engine/buffered_ui.h"
+#include "engine/run_log.h"
 #include "engine/runner.h"
 #include "engine/scan_records.h"
+#include "engine/table_ranges.h"
+#include "project/rule.h"
 
 namespace {
 
-constexpr size_t kNoScan = static_cast<size_t>(-1);
+constexpr size_t kNoPiece = static_cast<size_t>(-1);
 
 // The progress interval a worker starts with, in rows (as the lead's).
 constexpr int32_t kFirstInterval = 100;
 
-// Adds what one scan gave to the run's outcome, as the lead's own scans add
+int32_t Clamp32(int64_t n) { return n > INT32_MAX ? INT32_MAX : n < 0 ? 0 : static_cast<int32_t>(n); }
+
+// Adds what one piece gave to the run's outcome, as the lead's own scans add
 // theirs: counts, per-rule results, the first wrong values (up to the
-// bound, in scan order) and the failures not yet recorded.
+// bound, in piece order) and the failures not yet recorded.
 void AddOutcome(RunOutcome& run, RunOutcome& scan) {
   run.rowsRead += scan.rowsRead;
   run.wrongRows += scan.wrongRows;
@@ -42,7 +49,7 @@ void AddOutcome(RunOutcome& run, RunOutcome& scan) {
 }
 
 // Moves a worker's outcome counts into `out` and leaves the worker's entries
-// without counts for its next scan.
+// without counts for its next piece.
 void TakeOutcome(RunOutcome& worker, RunOutcome& out) {
   out.rowsRead = worker.rowsRead;
   out.wrongRows = worker.wrongRows;
@@ -65,6 +72,15 @@ void TakeOutcome(RunOutcome& worker, RunOutcome& out) {
   worker.failures.clear();
 }
 
+// The entries one worker writes once per scan at most (a rule's key list
+// that names no column, its lookup query that failed, a lookup connection
+// that failed): the ranges after the first must not repeat them.
+bool OncePerScan(const char* context) {
+  if (context == nullptr) return false;
+  const std::string c = context;
+  return c == "Runner::PrepareTable" || c == "Runner::CheckCondition" || c == "Runner::LookupSession";
+}
+
 }  // namespace
 
 struct ScanWorkers::Worker {
@@ -74,12 +90,27 @@ struct ScanWorkers::Worker {
   BufferedUi ui;
   int32_t console = 1;
   std::unique_ptr<Runner> runner;
-  size_t scan = kNoScan;  // the scan it reads; guarded by mutex_
+  size_t piece = kNoPiece;  // the piece it reads; guarded by mutex_
   std::thread thread;
 };
 
+// One scan, or one range of a split scan.
+struct ScanWorkers::Piece {
+  size_t scan = 0;
+  size_t part = 0;   // its range, from 0
+  size_t parts = 1;  // the ranges of its scan (1: not split)
+  TableRange range;
+};
+
+// One rule's undecided rows in one piece.
+struct Undecided {
+  std::string context;
+  int64_t rows = 0;
+  SearchStatus first = SearchStatus::kNoMatch;
+};
+
 struct ScanWorkers::ScanResult {
-  bool done = false;    // the scan ended (or was skipped) and waits to be merged
+  bool done = false;    // the piece ended (or was skipped) and waits to be merged
   bool begun = false;   // Runner::RunScan began it
   bool direct = false;  // its records and log entries went straight to the lead's
   bool tableRead = false;
@@ -89,7 +120,37 @@ struct ScanWorkers::ScanResult {
   LogBuffer log;
   std::vector<BufferedUi::ShownMessage> messages;
   RunOutcome outcome;
-  std::optional<TableProgress> end;  // the scan's last progress report
+  std::vector<Undecided> undecided;  // split scans: by plan entry
+  std::optional<TableProgress> end;  // the piece's last progress report
+};
+
+// What the merge keeps of a split scan from range to range; its log entries
+// pass through it (as a sink) to the run's log, without the once-per-scan
+// entries that an earlier range gave.
+struct ScanWorkers::SplitScan final : public LogSink {
+  explicit SplitScan(RunLog& log) : out(log) {}
+  void Take(const char* text, const char* context, const char* source, int line) override {
+    if (OncePerScan(context)) {
+      std::string key = std::string(context) + '\t' + (text ? text : "");
+      if (before.count(key) != 0) return;
+      now.insert(std::move(key));
+    }
+    out.Take(text, context, source, line);
+  }
+  // A range is merged: its entries count as given.
+  void EndPart() {
+    before.insert(now.begin(), now.end());
+    now.clear();
+  }
+
+  RunLog& out;
+  std::set<std::string> before, now;  // once-per-scan entries given
+  std::set<std::string> messages;     // messages given by earlier ranges
+  int64_t rows = 0;                   // rows of the ranges merged
+  int64_t total = 0;                  // the ranges' estimates
+  int32_t checks = 0, hits = 0;
+  std::vector<char> ruleHit;          // by rule result: a range found a wrong row
+  std::vector<Undecided> undecided;   // summed, by plan entry
 };
 
 ScanWorkers::ScanWorkers(Runner& lead, int32_t jobs) : lead_(lead), jobs_(jobs) {}
@@ -156,14 +217,16 @@ size_t ScanWorkers::MakeWorkers(size_t wanted) {
   return workers_.size();
 }
 
-bool ScanWorkers::Run(bool reporting) {
+void ScanWorkers::Plan() {
   Runner& lead = lead_;
-  CDB* session = lead.ScanSession();
-  if (!session || session->Connected == 0) return false;
   const size_t scans = lead.tables.size();
-  // The work units: a cleaning run keeps the scans of one table together.
+  pieces_.clear();
   units_.clear();
+  splits_.clear();
+  splits_.resize(scans);
   if (lead.runKind == 1) {
+    // A cleaning run keeps the scans of one table together, in order.
+    for (size_t i = 0; i < scans; ++i) pieces_.push_back(Piece{i, 0, 1, {}});
     std::vector<char> placed(scans, 0);
     for (size_t i = 0; i < scans; ++i) {
       if (placed[i]) continue;
@@ -174,9 +237,42 @@ bool ScanWorkers::Run(bool reporting) {
           placed[j] = 1;
         }
     }
-  } else {
-    for (size_t i = 0; i < scans; ++i) units_.push_back({i});
+    return;
   }
+  CDB* db = lead.ScanSession();
+  const bool split = db && lead.splitRows > 0 && scans < static_cast<size_t>(jobs_);
+  for (size_t i = 0; i < scans; ++i) {
+    std::vector<TableRange> ranges;
+    if (split && (i >= lead.tableWheres.size() || lead.tableWheres[i].empty())) {
+      // A scan that reads key pages is split on its key.
+      std::string key;
+      if (db->BuffersWholeResults() && lead.scanPageRows >= 1 && !db->QuoteChar().empty()) {
+        std::vector<PK_DESC> pk;
+        if (CDB::isOK(db->GetPrimaryKeys(pk, lead.tables[i], db->Connection.owner)) && pk.size() == 1)
+          key = db->QuotedStr(pk[0].Name(), 0);
+        if (key.empty()) continue;  // a plain scan of such a driver has no order to keep
+      }
+      ranges = SplitTable(*db, lead.tables[i], key, jobs_, lead.splitRows);
+    }
+    if (ranges.size() < 2) {
+      units_.push_back({pieces_.size()});
+      pieces_.push_back(Piece{i, 0, 1, {}});
+      continue;
+    }
+    splits_[i] = std::make_unique<SplitScan>(lead.runLog_);
+    splits_[i]->ruleHit.assign(lead.outcome.ruleResults.size(), 0);
+    for (size_t r = 0; r < ranges.size(); ++r) {
+      splits_[i]->total += ranges[r].rows;
+      units_.push_back({pieces_.size()});
+      pieces_.push_back(Piece{i, r, ranges.size(), std::move(ranges[r])});
+    }
+  }
+}
+
+bool ScanWorkers::Run(bool reporting) {
+  CDB* session = lead_.ScanSession();
+  if (!session || session->Connected == 0) return false;
+  Plan();
   const size_t wanted = static_cast<size_t>(jobs_) < units_.size() ? static_cast<size_t>(jobs_)
                                                                    : units_.size();
   if (wanted < 2) return false;
@@ -186,7 +282,7 @@ bool ScanWorkers::Run(bool reporting) {
     return false;
   }
   results_.clear();
-  for (size_t i = 0; i < scans; ++i) results_.push_back(std::make_unique<ScanResult>());
+  for (size_t p = 0; p < pieces_.size(); ++p) results_.push_back(std::make_unique<ScanResult>());
   nextUnit_ = 0;
   merged_ = 0;
   for (auto& w : workers_) {
@@ -194,7 +290,7 @@ bool ScanWorkers::Run(bool reporting) {
     w->thread = std::thread([this, self, reporting] { WorkerLoop(*self, reporting); });
   }
   for (auto& w : workers_) w->thread.join();
-  // After a stop some scans never ran: what the others made still reaches
+  // After a stop some pieces never ran: what the others made still reaches
   // the log and the outcome, in order.
   std::lock_guard<std::mutex> lock(mutex_);
   for (; merged_ < results_.size(); ++merged_)
@@ -212,13 +308,17 @@ void ScanWorkers::WorkerLoop(Worker& worker, bool reporting) {
       if (nextUnit_ >= units_.size()) return;
       unit = nextUnit_++;
     }
-    for (size_t i : units_[unit]) {
+    for (size_t p : units_[unit]) {
       if (r.Stopped()) return;
-      ScanResult& result = *results_[i];
+      const Piece& piece = pieces_[p];
+      ScanResult& result = *results_[p];
+      SplitScan* split = splits_[piece.scan].get();
       {
         std::lock_guard<std::mutex> lock(mutex_);
-        result.direct = merged_ == i;
-        worker.scan = i;
+        result.direct = merged_ == p;
+        worker.piece = p;
+        // Straight into the report, a range's rows follow those merged.
+        r.reportRowOffset_ = result.direct && split ? static_cast<uint32_t>(split->rows) : 0;
       }
       if (result.direct) {
         r.capture_ = nullptr;
@@ -226,12 +326,30 @@ void ScanWorkers::WorkerLoop(Worker& worker, bool reporting) {
       } else {
         r.capture_ = &result.records;
       }
+      r.rangeFilter_ = piece.range.predicate;
+      r.rangeRows_ = Clamp32(piece.range.rows);
+      r.deferUndecided_ = split != nullptr;
       {
-        LogDivert divert(result.direct ? static_cast<LogSink*>(&lead_.runLog_) : &result.log);
-        result.begun = r.RunScan(i, reporting, interval);
+        LogSink* sink = &result.log;
+        if (result.direct) sink = split ? static_cast<LogSink*>(split) : &lead_.runLog_;
+        LogDivert divert(sink);
+        result.begun = r.RunScan(piece.scan, reporting, interval);
+      }
+      if (split && result.begun) {
+        for (size_t k = 0; k < r.plan.size(); ++k) {
+          const Runner::PlannedRule& entry = r.plan[k];
+          Undecided& u = result.undecided.emplace_back();
+          if (k < r.ruleTexts_.size())
+            u.context = r.ruleTexts_[k] + " on " + entry.rule->table + "." + entry.rule->column;
+          u.rows = entry.undecidedRows;
+          u.first = entry.firstLimit;
+        }
       }
       r.capture_ = nullptr;
       r.reportOut_ = &r.report;
+      r.reportRowOffset_ = 0;
+      r.rangeFilter_.clear();
+      r.deferUndecided_ = false;
       result.statements.swap(r.statements);
       r.statements.clear();
       worker.ui.TakeMessages(result.messages);
@@ -241,7 +359,7 @@ void ScanWorkers::WorkerLoop(Worker& worker, bool reporting) {
       result.hits = r.hits;
       result.tableRead = r.lastTableRead_;
       std::lock_guard<std::mutex> lock(mutex_);
-      worker.scan = kNoScan;
+      worker.piece = kNoPiece;
       result.done = true;
       MergeReady();
     }
@@ -257,39 +375,96 @@ void ScanWorkers::MergeReady() {
 
 void ScanWorkers::Merge(ScanResult& result) {
   Runner& lead = lead_;
+  const size_t p = merged_;
+  const Piece& pc = pieces_[p];
+  SplitScan* split = splits_[pc.scan].get();
   const size_t base = lead.report.RecordCount();
   if (!result.direct) {
-    result.records.Replay(lead.report);
-    result.log.Replay(lead.runLog_);
+    result.records.Replay(lead.report, split ? static_cast<uint32_t>(split->rows) : 0);
+    if (split)
+      result.log.Replay(*split);
+    else
+      result.log.Replay(lead.runLog_);
   }
   for (BoundStatement& st : result.statements) {
     if (!result.direct && st.record >= 0) st.record += static_cast<int64_t>(base);
     lead.statements.push_back(std::move(st));
   }
-  BufferedUi::Replay(result.messages, lead.host_.ui);
+  if (split) {
+    split->EndPart();
+    // A message the ranges before gave is not given again.
+    std::vector<BufferedUi::ShownMessage> fresh;
+    for (BufferedUi::ShownMessage& m : result.messages)
+      if (split->messages.count(m.caption + '\t' + m.text) == 0) fresh.push_back(m);
+    for (const BufferedUi::ShownMessage& m : fresh) split->messages.insert(m.caption + '\t' + m.text);
+    BufferedUi::Replay(fresh, lead.host_.ui);
+    // A rule is counted once among the rules with hits.
+    result.outcome.rulesWithHits = 0;
+    for (size_t k = 0; k < result.outcome.ruleResults.size() && k < split->ruleHit.size(); ++k)
+      if (result.outcome.ruleResults[k].wrongRows > 0) split->ruleHit[k] = 1;
+    split->rows += result.rowsRead;
+    split->checks += result.checks;
+    split->hits += result.hits;
+    if (split->undecided.size() < result.undecided.size()) split->undecided.resize(result.undecided.size());
+    for (size_t k = 0; k < result.undecided.size(); ++k) {
+      Undecided& sum = split->undecided[k];
+      const Undecided& u = result.undecided[k];
+      if (sum.context.empty()) sum.context = u.context;
+      if (sum.rows == 0 && u.rows > 0) sum.first = u.first;
+      sum.rows += u.rows;
+    }
+  } else {
+    BufferedUi::Replay(result.messages, lead.host_.ui);
+  }
   AddOutcome(lead.outcome, result.outcome);
   if (result.begun) {
-    lead.rowsRead = result.rowsRead;
-    lead.checks = result.checks;
-    lead.hits = result.hits;
+    lead.rowsRead = split ? static_cast<int32_t>(split->rows) : result.rowsRead;
+    lead.checks = split ? split->checks : result.checks;
+    lead.hits = split ? split->hits : result.hits;
     lead.lastTableRead_ = result.tableRead;
   }
-  if (result.end && lead.host_.tableProgress) lead.host_.tableProgress(*result.end);
+  if (split && pc.part + 1 == pc.parts) {
+    // The scan's last range: what one worker says at the scan's end.
+    {
+      LogDivert divert(&lead.runLog_);
+      for (const Undecided& u : split->undecided)
+        if (u.rows > 0) lead.LogUndecidedRule(u.rows, u.first, u.context);
+    }
+    for (char hit : split->ruleHit) lead.outcome.rulesWithHits += hit ? 1 : 0;
+    if (result.end && lead.host_.tableProgress) {
+      TableProgress end = *result.end;
+      end.rowsRead = Clamp32(split->rows);
+      end.rowsTotal = Clamp32(split->total);
+      lead.host_.tableProgress(end);
+    }
+  } else if (!split && result.end && lead.host_.tableProgress) {
+    lead.host_.tableProgress(*result.end);
+  }
   // The buffers are spent.
   result.records.Clear();
   result.statements = std::vector<BoundStatement>();
   result.messages.clear();
   result.outcome = RunOutcome();
+  result.undecided.clear();
 }
 
 void ScanWorkers::Progress(Worker& worker, const TableProgress& progress) {
   std::lock_guard<std::mutex> lock(mutex_);
-  if (worker.scan >= results_.size()) return;
+  if (worker.piece >= results_.size()) return;
   if (progress.done) {
-    results_[worker.scan]->end = progress;
+    results_[worker.piece]->end = progress;
     return;
   }
-  // Only the oldest unmerged scan draws: the console shows one table at a
-  // time, in the order of the scans.
-  if (worker.scan == merged_) lead_.host_.tableProgress(progress);
+  // Only the oldest unmerged piece draws: the console shows one table at a
+  // time, in the order of the scans; a range counts the rows before it.
+  if (worker.piece != merged_) return;
+  const SplitScan* split = splits_[pieces_[worker.piece].scan].get();
+  if (!split) {
+    lead_.host_.tableProgress(progress);
+    return;
+  }
+  TableProgress p = progress;
+  p.rowsRead = Clamp32(split->rows + progress.rowsRead);
+  p.rowsTotal = Clamp32(split->total);
+  lead_.host_.tableProgress(p);
 }

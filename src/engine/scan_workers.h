@@ -27,6 +27,16 @@
 // oldest unmerged scan only, and each scan's end when it is merged, one
 // call at a time.
 //
+// Ranges. When the run has fewer scans than jobs, a verification scan of a
+// large table without a row filter (Runner::splitRows) is read in ranges
+// (engine/table_ranges.h), each a piece of its own for any worker, merged in
+// range order: each range's row numbers offset by the rows of the ranges
+// before it, the rules' undecided rows summed into one log entry per rule,
+// the entries and messages one worker gives once per scan (a key list that
+// names no column, a failed lookup query, an unresolved reference) given
+// once, and a rule counted once among the rules with hits. Cleaning scans
+// are never split.
+//
 // The stop request is honoured by every worker (their Runners poll the
 // lead's flag). A worker whose session cannot be opened takes no part; when
 // none can, Run returns false and the lead reads on its own session.
@@ -60,6 +70,8 @@ class ScanWorkers {
  private:
   struct Worker;
   struct ScanResult;
+  struct Piece;
+  struct SplitScan;
 
   // Opens the workers' sessions and makes their Runners; logs each worker
   // that cannot take part. The number of workers made.
@@ -75,10 +87,15 @@ class ScanWorkers {
   Runner& lead_;
   int32_t jobs_;
   std::vector<std::unique_ptr<Worker>> workers_;
-  // The work units in order: each the scans one worker reads in order.
+  // Makes the pieces (scans and ranges of scans) and the work units.
+  void Plan();
+  // The pieces in merge order; the work units, each the pieces one worker
+  // reads in order; what each piece gave; the state of each split scan.
+  std::vector<Piece> pieces_;
   std::vector<std::vector<size_t>> units_;
-  std::vector<std::unique_ptr<ScanResult>> results_;  // by scan
+  std::vector<std::unique_ptr<ScanResult>> results_;  // by piece
+  std::vector<std::unique_ptr<SplitScan>> splits_;    // by scan; null when not split
   std::mutex mutex_;
   size_t nextUnit_ = 0;  // guarded by mutex_
-  size_t merged_ = 0;    // the scans merged, in order; guarded by mutex_
+  size_t merged_ = 0;    // the pieces merged, in order; guarded by mutex_
 };

@@ -1,7 +1,8 @@
 // A project that names the three nodes of the cluster, verified on three
-// workers: each node serves a share of the reads (its own InnoDB row
-// counter), a node stopped before the run is skipped with a message naming
-// it, and the report is the one a run on a single node writes.
+// workers: each node serves a share of the reads (its handler read
+// counters), a node stopped before the run is skipped with a message naming
+// it, a node that lags behind the cluster is read only once it has caught
+// up, and the report is the one a run on a single node writes.
 
 #include <gtest/gtest.h>
 
@@ -9,12 +10,15 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "app/program_support.h"
 #include "cluster_support.h"
 #include "common/conn_string.h"
+#include "common/db.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -59,6 +63,18 @@ std::string Project(const std::vector<int>& nodes, const TempDir& dir) {
               connstr::StripPasswords(tc::ConnectionFor(nodes[i], kDb)) + "\n";
   }
   return text + "[General]\nFormat1=2\nVerifyReport=" + dir.File("verify.txt") + "\nItems=3\n" + kRules;
+}
+
+// `got` and `want` are the same report; on a difference, only the first
+// line that differs is shown.
+::testing::AssertionResult SameReport(const std::string& got, const std::string& want) {
+  if (got == want) return ::testing::AssertionSuccess();
+  size_t at = 0;
+  while (at < got.size() && at < want.size() && got[at] == want[at]) ++at;
+  const size_t line = got.rfind('\n', at) == std::string::npos ? 0 : got.rfind('\n', at) + 1;
+  return ::testing::AssertionFailure() << "the reports differ at byte " << at << " (" << got.size() << " and "
+                                       << want.size() << " bytes): got '" << got.substr(line, 60) << "', want '"
+                                       << want.substr(line, 60) << "'";
 }
 
 class ClusterSpreadTest : public ::testing::Test {
@@ -109,7 +125,7 @@ TEST_F(ClusterSpreadTest, ThreeWorkersReadOnTheThreeNodesAndReportTheSame) {
   const double took = Since(start);
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.err.find("cluster node"), std::string::npos) << run.err;
-  EXPECT_EQ(ReadFile(dir.File("verify.txt")), singleReport);
+  EXPECT_TRUE(SameReport(ReadFile(dir.File("verify.txt")), singleReport));
   for (int node = 1; node <= 3; ++node) {
     const long read = RowsRead(node) - before[node];
     std::printf("[cluster] node %d read %ld rows (one table: %ld)\n", node, read, tableRead);
@@ -142,7 +158,7 @@ TEST_F(ClusterSpreadTest, ANodeStoppedBeforeTheRunIsSkippedAndTheReportIsTheSame
   EXPECT_EQ(run.err.find("cluster node 1"), std::string::npos) << run.err;
   EXPECT_EQ(run.err.find("PWD="), std::string::npos) << run.err;
   std::printf("[cluster] the run said: %s\n", line.c_str());
-  EXPECT_EQ(ReadFile(dir.File("verify.txt")), singleReport);
+  EXPECT_TRUE(SameReport(ReadFile(dir.File("verify.txt")), singleReport));
   // Workers 0 and 2 on node 1: two tables; worker 1 on node 2: one.
   for (int node = 1; node <= 2; ++node) {
     const long read = RowsRead(node) - before[node];
@@ -152,6 +168,47 @@ TEST_F(ClusterSpreadTest, ANodeStoppedBeforeTheRunIsSkippedAndTheReportIsTheSame
     EXPECT_LT(read, tables * tableRead + tableRead / 2) << "node " << node;
   }
   std::printf("[cluster] verification of 3 tables on 3 workers over nodes 1 and 2, node 3 down: %.2f s\n", took);
+}
+
+// Node 2 holds its tables locked (FLUSH TABLES WITH READ LOCK), so it
+// applies no write of the cluster, while node 1 changes rows of every table
+// and the run starts: the worker on node 2 waits until node 2 has applied
+// them (its sessions read with wsrep_sync_wait = 1) instead of reporting
+// the rows as they were, and the report is the one node 1 alone gives.
+TEST_F(ClusterSpreadTest, AWorkerOnANodeThatLagsBehindReadsWhatTheClusterCommitted) {
+  std::unique_ptr<CDB> lock = CDB::newDB(1);
+  CONN_INFO info;
+  info.dsType = 1;
+  info.connectionString = tc::ConnectionFor(2, kDb);
+  ASSERT_TRUE(CDB::isOK(lock->Connect(info))) << lock->LastError;
+  ASSERT_TRUE(CDB::isOK(lock->Execute("flush tables with read lock", 0))) << lock->LastError;
+  lock->CloseCursor(0);
+  // 10 more rows of each table out of range: 70 to report per table.
+  ASSERT_EQ(tc::Sql(1, "update t1 set qty = 0 where id <= 20 and qty between 1 and 98;"
+                       "update t2 set qty = 0 where id <= 20 and qty between 1 and 98;"
+                       "update t3 set qty = 0 where id <= 20 and qty between 1 and 98;",
+                    kDb),
+            0);
+  TempDir home, dir;
+  ASSERT_TRUE(WriteFile(dir.File("p.vdp"), Project({1, 2, 3}, dir)));
+  const auto start = std::chrono::steady_clock::now();
+  const int pid = StartVeldra({"-c", "-v", "--jobs", "3", dir.File("p.vdp")}, home);
+  usleep(1500000);
+  EXPECT_TRUE(CDB::isOK(lock->Execute("unlock tables", 0))) << lock->LastError;
+  lock->Disconnect();
+  ASSERT_GT(pid, 0);
+  const Outcome run = FinishVeldra(pid, home);
+  std::printf("[cluster] verification over 3 nodes, node 2 applying nothing for its first 1.5 s: %.2f s\n",
+              Since(start));
+  EXPECT_EQ(run.status, 0) << run.err;
+
+  TempDir home1, dir1;
+  ASSERT_TRUE(WriteFile(dir1.File("p.vdp"), Project({}, dir1)));
+  const Outcome single = Veldra({"-c", "-v", "--jobs", "1", dir1.File("p.vdp")}, home1);
+  ASSERT_EQ(single.status, 0) << single.err;
+  const std::string want = ReadFile(dir1.File("verify.txt"));
+  EXPECT_FALSE(SameReport(want, singleReport)) << "the change on node 1 added no record";
+  EXPECT_TRUE(SameReport(ReadFile(dir.File("verify.txt")), want));
 }
 
 }  // namespace

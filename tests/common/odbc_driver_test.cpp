@@ -157,4 +157,13 @@ TEST(OdbcDriverTest, TheDialectFollowsTheServersSetting) {
   EXPECT_EQ(DialectSettingQuery(SqlDialect::kSqlite), nullptr);
 }
 
+TEST(OdbcDriverTest, OnlyMySqlAndMariaDbServersGetTheirDriversWorkarounds) {
+  for (SqlDialect kind : {SqlDialect::kSqlite, SqlDialect::kPostgres, SqlDialect::kMySql, SqlDialect::kOther}) {
+    const bool mysql = kind == SqlDialect::kMySql;
+    const OdbcServerFacts facts = ServerFactsOf(kind);
+    EXPECT_EQ(facts.primary_key_query != nullptr, mysql) << static_cast<int>(kind);
+    EXPECT_EQ(facts.commit_as_statement, mysql) << static_cast<int>(kind);
+  }
+}
+
 }  // namespace

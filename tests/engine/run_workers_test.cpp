@@ -43,6 +43,13 @@ void MakeShop(const std::string& path) {
     create table notes (k integer, s text);
     insert into notes values (1, ')" + std::string(40, 'x') + R"(a'), (2, 'a'), (3, 'b'),
                              (4, ')" + std::string(40, 'x') + R"(a');
+    create table big (id integer primary key, code text, n integer, mail text);
+    with recursive n(i) as (select 1 union all select i + 1 from n where i < 6000)
+    insert into big
+      select i, case when i % 997 = 0 then ')" + std::string(40, 'x') + R"(a' when i % 5 = 0 then 'b'
+                     else 'a' end,
+             i % 101, case when i % 13 = 0 then null when i % 17 = 0 then 'no' else 'x@y.org' end
+      from n;
     create table stock (sku integer primary key, name text, amount integer);
     with recursive n(i) as (select 1 union all select i + 1 from n where i < 1200)
     insert into stock select i, ' item ' || i || ' ', i % 50 - 5 from n;
@@ -102,8 +109,9 @@ std::string LogEntries(const std::string& log) {
       // Keep the count, which is the last scan's rows.
       const size_t rules = entry.find(" seconds, ");
       entry = "Project executed: " + (rules == std::string::npos ? "" : entry.substr(rules));
+      // " or N rules per second." comes with a run of more than 0.1 s.
       const size_t per = entry.find(" or ");
-      if (per != std::string::npos) entry.erase(per);
+      if (per != std::string::npos) entry.erase(per, entry.find('\t', per) - per);
     }
     out += entry + "\n";
   }
@@ -149,7 +157,7 @@ class RunWorkersTest : public ::testing::Test {
   // A run of `rules` (kind 0 verification, 1 cleaning) with `jobs` workers
   // on a fresh copy of the shop; `failing` workers get no session.
   RunResult Run(int32_t kind, const std::vector<Rule>& rules, int32_t jobs,
-                std::vector<size_t> failing = {}) {
+                std::vector<size_t> failing = {}, int32_t split_rows = 0) {
     const std::string db = dir_.File("shop" + std::to_string(++runs_) + ".db");
     MakeShop(db);
     RunBench bench(0, "Database=" + db);
@@ -172,6 +180,7 @@ class RunWorkersTest : public ::testing::Test {
       if (p.done) progress.push_back(std::string(p.table) + " " + std::to_string(p.rowsRead));
     });
     bench.runner->jobs = jobs;
+    bench.runner->splitRows = split_rows;
     bench.SetRules(rules);
     LogCapture log;
     const std::string tsv = bench.dir.File("report.txt");
@@ -236,6 +245,39 @@ TEST_F(RunWorkersTest, VerificationGivesTheSameResultsOnAnyNumberOfWorkers) {
     EXPECT_GE(many.workersOpened, 2);
     ExpectSame(one, many, "jobs " + std::to_string(jobs));
   }
+}
+
+// A large table read in ranges by several workers: the row numbers go on
+// from range to range, and what one worker says once per scan (undecided
+// rows, a key list that names nothing, a failed lookup, an unresolved
+// reference) is said once.
+TEST_F(RunWorkersTest, ATableReadInRangesGivesTheSameResultsAsOneScan) {
+  std::vector<Rule> rules;
+  Rule has_a = MakeRule("big", "code", kCheckMatchRegex, "(x+x+)+y|a");
+  has_a.note = "Has an a";
+  has_a.Key = {"nothing"};
+  rules.push_back(has_a);
+  rules.push_back(MakeRule("big", "n", kCheckCompareValue, "90", kOpLess));
+  Rule mail = MakeRule("big", "mail", kCheckKnownData);
+  mail.KnownData = kKnownEmail;
+  rules.push_back(mail);
+  rules.push_back(MakeRule("big", "n", kCheckCompareQuery, "select no_such from big", kOpEqual));
+  rules.push_back(MakeRule("big", "code", kCheckCompareValue, "@'nothere'", kOpEqual));
+  rules.push_back(MakeRule("items", "price", kCheckIsNull));
+  const RunResult one = Run(0, rules, 1, {}, 1000);
+  EXPECT_NE(one.log.find("Undecided rows: 6 "), std::string::npos) << one.log;
+  EXPECT_NE(one.log.find("its key list names no column"), std::string::npos) << one.log;
+  EXPECT_NE(one.log.find("Lookup query failed"), std::string::npos) << one.log;
+  EXPECT_NE(one.messages.find("Could not resolve"), std::string::npos) << one.messages;
+  for (int32_t jobs : {4, 8}) {
+    const RunResult many = Run(0, rules, jobs, {}, 1000);
+    EXPECT_GT(many.workersOpened, 2 * 2) << "two scans in more pieces than that, in two runs";
+    ExpectSame(one, many, "jobs " + std::to_string(jobs));
+  }
+  // Below the threshold the table is one scan.
+  const RunResult whole = Run(0, rules, 8, {}, 100000);
+  EXPECT_EQ(whole.workersOpened, 2 * 2);
+  ExpectSame(one, whole, "not split");
 }
 
 // Cleaning: statements of several tables and actions, a rule with
