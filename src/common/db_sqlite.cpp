@@ -111,6 +111,12 @@ class SqliteDB final : public CDB {
     bool pending = false;  // Execute's first row not yet handed out
     bool row = false;      // a row is current
     int64_t affected = -1;  // RowsAffected of the last execution
+    // Whether the database keeps its texts in UTF-8, so that GetRow can
+    // take a text's bytes as they are stored (the bytes SQLite's own text
+    // gives, without the copy it makes to end them with a NUL); -1 until
+    // the first GetRow of the result asks. Known once a table exists: a
+    // database takes its encoding with its first table.
+    int8_t utf8 = -1;
   };
 
   static void Close(Stmt& s) {
@@ -118,7 +124,10 @@ class SqliteDB final : public CDB {
     s.st = nullptr;
     s.pending = s.row = false;
     s.affected = -1;
+    s.utf8 = -1;
   }
+  // True when the database's texts are UTF-8 (PRAGMA encoding).
+  bool Utf8Database() const;
   // The rows `st`, just stepped to its end, changed: sqlite3_changes counts
   // the last INSERT, UPDATE or DELETE that completed, which is this one only
   // when it changed anything (`total_before` is the connection's total
@@ -497,8 +506,20 @@ DbStatus SqliteDB::DoGetValue(int32_t column, std::string& out, int32_t& length,
   return DbStatus::kOk;
 }
 
+bool SqliteDB::Utf8Database() const {
+  sqlite3_stmt* st = nullptr;
+  bool utf8 = false;
+  if (sqlite3_prepare_v2(db_, "PRAGMA encoding", -1, &st, nullptr) == SQLITE_OK &&
+      sqlite3_step(st) == SQLITE_ROW) {
+    const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+    utf8 = t != nullptr && std::strcmp(t, "UTF-8") == 0;
+  }
+  sqlite3_finalize(st);
+  return utf8;
+}
+
 DbStatus SqliteDB::DoGetRow(DbRow& row, StmtId stmt) {
-  const Stmt& s = stmts_[stmt];
+  Stmt& s = stmts_[stmt];
   const int count = s.st != nullptr ? sqlite3_column_count(s.st) : 0;
   const size_t n = static_cast<size_t>(count);
   if (row.cells.size() != n) row.cells.resize(n);
@@ -509,6 +530,8 @@ DbStatus SqliteDB::DoGetRow(DbRow& row, StmtId stmt) {
   const bool numbers = !row.integersAsText;
   row.hasIntegers = numbers;
   if (s.st == nullptr || !s.row) return Fail("No current row");
+  if (s.utf8 < 0) s.utf8 = Utf8Database() ? 1 : 0;
+  const bool stored_text = s.utf8 == 1;
   // Room for every column's digits, so that no cell's view moves while the
   // row is read.
   if (row.digits.size() < kDigitsRoom * n) row.digits.resize(kDigitsRoom * n);
@@ -562,6 +585,15 @@ DbStatus SqliteDB::DoGetRow(DbRow& row, StmtId stmt) {
         break;
       default:
         row.classes[i] = DbValueClass::kText;
+        if (stored_text) {
+          // The stored bytes themselves: SQLite's text of a UTF-8 value is
+          // these bytes, copied to add a terminating NUL.
+          const auto* t = static_cast<const char*>(sqlite3_value_blob(v));
+          const size_t bytes = static_cast<size_t>(sqlite3_value_bytes(v));
+          if (t == nullptr && bytes > 0) return Fail("Out of memory reading column " + std::to_string(c + 1));
+          row.cells[i] = t != nullptr ? std::string_view(t, bytes) : std::string_view();
+          continue;
+        }
         break;
     }
     // SQLite keeps the text (a number's too, once asked for) until the

@@ -41,10 +41,12 @@ class IndexedList {
   bool Contains(std::string_view value, bool ignore_case);
 
  private:
-  // Cells of entry numbers plus one (0: empty), a power of two in size and
+  // Cells of entry numbers plus one (0: empty) in the low half and the high
+  // half of the entry's hash in the high half (so that most entries that
+  // differ are told apart without reading them), a power of two in size and
   // at most half full; the hash is the entry's, folded or not.
   struct Table {
-    std::vector<uint32_t> cells;
+    std::vector<uint64_t> cells;
     bool built = false;
   };
 

@@ -342,6 +342,59 @@ TEST(DbSqliteTest, GetRowReadsIntegersAsNumbersWithSqlitesText) {
   }
 }
 
+TEST(DbSqliteTest, GetRowGivesSqlitesTextInEveryEncoding) {
+  // Texts of several scripts, with NUL bytes, empty, and bytes that are no
+  // UTF-8; in databases that keep their texts in UTF-8 and in UTF-16. Each
+  // cell is SQLite's own text, also when read again by GetValue after
+  // GetRow on the same row, and keeps its class.
+  const std::string texts[] = {"plain", "", "Jos\xC3\xA9 M\xC3\xBCller", "\xE2\x82\xAC 5",
+                               "\xF0\x9F\x98\x80", std::string("a\0b", 3), "\xFF\xFE bad",
+                               std::string(5000, 'x') + "\xC3\xA9"};
+  for (const char* encoding : {"UTF-8", "UTF-16le", "UTF-16be"}) {
+    SCOPED_TRACE(encoding);
+    TempDir dir;
+    const std::string path = dir.File("t.db");
+    std::string sql = std::string("pragma encoding = '") + encoding + "';"
+                      "create table t (id integer primary key, s text, n integer);";
+    ASSERT_TRUE(RawExec(path, sql, true));
+    auto db = CDB::newDB(DS_SQLITE);
+    ASSERT_EQ(db->Connect(SqliteInfo("Database=" + path)), kOk);
+    std::vector<DbParam> params(2);
+    params[0].cls = DbValueClass::kText;
+    params[1].cls = DbValueClass::kInteger;
+    params[1].integer = 42;
+    for (const std::string& text : texts) {
+      params[0].text = text;
+      ASSERT_EQ(db->ExecuteBound("insert into t (s, n) values (?, ?)", params, 0), kOk) << db->LastError;
+    }
+    ASSERT_EQ(db->Execute("select s, cast(s as text), n from t order by id", 0), kOk);
+    DbRow row;
+    for (const std::string& text : texts) {
+      ASSERT_EQ(db->Fetch(0), kOk);
+      ASSERT_EQ(db->GetRow(row, 0), kOk) << db->LastError;
+      std::string value;
+      int32_t length = 0;
+      DbValueClass cls = DbValueClass::kNull;
+      double real = 0;
+      ASSERT_EQ(db->GetValue(2, value, length, cls, real, 0), kOk);
+      const std::string own(row.cells[1]);  // cast() gives SQLite's own conversion
+      if (std::string(encoding) == "UTF-8") {
+        EXPECT_EQ(own, text);
+      }
+      EXPECT_EQ(row.cells[0], own);
+      EXPECT_EQ(value, own);
+      EXPECT_EQ(cls, DbValueClass::kText);
+      EXPECT_EQ(row.classes[0], DbValueClass::kText);
+      ASSERT_EQ(db->GetValue(1, value, length, cls, real, 0), kOk);
+      EXPECT_EQ(value, own) << "read again after GetRow";
+      EXPECT_EQ(cls, DbValueClass::kText);
+      EXPECT_EQ(length, static_cast<int32_t>(own.size()));
+      EXPECT_EQ(row.cells[2], "42");
+    }
+    ASSERT_EQ(db->Fetch(0), DbStatus::kNoData);
+  }
+}
+
 TEST(DbSqliteTest, BoundValuesGoInTheirStorageClasses) {
   TempDir dir;
   const std::string path = dir.File("t.db");

@@ -56,6 +56,35 @@ TEST(IndexedListTest, AnswersAsAWalkOverTheEntries) {
   }
 }
 
+// Texts of every length up to 24 bytes that differ from an entry in one
+// byte only, at each position, by case or by a byte above ASCII: each
+// answer is the walk's, with and without the tables' chunked reading.
+TEST(IndexedListTest, TellsApartTextsThatDifferInOneByteAnywhere) {
+  Strings entries;
+  for (size_t n = 0; n <= 24; ++n) {
+    std::string v;
+    for (size_t i = 0; i < n; ++i) v += static_cast<char>('a' + (i * 7) % 26);
+    entries.push_back(v);
+  }
+  Strings probes = entries;
+  for (const std::string& v : entries)
+    for (size_t i = 0; i < v.size(); ++i)
+      for (const char c : {'A', 'Z', '@', '[', '`', '{', '\x80', '\xC1', '\0'}) {
+        std::string p = v;
+        p[i] = c;
+        probes.push_back(p);
+        p = v;
+        p[i] = static_cast<char>(p[i] - 'a' + 'A');  // the same letter in capitals
+        probes.push_back(p);
+      }
+  IndexedList list;
+  list.Assign(entries);
+  for (const std::string& p : probes)
+    for (bool ignore_case : {false, true})
+      EXPECT_EQ(list.Contains(p, ignore_case), Walk(entries, p, ignore_case))
+          << "'" << p << "' (" << p.size() << " bytes) ignore_case " << ignore_case;
+}
+
 // A change of the entries is seen by the next test, however it was made.
 TEST(IndexedListTest, ChangesAreSeenByTheNextTest) {
   Strings entries;
