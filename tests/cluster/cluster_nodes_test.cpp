@@ -53,7 +53,7 @@ long RowsRead(int node) {
 // A project on node 1, naming `nodes` of the three (none: a single-node
 // project), its tab-separated report in `dir`. The node strings hold no
 // password: they use the main connection's.
-std::string Project(const std::vector<int>& nodes, const TempDir& dir) {
+std::string Project(const std::vector<int>& nodes, const TempDir& dir, const std::string& rules = kRules) {
   std::string text = "Connection.dsType=1\nConnection.mode=1\nConnection.connectionString=" +
                      tc::ConnectionFor(1, kDb) + "\nConnection.owner=\n";
   if (!nodes.empty()) {
@@ -62,7 +62,8 @@ std::string Project(const std::vector<int>& nodes, const TempDir& dir) {
       text += "Connection.node" + std::to_string(i) + "=" +
               connstr::StripPasswords(tc::ConnectionFor(nodes[i], kDb)) + "\n";
   }
-  return text + "[General]\nFormat1=2\nVerifyReport=" + dir.File("verify.txt") + "\nItems=3\n" + kRules;
+  return text + "[General]\nFormat1=2\nFormat2=2\nVerifyReport=" + dir.File("verify.txt") +
+         "\nClearReport=" + dir.File("clean.txt") + "\nItems=3\n" + rules;
 }
 
 // `got` and `want` are the same report; on a difference, only the first
@@ -77,23 +78,38 @@ std::string Project(const std::vector<int>& nodes, const TempDir& dir) {
                                        << want.substr(line, 60) << "'";
 }
 
+// Makes the three tables anew on node 1 and waits until every node holds
+// them.
+void MakeTables() {
+  ASSERT_EQ(tc::Sql(1,
+                    "drop table if exists t1; drop table if exists t2; drop table if exists t3;"
+                    "create table t1 (id integer primary key, qty integer);"
+                    "create table t2 (id integer primary key, qty integer);"
+                    "create table t3 (id integer primary key, qty integer);"
+                    "insert into t1 select seq, seq % 100 from seq_1_to_3000;"
+                    "insert into t2 select seq, (seq + 7) % 100 from seq_1_to_3000;"
+                    "insert into t3 select seq, (seq * 3) % 100 from seq_1_to_3000;",
+                    kDb),
+            0);
+  for (int node = 2; node <= 3; ++node) ASSERT_EQ(tc::Read(node, "select count(*) from t3", kDb), "3000");
+}
+
+// The cleaning rules: each quantity outside 1 to 98 becomes 50.
+std::string CleaningRules() {
+  std::string rules;
+  for (int n = 1; n <= 3; ++n)
+    rules += "[Rule" + std::to_string(n) + "]\nisVeldra=1\ntable=t" + std::to_string(n) +
+             "\ncolumn=qty\ncolCheck=5\nfrom=1\nto=98\nnot=1\nAction=0\nActParams=50\n"
+             "where=sleep(if(id = 1, 0.3, 0)) = 0\n";
+  return rules;
+}
+
 class ClusterSpreadTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!tc::Available()) GTEST_SKIP() << "no cluster was started (scripts/cluster start exited 77)";
     ASSERT_TRUE(tc::Heal()) << tc::Status();
-    ASSERT_EQ(tc::Sql(1,
-                      "drop table if exists t1; drop table if exists t2; drop table if exists t3;"
-                      "create table t1 (id integer primary key, qty integer);"
-                      "create table t2 (id integer primary key, qty integer);"
-                      "create table t3 (id integer primary key, qty integer);"
-                      "insert into t1 select seq, seq % 100 from seq_1_to_3000;"
-                      "insert into t2 select seq, (seq + 7) % 100 from seq_1_to_3000;"
-                      "insert into t3 select seq, (seq * 3) % 100 from seq_1_to_3000;",
-                      kDb),
-              0);
-    // Every node holds the tables before a run reads them there.
-    for (int node = 2; node <= 3; ++node) ASSERT_EQ(tc::Read(node, "select count(*) from t3", kDb), "3000");
+    ASSERT_NO_FATAL_FAILURE(MakeTables());
     TempDir home, dir;
     ASSERT_TRUE(WriteFile(dir.File("p.vdp"), Project({}, dir)));
     const long before = RowsRead(1);
@@ -209,6 +225,37 @@ TEST_F(ClusterSpreadTest, AWorkerOnANodeThatLagsBehindReadsWhatTheClusterCommitt
   const std::string want = ReadFile(dir1.File("verify.txt"));
   EXPECT_FALSE(SameReport(want, singleReport)) << "the change on node 1 added no record";
   EXPECT_TRUE(SameReport(ReadFile(dir.File("verify.txt")), want));
+}
+
+// A cleaning on three workers over the three nodes: each node reads one
+// table, the statements execute in one transaction on the main session
+// (node 1), and the report and the cleaned rows of every node are those of
+// a cleaning run on node 1 alone.
+TEST_F(ClusterSpreadTest, ACleaningOnThreeWorkersExecutesOnTheMainSessionAndReachesEveryNode) {
+  TempDir home1, dir1;
+  ASSERT_TRUE(WriteFile(dir1.File("p.vdp"), Project({}, dir1, CleaningRules())));
+  const Outcome single = Veldra({"-c", "-r", "--jobs", "1", dir1.File("p.vdp")}, home1);
+  ASSERT_EQ(single.status, 0) << single.err;
+  const std::string want = ReadFile(dir1.File("clean.txt"));
+  std::vector<std::string> cleaned;
+  for (int n = 1; n <= 3; ++n) cleaned.push_back(tc::Checksum(1, kDb, "t" + std::to_string(n)));
+  ASSERT_EQ(tc::Read(1, "select count(*) from t1 where qty = 50", kDb), "90");
+
+  ASSERT_NO_FATAL_FAILURE(MakeTables());
+  TempDir home, dir;
+  ASSERT_TRUE(WriteFile(dir.File("p.vdp"), Project({1, 2, 3}, dir, CleaningRules())));
+  long before[4] = {0, RowsRead(1), RowsRead(2), RowsRead(3)};
+  const auto start = std::chrono::steady_clock::now();
+  const Outcome run = Veldra({"-c", "-r", "--jobs", "3", dir.File("p.vdp")}, home);
+  std::printf("[cluster] cleaning of 3 tables on 3 workers over 3 nodes: %.2f s\n", Since(start));
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(SameReport(ReadFile(dir.File("clean.txt")), want));
+  for (int node = 1; node <= 3; ++node) {
+    SCOPED_TRACE(node);
+    // Node 1 also runs the statements' key lookups: only a lower bound.
+    EXPECT_GT(RowsRead(node) - before[node], tableRead / 2) << "node " << node << " served no table";
+    for (int n = 1; n <= 3; ++n) EXPECT_EQ(tc::Checksum(node, kDb, "t" + std::to_string(n)), cleaned[n - 1]);
+  }
 }
 
 }  // namespace
