@@ -183,11 +183,9 @@ RuleMemo& ConditionEvaluator::MemoFor(const Rule& rule) {
   return fallbackMemo_;
 }
 
-int32_t ConditionEvaluator::ValueTypeCode(int32_t c) const {
+int32_t ConditionEvaluator::BinaryColumnTypeCode(int32_t c) const {
   const FLD_DESC& column = (*row_.columns)[c];
-  // Only a column reported as binary can be one without a declared type.
-  if (column.sqlType != sqltype::kLongVarBinary ||
-      !StatementBuilder::UntypedSqliteColumn(column, row_.sqlite && *row_.sqlite) ||
+  if (!StatementBuilder::UntypedSqliteColumn(column, *row_.sqlite) ||
       static_cast<size_t>(c) >= row_.classes->size())
     return column.sqlType;
   switch ((*row_.classes)[c]) {
@@ -202,25 +200,6 @@ int32_t ConditionEvaluator::ValueTypeCode(int32_t c) const {
       break;
   }
   return sqltype::kVarchar;
-}
-
-int32_t ConditionEvaluator::CheckColumn(const Rule& rule, int32_t c, RuleMemo& memo,
-                                        int32_t number) {
-  if (c < 0 || static_cast<size_t>(c) >= row_.values->size() ||
-      static_cast<size_t>(c) >= row_.nulls->size())
-    return 0;
-  const Planned outer = current_;
-  current_ = {&rule, &memo, number};
-  const std::vector<int64_t>* integers = row_.integers;
-  if (row_.hasIntegers && *row_.hasIntegers && integers && static_cast<size_t>(c) < integers->size() &&
-      static_cast<size_t>(c) < row_.classes->size() && (*row_.classes)[c] == DbValueClass::kInteger) {
-    cellText_ = (*row_.values)[c];
-    cellInteger_ = &(*integers)[c];
-  }
-  const int32_t result = CheckCondition((*row_.values)[c], (*row_.nulls)[c], rule, ValueTypeCode(c));
-  cellInteger_ = nullptr;
-  current_ = outer;
-  return result;
 }
 
 int32_t ConditionEvaluator::CheckCondition(std::string& value, int32_t isNull, const Rule& rule,

@@ -37,6 +37,7 @@
 #include <vector>
 
 #include "common/db.h"
+#include "common/sql_types.h"
 #include "engine/like_pattern.h"
 #include "engine/list_index.h"
 #include "engine/lookup_query.h"
@@ -71,7 +72,8 @@ struct RuleMemo {
 };
 
 // The row the conditions read: every vector indexed by result column.
-// Borrowed; `values` is written only to put "NULL" in under NullIsNull.
+// Borrowed, every pointer set; `values` is written only to put "NULL" in
+// under NullIsNull.
 struct ConditionRow {
   const std::vector<FLD_DESC>* columns = nullptr;
   std::vector<std::string_view>* values = nullptr;
@@ -139,8 +141,24 @@ class ConditionEvaluator {
   // its translations in `memo`; `number` (1-based) names the rule to
   // recordFailure. A SQLite column without a declared type takes the type
   // of the value's storage class (ValueTypeCode). 0 for a column outside
-  // the row.
-  int32_t CheckColumn(const Rule& rule, int32_t c, RuleMemo& memo, int32_t number);
+  // the row. Inline: it runs for every rule on every row.
+  int32_t CheckColumn(const Rule& rule, int32_t c, RuleMemo& memo, int32_t number) {
+    std::vector<std::string_view>& values = *row_.values;
+    const std::vector<int32_t>& nulls = *row_.nulls;
+    if (c < 0 || static_cast<size_t>(c) >= values.size() || static_cast<size_t>(c) >= nulls.size())
+      return 0;
+    current_ = {&rule, &memo, number};
+    if (*row_.hasIntegers && static_cast<size_t>(c) < row_.integers->size() &&
+        static_cast<size_t>(c) < row_.classes->size() &&
+        (*row_.classes)[c] == DbValueClass::kInteger) {
+      cellText_ = values[c];
+      cellInteger_ = &(*row_.integers)[c];
+    }
+    const int32_t result = CheckCondition(values[c], nulls[c], rule, ValueTypeCode(c));
+    cellInteger_ = nullptr;
+    current_ = Planned();
+    return result;
+  }
   // 1 when `rule`'s condition holds for `value` (which becomes "NULL" under
   // NullIsNull), 0 when it does not, kUndecided when a pattern search could
   // not decide it.
@@ -159,7 +177,11 @@ class ConditionEvaluator {
   // The SQL type code by which column `c` of the row compares: the column's
   // own, or for a SQLite column without a declared type that of the value's
   // storage class (integer -5, real 8, text and NULL 12, blob -4).
-  int32_t ValueTypeCode(int32_t c) const;
+  int32_t ValueTypeCode(int32_t c) const {
+    const int32_t type = (*row_.columns)[c].sqlType;
+    // Only a column reported as binary can be one without a declared type.
+    return type == sqltype::kLongVarBinary ? BinaryColumnTypeCode(c) : type;
+  }
 
   // The limit that made the last CheckCondition undecided, and the record
   // text of an undecided condition: "Undecided (pattern search stopped:
@@ -185,6 +207,8 @@ class ConditionEvaluator {
     int32_t number = 0;
   };
 
+  // ValueTypeCode of a column reported as binary.
+  int32_t BinaryColumnTypeCode(int32_t c) const;
   Expression& Evaluator();
   RuleMemo& MemoFor(const Rule& rule);
   // CompareValues for operand `slot` (0 the compared value or lower bound,

@@ -181,13 +181,3 @@ void Runner::RecordRuleFailure(const Rule& rule, int32_t number, RuleFailureCaus
   }
   RecordFailure(number, rule, cause, reason);
 }
-
-int32_t Runner::CheckPlanned(PlannedRule& entry) {
-  if (entry.column < 0 || static_cast<size_t>(entry.column) >= rowValues.size()) return 0;
-  ++entry.checks;
-  const int32_t result =
-      conditions_.CheckColumn(*entry.rule, entry.column, entry.memo, entry.number + 1);
-  if (result == kUndecided && entry.undecidedRows++ == 0)
-    entry.firstLimit = conditions_.UndecidedLimit();
-  return result;
-}

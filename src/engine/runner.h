@@ -331,8 +331,17 @@ class Runner {
   // The planned rule's condition on the current row (its column's value,
   // NULL flag and type), keeping the rule's translations
   // (ConditionEvaluator::CheckColumn); an undecided answer is counted in the
-  // entry. REQUIRES: entry.column >= 0.
-  int32_t CheckPlanned(PlannedRule& entry);
+  // entry. REQUIRES: entry.column >= 0. Inline: the row loops call it for
+  // every rule on every row.
+  int32_t CheckPlanned(PlannedRule& entry) {
+    if (entry.column < 0 || static_cast<size_t>(entry.column) >= rowValues.size()) return 0;
+    ++entry.checks;
+    const int32_t result =
+        conditions_.CheckColumn(*entry.rule, entry.column, entry.memo, entry.number + 1);
+    if (result == kUndecided && entry.undecidedRows++ == 0)
+      entry.firstLimit = conditions_.UndecidedLimit();
+    return result;
+  }
 
   // What CheckPlanned answers when a pattern search could not decide.
   static constexpr int32_t kUndecided = ConditionEvaluator::kUndecided;
