@@ -271,12 +271,14 @@ class Runner {
   // file) / `rowNull`, each value's storage class into `rowClasses` and a
   // real's exact value into `rowReals` (and, when `verification` is 0,
   // copies the values into `newValues` / `newNull`).
-  void ReadRow(int32_t verification);
+  void ReadRow(int32_t verification) {
+    scan_.ReadRow(static_cast<size_t>(columnCount), verification == 0, host_.integersAsText);
+  }
   // The next row of the current table's scan on statement 0 (the next key
   // page is read when one ends); false at the end or on an error (with
   // LastError of the main session). The caller must have read the previous
   // row with ReadRow: its key starts the next page.
-  bool FetchRow();
+  bool FetchRow() { return scan_.FetchRow(); }
   // After the row loop of table `index`: a scan that FetchRow ended on a
   // failure (not at its end) records it for the table's rules, naming the
   // connection when it was lost and the last row read. Rows read before

@@ -280,7 +280,6 @@ std::string Runner::PagedScan(int32_t index) {
   return base + (filter.empty() ? "" : " where " + filter) + order;
 }
 
-bool Runner::FetchRow() { return main_ ? scan_.FetchRow() : false; }
 
 void Runner::NoteBrokenScan(int32_t index) {
   if (!scan_.Broken() || !main_) return;
@@ -446,10 +445,6 @@ void Runner::RefuseFilter(int32_t index) {
                       "Row filter refused", MsgIcon::kError, MsgButtons::kOk);
 }
 
-void Runner::ReadRow(int32_t verification) {
-  if (!main_) return;
-  scan_.ReadRow(static_cast<size_t>(columnCount), verification == 0, host_.integersAsText);
-}
 
 void Runner::ClearKeyChoices() {
   primaryChoiceReady_ = false;

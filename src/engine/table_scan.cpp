@@ -34,14 +34,8 @@ bool TableScan::Fail() {
   return false;
 }
 
-bool TableScan::FetchRow() {
-  if (!db_) return false;
+bool TableScan::AfterPage(DbStatus status) {
   CDB& db = *db_;
-  DbStatus status = db.Fetch(0);
-  if (status == DbStatus::kOk) {
-    ++pageRead_;
-    return true;
-  }
   // A fetch that failed ends the scan before its end: the owner records it.
   if (status != DbStatus::kNoData) return Fail();
   // A short page is the last one.

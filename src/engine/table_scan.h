@@ -59,8 +59,15 @@ class TableScan {
 
   // The next row (the next key page is read when one ends); false at the
   // end or on an error (then Broken()). The previous row must have been
-  // read with ReadRow: its key starts the next page.
-  bool FetchRow();
+  // read with ReadRow: its key starts the next page. Inline: it runs for
+  // every row.
+  bool FetchRow() {
+    if (!db_) return false;
+    const DbStatus status = db_->Fetch(0);
+    if (status != DbStatus::kOk) return AfterPage(status);
+    ++pageRead_;
+    return true;
+  }
   // Reads the fetched row into the row's vectors, `columns` cells (a cell
   // the session does not give reads as NULL); with `copyNew` the values
   // also into the new values. `integersAsText`: SQLite integers are read as
@@ -74,6 +81,9 @@ class TableScan {
 
  private:
   bool Fail();
+  // FetchRow after a fetch that gave no row (`status`): the next key page's
+  // first row, or false.
+  bool AfterPage(DbStatus status);
 
   ScanRow row_;
   CDB* db_ = nullptr;
