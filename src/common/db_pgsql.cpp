@@ -91,6 +91,7 @@ class PgsqlDB final : public CDB {
   DbStatus DoGetDataInt(int32_t column, int32_t& out, StmtId stmt) override;
   DbStatus DoGetValue(int32_t column, std::string& out, int32_t& length, DbValueClass& cls,
                       double& real, StmtId stmt) override;
+  DbStatus DoGetRow(DbRow& row, StmtId stmt) override;
   DbStatus DoNumResultColumns(int32_t& count, StmtId stmt) override {
     count = static_cast<int32_t>(stmts_[stmt].columns.size());
     return DbStatus::kOk;
@@ -915,6 +916,48 @@ DbStatus PgsqlDB::DoGetValue(int32_t column, std::string& out, int32_t& length, 
   const DbStatus status = DoGetData(column, out, length, stmt);
   cls = length == -1 ? DbValueClass::kNull : DbValueClass::kText;
   return status;
+}
+
+DbStatus PgsqlDB::DoGetRow(DbRow& row, StmtId stmt) {
+  // The scan's row at once: a cell whose text is as the server wrote it
+  // points into the session's own buffer (the decoded COPY line, or libpq's
+  // result), which stays until the next Fetch; only the values that are
+  // converted (booleans, bytea, uuids, timestamptz) are copied, into the
+  // row's own storage.
+  const Stmt& s = stmts_[stmt];
+  const size_t n = s.columns.size();
+  if (row.cells.size() != n) row.cells.resize(n);
+  if (row.nulls.size() != n) row.nulls.resize(n);
+  if (row.classes.size() != n) row.classes.resize(n);
+  if (row.reals.size() != n) row.reals.resize(n);
+  if (row.integers.size() != n) row.integers.resize(n);
+  row.hasIntegers = false;
+  if (n == 0 || !s.row) return Fail("No current row");
+  // (Sized before any cell points into it.)
+  if (row.copies.size() < n) row.copies.resize(n);
+  for (size_t i = 0; i < n; ++i) {
+    const char* data = nullptr;
+    int64_t size = -1;
+    if (!Cell(s, static_cast<int32_t>(i + 1), data, size)) return DbStatus::kError;
+    row.reals[i] = 0;
+    row.integers[i] = 0;
+    if (size < 0) {
+      row.cells[i] = std::string_view();
+      row.nulls[i] = 1;
+      row.classes[i] = DbValueClass::kNull;
+      continue;
+    }
+    row.nulls[i] = 0;
+    row.classes[i] = DbValueClass::kText;
+    const PgTextForm form = s.columns[i].form;
+    if (form == PgTextForm::kAsIs) {
+      row.cells[i] = std::string_view(data, static_cast<size_t>(size));
+      continue;
+    }
+    PgValueText(form, data, static_cast<size_t>(size), row.copies[i]);
+    row.cells[i] = row.copies[i];
+  }
+  return DbStatus::kOk;
 }
 
 DbStatus PgsqlDB::DoDescribeColumn(int32_t column, FLD_DESC& out, StmtId stmt) {

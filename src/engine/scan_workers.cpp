@@ -282,7 +282,15 @@ bool ScanWorkers::Run(bool reporting) {
     return false;
   }
   results_.clear();
-  for (size_t p = 0; p < pieces_.size(); ++p) results_.push_back(std::make_unique<ScanResult>());
+  // A streamed HTML report lists at most its limit of a rule's records: a
+  // piece keeps the texts of no more.
+  const ReportWriter& report = lead_.report;
+  const int64_t listed =
+      report.Streaming() && report.format() == FormatHtml ? report.RecordLimit() : 0;
+  for (size_t p = 0; p < pieces_.size(); ++p) {
+    results_.push_back(std::make_unique<ScanResult>());
+    results_.back()->records.SetListedLimit(listed);
+  }
   nextUnit_ = 0;
   merged_ = 0;
   for (auto& w : workers_) {

@@ -70,6 +70,28 @@ class Program {
   ByteSet first;
   int first_single = -1;      // `first` holds only this byte
 
+  // A tree that is a start-of-subject anchor, then one-byte items (sets,
+  // classes, literal bytes), each taken between a minimum and a maximum
+  // number of times (once, a count, or a greedy or possessive repeat), then
+  // an end-of-subject anchor, where no item taken a variable number of
+  // times accepts a byte that could begin what follows it: the pattern
+  // matches exactly when one greedy pass, giving nothing back, takes the
+  // whole subject (the backtracking search would give bytes back only to
+  // fail again). Searches without captures then take that pass
+  // (SimpleMatch) where the search could reach no limit.
+  struct SimpleItem {
+    ByteSet set;
+    int64_t minimum = 1;
+    int64_t maximum = 1;
+  };
+  bool is_simple = false;
+  std::vector<SimpleItem> simple;
+  // The longest subject, and the most items, for which the pass stands in
+  // for the search: far below what the search could need steps for.
+  static constexpr size_t kSimpleMaxSubject = 4096;
+  static constexpr size_t kSimpleMaxItems = 32;
+  bool SimpleMatch(std::string_view subject) const;
+
   void Analyze();
 
  private:

@@ -70,6 +70,8 @@ int32_t RegExp::HighestGroup() const { return program_ != nullptr ? program_->hi
 
 bool RegExp::AnchoredAtStart() const { return program_ != nullptr && program_->anchored; }
 
+bool RegExp::OnePass() const { return program_ != nullptr && program_->is_simple; }
+
 size_t RegExp::MemoryUse() const {
   if (program_ == nullptr) return sizeof(RegExp);
   // Nodes average well under 96 bytes with their allocation; literals and

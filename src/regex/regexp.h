@@ -300,6 +300,12 @@ class RegExp {
   // True when every match must start at position 0 (the pattern begins with
   // a start-of-subject anchor); later start positions are not tried.
   bool AnchoredAtStart() const;
+  // True when the pattern is a run of one-byte items between a start- and
+  // an end-of-subject anchor that one greedy pass decides: a search without
+  // an outcome (no groups asked for) then takes that pass, with the same
+  // answer, where the search could reach none of its limits (the limits at
+  // least the defaults, a subject of at most 4,096 bytes).
+  bool OnePass() const;
   // Bytes of memory the compiled pattern holds (for the cache's bound).
   size_t MemoryUse() const;
 

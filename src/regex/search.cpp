@@ -193,7 +193,119 @@ void SetFollow(const std::vector<Node*>& children, size_t i, RangeRepeat* r) {
 
 }  // namespace
 
+namespace {
+
+// Appends the one-byte items of `n` to `items`: false when `n` is anything
+// else (or reads backward).
+bool SimpleItems(const Node* n, std::vector<Program::SimpleItem>& items) {
+  if (n->IsBackward()) return false;
+  if (const ByteSet* one = n->OneByte()) {
+    items.push_back({*one, 1, 1});
+    return true;
+  }
+  switch (n->kind) {
+    case Kind::kEmpty:
+    case Kind::kGroupMark:  // zero-width; no search with captures takes the pass
+      return true;
+    case Kind::kSequence:
+      for (const Node* c : static_cast<const Sequence*>(n)->Children())
+        if (!SimpleItems(c, items)) return false;
+      return true;
+    case Kind::kAlternation: {
+      const auto& alts = static_cast<const Alternation*>(n)->Alternatives();
+      return alts.size() == 1 && SimpleItems(alts[0], items);
+    }
+    case Kind::kLiteral: {
+      const auto* l = static_cast<const Literal*>(n);
+      if (l->CaseInsensitive()) return false;
+      for (const char c : l->Bytes()) {
+        Program::SimpleItem item;
+        item.set.Add(static_cast<uint8_t>(c));
+        items.push_back(item);
+      }
+      return true;
+    }
+    case Kind::kRepeat: {
+      const auto* r = static_cast<const Repeat*>(n);
+      const ByteSet* one = r->child->OneByte();
+      if (one == nullptr || r->child->IsBackward() || r->count < 0) return false;
+      items.push_back({*one, r->count, r->count});
+      return true;
+    }
+    case Kind::kGreedyRepeat:
+    case Kind::kPossessiveRepeat: {
+      const auto* r = static_cast<const RangeRepeat*>(n);
+      const ByteSet* one = r->child->OneByte();
+      if (one == nullptr || r->child->IsBackward() || r->minimum < 0 || r->optional < 0) return false;
+      items.push_back({*one, r->minimum, int64_t{r->minimum} + r->optional});
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+bool Disjoint(const ByteSet& a, const ByteSet& b) {
+  for (int i = 0; i < 4; ++i)
+    if ((a.bits[i] & b.bits[i]) != 0) return false;
+  return true;
+}
+
+bool IsAnchor(const Node* n, AnchorType type) {
+  if (n->kind != Kind::kAnchor) return false;
+  const auto* a = static_cast<const Anchor*>(n);
+  return a->type == type && !a->negated;
+}
+
+}  // namespace
+
+bool Program::SimpleMatch(std::string_view subject) const {
+  const auto* p = reinterpret_cast<const uint8_t*>(subject.data());
+  const size_t n = subject.size();
+  size_t pos = 0;
+  for (const SimpleItem& item : simple) {
+    const size_t most = item.maximum < static_cast<int64_t>(n - pos) ? static_cast<size_t>(item.maximum) : n - pos;
+    size_t k = 0;
+    while (k < most && item.set.Has(p[pos + k])) ++k;
+    if (static_cast<int64_t>(k) < item.minimum) return false;
+    pos += k;
+  }
+  return pos == n;
+}
+
 void Program::Analyze() {
+  // The one-pass form (see SimpleMatch): a forward sequence from a
+  // start-of-subject anchor to an end-of-subject anchor, nothing else that
+  // refers to groups or recurses anywhere.
+  is_simple = false;
+  simple.clear();
+  const Node* body = top;
+  while (body != nullptr && body->kind == Kind::kAlternation &&
+         static_cast<const Alternation*>(body)->Alternatives().size() == 1)
+    body = static_cast<const Alternation*>(body)->Alternatives()[0];
+  if (body != nullptr && body->kind == Kind::kSequence && !body->IsBackward() && recursions.empty() &&
+      named_references.empty() && named_conditions.empty()) {
+    const std::vector<Node*>& children = static_cast<const Sequence*>(body)->Children();
+    std::vector<SimpleItem> items;
+    bool ok = children.size() >= 2 && IsAnchor(children.front(), AnchorType::kStartOfSubject) &&
+              IsAnchor(children.back(), AnchorType::kEndOfSubject);
+    for (size_t i = 1; ok && i + 1 < children.size(); ++i) ok = SimpleItems(children[i], items);
+    ok = ok && items.size() <= kSimpleMaxItems;
+    // No item taken a variable number of times may take a byte that could
+    // begin the rest: the items after it up to the first that must be
+    // taken (the end takes no byte).
+    for (size_t i = 0; ok && i < items.size(); ++i) {
+      if (items[i].minimum == items[i].maximum) continue;
+      for (size_t j = i + 1; ok && j < items.size(); ++j) {
+        ok = Disjoint(items[i].set, items[j].set);
+        if (items[j].minimum > 0) break;
+      }
+    }
+    if (ok) {
+      is_simple = true;
+      simple = std::move(items);
+    }
+  }
   anchored = BeginsAtStart(top);
   min_length = recursions.empty() ? MinLength(top) : 0;
   ByteSet set;
@@ -234,6 +346,13 @@ SearchStatus Program::Search(std::string_view subject, int32_t start, State& s, 
   const int32_t length = static_cast<int32_t>(subject.size());
   if (start < 0) start = 0;
   if (fresh_budget) Budget(s, limits, subject.size());
+  // The one-pass form, where the search could reach none of its limits: it
+  // needs far fewer steps than a whole budget, and no depth or stack to
+  // speak of.
+  if (is_simple && outcome == nullptr && start == 0 && subject.size() <= kSimpleMaxSubject &&
+      s.step_limit - s.steps >= kRegExpStepBudget && s.max_depth >= kRegExpMaxDepth &&
+      s.max_stack_bytes >= kRegExpMaxStackBytes && s.max_recursion >= kRegExpMaxRecursion)
+    return SimpleMatch(subject) ? SearchStatus::kMatch : SearchStatus::kNoMatch;
   // A view without a data pointer (std::string_view{}) is the empty text;
   // the nodes add positions to the subject pointer, which null does not
   // allow, so it points at a byte of its own instead.

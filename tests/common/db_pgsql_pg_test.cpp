@@ -142,6 +142,45 @@ TEST(DbPgsqlPgTest, ColumnsAndValuesAreDescribedAndReadAsThroughOdbc) {
   EXPECT_EQ(single->Commit(), kOk);
 }
 
+// Every row of `sql` read by GetRow, in the form of Rows.
+std::vector<std::string> RowsAtOnce(CDB& db, const std::string& sql) {
+  std::vector<std::string> rows;
+  EXPECT_EQ(db.Execute(sql, 0), kOk) << db.LastError << "\n" << sql;
+  DbRow row;
+  while (db.Fetch(0) == kOk) {
+    EXPECT_EQ(db.GetRow(row, 0), kOk) << db.LastError;
+    std::string text;
+    for (size_t c = 0; c < row.cells.size(); ++c) {
+      EXPECT_EQ(row.classes[c], row.nulls[c] ? DbValueClass::kNull : DbValueClass::kText);
+      text += (c > 0 ? "|" : "") + (row.nulls[c] ? std::string("<null>") : std::string(row.cells[c]));
+    }
+    EXPECT_FALSE(row.hasIntegers);
+    rows.push_back(text);
+  }
+  db.CloseCursor(0);
+  return rows;
+}
+
+TEST(DbPgsqlPgTest, RowsReadAtOnceEqualTheirCellsReadOneByOne) {
+  // The row points into the session's buffers where a value is as the
+  // server wrote it and holds copies of the converted ones: the same texts
+  // in every way of reading (COPY, single rows, whole results).
+  Schema schema;
+  ASSERT_TRUE(schema.Setup(kEveryType));
+  auto copy = Connected(schema.Info(DS_PGSQL));
+  auto single = Connected(schema.Info(DS_PGSQL));
+  auto whole = Connected(schema.Info(DS_PGSQL), false);
+  ASSERT_EQ(single->BeginTransaction(), kOk) << single->LastError;
+  const std::string sql = "select * from every order by b desc";
+  for (CDB* db : {copy.get(), single.get(), whole.get()}) {
+    SCOPED_TRACE(db == copy.get() ? "copy" : db == single.get() ? "single rows" : "whole result");
+    const std::vector<std::string> want = Rows(*db, sql);
+    ASSERT_EQ(want.size(), 3u);
+    EXPECT_EQ(RowsAtOnce(*db, sql), want);
+  }
+  EXPECT_EQ(single->Commit(), kOk);
+}
+
 TEST(DbPgsqlPgTest, PasswordsNeverShowAndComeFromThePasswordFileOrTheEnvironment) {
   const std::string conn = testpg::LibpqConnectionString();
   const std::string odbc = testpg::ConnectionString();
