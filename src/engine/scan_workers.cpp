@@ -244,15 +244,18 @@ void ScanWorkers::Plan() {
   for (size_t i = 0; i < scans; ++i) {
     std::vector<TableRange> ranges;
     if (split && (i >= lead.tableWheres.size() || lead.tableWheres[i].empty())) {
-      // A scan that reads key pages is split on its key.
+      // A scan that reads key pages is split on its key; a plain scan of
+      // such a driver has no order to keep, and is not split.
       std::string key;
-      if (db->BuffersWholeResults() && lead.scanPageRows >= 1 && !db->QuoteChar().empty()) {
+      bool splittable = true;
+      if (db->BuffersWholeResults()) {
         std::vector<PK_DESC> pk;
-        if (CDB::isOK(db->GetPrimaryKeys(pk, lead.tables[i], db->Connection.owner)) && pk.size() == 1)
+        if (lead.scanPageRows >= 1 && !db->QuoteChar().empty() &&
+            CDB::isOK(db->GetPrimaryKeys(pk, lead.tables[i], db->Connection.owner)) && pk.size() == 1)
           key = db->QuotedStr(pk[0].Name(), 0);
-        if (key.empty()) continue;  // a plain scan of such a driver has no order to keep
+        splittable = !key.empty();
       }
-      ranges = SplitTable(*db, lead.tables[i], key, jobs_, lead.splitRows);
+      if (splittable) ranges = SplitTable(*db, lead.tables[i], key, jobs_, lead.splitRows);
     }
     if (ranges.size() < 2) {
       units_.push_back({pieces_.size()});
@@ -282,7 +285,15 @@ bool ScanWorkers::Run(bool reporting) {
     return false;
   }
   results_.clear();
-  for (size_t p = 0; p < pieces_.size(); ++p) results_.push_back(std::make_unique<ScanResult>());
+  // A streamed HTML report lists at most its limit of a rule's records: a
+  // piece keeps the texts of no more.
+  const ReportWriter& report = lead_.report;
+  const int64_t listed =
+      report.Streaming() && report.format() == FormatHtml ? report.RecordLimit() : 0;
+  for (size_t p = 0; p < pieces_.size(); ++p) {
+    results_.push_back(std::make_unique<ScanResult>());
+    results_.back()->records.SetListedLimit(listed);
+  }
   nextUnit_ = 0;
   merged_ = 0;
   for (auto& w : workers_) {

@@ -91,8 +91,12 @@ std::vector<TableRange> SplitSqlite(CDB& db, const std::string& quoted, int32_t 
   if (plan.find("INDEX") != std::string::npos || plan.rfind("SCAN ", 0) != 0 ||
       plan.find('\n') + 1 != plan.size())
     return {};
+  // Each bound a query of its own: SQLite reads one min() or max() from the
+  // b-tree's end, but both in one query scan the table.
   int64_t v[2] = {0, 0};
-  if (!QueryIntegers(db, "select min(rowid), max(rowid) from " + quoted, {}, v, 2)) return {};
+  if (!QueryIntegers(db, "select min(rowid) from " + quoted, {}, &v[0], 1) ||
+      !QueryIntegers(db, "select max(rowid) from " + quoted, {}, &v[1], 1))
+    return {};
   const int64_t rows = v[1] - v[0] + 1;
   if (rows < minRows) return {};
   const int32_t n = RangeCount(rows, parts, minRows);
@@ -135,7 +139,9 @@ std::vector<TableRange> SplitByKey(CDB& db, const std::string& quoted, const std
   db.CloseCursor(0);
   if (!described || TypeClassOf(desc.sqlType) != TypeClass::kInteger) return {};
   int64_t v[2] = {0, 0};
-  if (!QueryIntegers(db, "select min(" + key + "), max(" + key + ") from " + quoted, {}, v, 2)) return {};
+  if (!QueryIntegers(db, "select min(" + key + ") from " + quoted, {}, &v[0], 1) ||
+      !QueryIntegers(db, "select max(" + key + ") from " + quoted, {}, &v[1], 1))
+    return {};
   const int64_t rows = v[1] - v[0] + 1;
   if (rows < minRows) return {};
   const int32_t n = RangeCount(rows, parts, minRows);

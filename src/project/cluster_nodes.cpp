@@ -9,14 +9,6 @@ std::string NodeKey(const std::string& key, size_t n) { return key + ".node" + s
 
 }  // namespace
 
-bool ClusterNodes::SameAs(const ClusterNodes& other, int32_t dsType) const {
-  if (nodes.size() != other.nodes.size()) return false;
-  for (size_t i = 0; i < nodes.size(); ++i)
-    if (connstr::StripPasswordsOf(dsType, nodes[i]) != connstr::StripPasswordsOf(dsType, other.nodes[i]))
-      return false;
-  return true;
-}
-
 void ClusterNodes::Save(CSysReg& store, const std::string& key, int32_t dsType) const {
   if (nodes.empty()) return;
   store.Save(key + ".nodes", static_cast<int32_t>(nodes.size()));

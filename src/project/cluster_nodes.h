@@ -38,8 +38,6 @@ struct ClusterNodes {
   std::vector<std::string> nodes;
 
   bool Empty() const { return nodes.empty(); }
-  // Equal when the same nodes are named, secrets left aside.
-  bool SameAs(const ClusterNodes& other, int32_t dsType) const;
 
   // Writes key.nodes and key.node0 .. into the current section of `store`,
   // each string without its secrets (read as `dsType`'s strings). Writes

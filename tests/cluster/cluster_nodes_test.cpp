@@ -123,7 +123,9 @@ class ClusterSpreadTest : public ::testing::Test {
     ASSERT_EQ(std::count(singleReport.begin(), singleReport.end(), '\n'), 3 * 61) << singleReport;
   }
   void TearDown() override {
-    if (tc::Available()) EXPECT_TRUE(tc::Heal()) << tc::Status();
+    if (tc::Available()) {
+      EXPECT_TRUE(tc::Heal()) << tc::Status();
+    }
   }
   std::string singleReport;  // the report of the run on node 1 alone, one worker
   double singleSeconds = 0;

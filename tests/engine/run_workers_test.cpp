@@ -157,7 +157,7 @@ class RunWorkersTest : public ::testing::Test {
   // A run of `rules` (kind 0 verification, 1 cleaning) with `jobs` workers
   // on a fresh copy of the shop; `failing` workers get no session.
   RunResult Run(int32_t kind, const std::vector<Rule>& rules, int32_t jobs,
-                std::vector<size_t> failing = {}, int32_t split_rows = 0) {
+                std::vector<size_t> failing = {}, int32_t split_rows = 0, int32_t listed = 0) {
     const std::string db = dir_.File("shop" + std::to_string(++runs_) + ".db");
     MakeShop(db);
     RunBench bench(0, "Database=" + db);
@@ -181,6 +181,7 @@ class RunWorkersTest : public ::testing::Test {
     });
     bench.runner->jobs = jobs;
     bench.runner->splitRows = split_rows;
+    bench.runner->report.SetRecordLimit(listed);
     bench.SetRules(rules);
     LogCapture log;
     const std::string tsv = bench.dir.File("report.txt");
@@ -274,6 +275,10 @@ TEST_F(RunWorkersTest, ATableReadInRangesGivesTheSameResultsAsOneScan) {
     EXPECT_GT(many.workersOpened, 2 * 2) << "two scans in more pieces than that, in two runs";
     ExpectSame(one, many, "jobs " + std::to_string(jobs));
   }
+  // An HTML report that lists a few records of each rule.
+  const RunResult capped = Run(0, rules, 1, {}, 1000, 7);
+  EXPECT_NE(capped.html.find("not listed"), std::string::npos) << capped.html;
+  for (int32_t jobs : {4, 8}) ExpectSame(capped, Run(0, rules, jobs, {}, 1000, 7), "listed 7");
   // Below the threshold the table is one scan.
   const RunResult whole = Run(0, rules, 8, {}, 100000);
   EXPECT_EQ(whole.workersOpened, 2 * 2);
