@@ -115,14 +115,13 @@ class Reader {
   // The value of "--jobs": digits only, 1 to kMaxJobs.
   void ReadJobs(const std::string& token) {
     const std::string text = StripQuotes(token);
+    // At most three digits: a longer number is out of range anyway, and is
+    // never read (it could overflow).
     int32_t n = 0;
     bool ok = !text.empty() && text.size() <= 3;
-    for (char c : text) {
-      if (c < '0' || c > '9') {
-        ok = false;
-        break;
-      }
-      n = n * 10 + (c - '0');
+    for (size_t i = 0; ok && i < text.size(); ++i) {
+      if (text[i] < '0' || text[i] > '9') ok = false;
+      else n = n * 10 + (text[i] - '0');
     }
     if (ok && n >= 1 && n <= kMaxJobs) {
       cmd.jobs = n;

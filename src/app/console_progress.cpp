@@ -20,9 +20,9 @@ std::string Duration(double seconds) {
 
 }  // namespace
 
-ConsoleProgress::ConsoleProgress(std::FILE* out) : out_(out) {}
+ConsoleProgressLine::ConsoleProgressLine(std::FILE* out) : out_(out) {}
 
-std::string ConsoleProgress::LineText(const TableProgress& p, double seconds) {
+std::string ConsoleProgressLine::LineText(const TableProgress& p, double seconds) {
   std::string text = std::string(RunKindName(p.kind)) + ": ";
   text.append(p.table);
   text += ", " + GroupedNumber(p.rowsRead);
@@ -41,7 +41,7 @@ std::string ConsoleProgress::LineText(const TableProgress& p, double seconds) {
   return text;
 }
 
-void ConsoleProgress::Show(const TableProgress& p) {
+void ConsoleProgressLine::Show(const TableProgress& p) {
   const auto now = std::chrono::steady_clock::now();
   // The first report of a scan starts its line and its clock.
   const bool first = !inTable_;

@@ -1,5 +1,5 @@
 #pragma once
-// ConsoleProgress: the progress line of a console run on a terminal. One
+// ConsoleProgressLine: the progress line of a console run on a terminal. One
 // line per table, rewritten in place ("\r", the line cleared to its end
 // with ESC [K) and ended with a line feed when the table is done:
 //
@@ -19,9 +19,9 @@
 
 #include "engine/table_progress.h"
 
-class ConsoleProgress {
+class ConsoleProgressLine {
  public:
-  explicit ConsoleProgress(std::FILE* out);
+  explicit ConsoleProgressLine(std::FILE* out);
 
   void Show(const TableProgress& progress);
 

@@ -131,7 +131,7 @@ int RunAll(AppModel& model, const CommandLine& cmd, const ConsoleRuns& runs, Job
   };
   // A progress line only where a person watches: in a pipe or a log file its
   // rewritten lines would be noise.
-  ConsoleProgress progress(stderr);
+  ConsoleProgressLine progress(stderr);
   if (!cmd.quiet && isatty(fileno(stderr)) != 0)
     options.progress = [&progress](const TableProgress& p) { progress.Show(p); };
   int code = reportCode;

@@ -62,7 +62,7 @@ inline uint64_t Mix(uint64_t h, uint64_t x) {
 
 // A hash of the bytes (ASCII letters lowered when `fold`), eight at a time,
 // with the length mixed in.
-inline uint64_t Hash(std::string_view text, bool fold) {
+__attribute__((always_inline)) inline uint64_t Hash(std::string_view text, bool fold) {
   const char* p = text.data();
   size_t n = text.size();
   uint64_t h = 0x243F6A8885A308D3ull ^ n;
@@ -77,12 +77,20 @@ inline uint64_t Cell(uint64_t h, size_t index) {
   return (h & 0xFFFFFFFF00000000ull) | static_cast<uint64_t>(index + 1);
 }
 
-bool Same(std::string_view a, std::string_view b, bool fold) {
-  if (a.size() != b.size()) return false;
-  if (!fold) return EqualBytes(a.data(), b.data(), a.size());
-  for (size_t i = 0; i < a.size(); ++i)
+// True when the `n` bytes at `a` and `b` are equal with their ASCII
+// capitals lowered.
+inline bool EqualFolded(const char* a, const char* b, size_t n) {
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8)
+    if (Lower8(Load8(a + i)) != Lower8(Load8(b + i))) return false;
+  for (; i < n; ++i)
     if (Lower(a[i]) != Lower(b[i])) return false;
   return true;
+}
+
+bool Same(std::string_view a, std::string_view b, bool fold) {
+  if (a.size() != b.size()) return false;
+  return fold ? EqualFolded(a.data(), b.data(), a.size()) : EqualBytes(a.data(), b.data(), a.size());
 }
 
 }  // namespace

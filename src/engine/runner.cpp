@@ -18,7 +18,9 @@ Runner::Runner(RunnerHost host)
                           RecordRuleFailure(rule, number, cause, reason);
                         }},
           ConditionRow{&columns, &rowValues, &rowNull, &rowClasses, &rowIntegers, &rowHasIntegers,
-                       &scanSqlite_}) {
+                       &scanSqlite_}),
+      scan_(ScanRow{&rowValues, &rowNull, &rowClasses, &rowReals, &rowIntegers, &rowHasIntegers,
+                    &newValues, &newNull}) {
   StatementRow row;
   row.columns = &columns;
   row.values = &rowValues;

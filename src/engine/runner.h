@@ -70,6 +70,7 @@
 #include "engine/run_outcome.h"
 #include "engine/run_progress.h"
 #include "engine/statement_builder.h"
+#include "engine/table_scan.h"
 #include "engine/table_progress.h"
 #include "project/enums.h"
 #include "regex/regexp.h"
@@ -263,20 +264,22 @@ class Runner {
   // else "select *". Where the database gives no plan, "select *".
   std::string ScanSelect(int32_t index, const std::string& filter);
   // The first key page's statement of table `index` when its scan reads key
-  // pages (see the top of this file), with the next pages' statement in
-  // `pageNextSql_`; "" for a plain scan.
+  // pages (see the top of this file), with the next pages' statement handed
+  // to the table scan; "" for a plain scan.
   std::string PagedScan(int32_t index);
 
   // Reads the current row into `rowValues` (views, see the top of this
   // file) / `rowNull`, each value's storage class into `rowClasses` and a
   // real's exact value into `rowReals` (and, when `verification` is 0,
   // copies the values into `newValues` / `newNull`).
-  void ReadRow(int32_t verification);
+  void ReadRow(int32_t verification) {
+    scan_.ReadRow(static_cast<size_t>(columnCount), verification == 0, host_.integersAsText);
+  }
   // The next row of the current table's scan on statement 0 (the next key
   // page is read when one ends); false at the end or on an error (with
   // LastError of the main session). The caller must have read the previous
   // row with ReadRow: its key starts the next page.
-  bool FetchRow();
+  bool FetchRow() { return scan_.FetchRow(); }
   // After the row loop of table `index`: a scan that FetchRow ended on a
   // failure (not at its end) records it for the table's rules, naming the
   // connection when it was lost and the last row read. Rows read before
@@ -290,7 +293,7 @@ class Runner {
   // than jobs; 0 never splits a table.
   int32_t splitRows = 200000;
   // True while the current table is read by key pages.
-  bool ScanPaged() const { return paging_; }
+  bool ScanPaged() const { return scan_.Paged(); }
 
   // The positions in `columns` of the key columns of the rule's report
   // records, in result order: the columns its `Key` list names, or the
@@ -530,23 +533,9 @@ class Runner {
   std::unique_ptr<VLibrary> library_;
   bool libraryOpened_ = false;
   CDB* main_ = nullptr;  // the main session of the current table
-  // The key pages of the current scan (see FetchRow): on, the statement
-  // of the next page, the key's result column, the rows of this page and
-  // the bound last key.
-  bool paging_ = false;
-  // The current scan ended on a failure (FetchRow), with the session's
-  // message; and a scan of this run lost its connection, so that the tables
-  // after it are not read (their rules say so).
-  bool scanBroken_ = false;
-  std::string scanError_;
+  // A scan of this run lost its connection, so that the tables after it
+  // are not read (their rules say so).
   bool connectionLost_ = false;
-  std::string pageNextSql_;
-  int32_t pageKeyColumn_ = -1;
-  int32_t pageRows_ = 0;
-  std::vector<std::optional<std::string>> pageKey_;
-  // The page key of the row ReadRow read last, kept past the fetch that
-  // ends its page (the row's own views end there).
-  std::string pageLastKey_;
 
   // The runs.
   bool lastTableRead_ = false;  // the last table prepared could be read
@@ -634,8 +623,6 @@ class Runner {
 
   // Reused buffers.
   std::string keyText_;
-  // The session's view of the current row (ReadRow), reused from row to row.
-  DbRow sessionRow_;
 
   // The current row as the conditions read it; the SQLite flag follows the
   // table's session (PrepareTable).
@@ -644,4 +631,7 @@ class Runner {
   // The displays of the run's progress (ReportProgress).
   PageProgress pageProgress_;
   ConsoleProgress consoleProgress_;
+  // The current table's rows (FetchRow, ReadRow) into this Runner's row
+  // fields, with its key pages.
+  TableScan scan_;
 };

@@ -99,12 +99,8 @@ int32_t Runner::PrepareTable(int32_t index) {
   plan.clear();
   hasPrimaryKey = 1;
   rowsRead = checks = hits = 0;
-  paging_ = false;
-  scanBroken_ = false;
-  scanError_.clear();
-  pageRows_ = 0;
-  pageKeyColumn_ = -1;
   main_ = ScanSession();
+  scan_.Begin(main_);
   statementBuilder_.SetTarget(StatementTarget::Of(main_));
   statementBuilder_.SetDateConversion(dateConversion);
   scanSqlite_ = statementBuilder_.Target().sqlite;
@@ -191,9 +187,9 @@ int32_t Runner::PrepareTable(int32_t index) {
     page->SetText(progressItem, 1,
                   Format("Table '%s', selecting rows...", tableFullName.c_str()));
   const std::string first_page = PagedScan(index);
-  paging_ = !first_page.empty();
-  if (!CDB::isOK(db.ExecuteOne(paging_ ? first_page : ScanSelect(index, filter), 0))) {
-    paging_ = false;
+  const bool paged = !first_page.empty();
+  if (!CDB::isOK(db.ExecuteOne(paged ? first_page : ScanSelect(index, filter), 0))) {
+    scan_.SetPaging(false);
     ReadFailed(index, filter);
     return 0;
   }
@@ -214,11 +210,12 @@ int32_t Runner::PrepareTable(int32_t index) {
         break;
       }
   }
-  if (paging_) {
+  if (scan_.Paged()) {
+    int32_t key = -1;
     for (int32_t c = 0; c < columnCount; ++c)
-      if (columns[c].Name() == primaryKeys[0].Name()) pageKeyColumn_ = c;
+      if (columns[c].Name() == primaryKeys[0].Name()) key = c;
     // (The key is always among the columns a scan reads.)
-    if (pageKeyColumn_ < 0) paging_ = false;
+    scan_.SetPageKeyColumn(key);
   }
   rowValues.assign(columnCount, std::string_view());
   rowNull.assign(columnCount, 0);
@@ -290,43 +287,14 @@ std::string Runner::PagedScan(int32_t index) {
   if (!rangeFilter_.empty()) filter = filter.empty() ? rangeFilter_ : filter + " and " + rangeFilter_;
   const std::string base = "select " + list + " from " + tableFullName;
   const std::string order = " order by " + key + " limit " + std::to_string(scanPageRows);
-  pageNextSql_ = base + " where " + (filter.empty() ? "" : filter + " and ") + key + " > ?" + order;
+  scan_.SetPaging(true, scanPageRows, base + " where " + (filter.empty() ? "" : filter + " and ") + key + " > ?" + order);
   return base + (filter.empty() ? "" : " where " + filter) + order;
 }
 
-bool Runner::FetchRow() {
-  if (!main_) return false;
-  CDB& db = *main_;
-  DbStatus status = db.Fetch(0);
-  if (status == DbStatus::kOk) {
-    ++pageRows_;
-    return true;
-  }
-  // A fetch that failed ends the scan before its end: the caller records it
-  // (NoteBrokenScan).
-  auto broken = [this, &db]() {
-    scanBroken_ = true;
-    scanError_ = db.LastError;
-    return false;
-  };
-  if (status != DbStatus::kNoData) return broken();
-  // A short page is the last one.
-  if (!paging_ || pageRows_ < scanPageRows || static_cast<size_t>(pageKeyColumn_) >= rowValues.size())
-    return false;
-  pageKey_.assign(1, pageLastKey_);
-  pageRows_ = 0;
-  db.CloseCursor(0);
-  if (!CDB::isOK(db.ExecuteParams(pageNextSql_, pageKey_, 0))) return broken();
-  status = db.Fetch(0);
-  if (status == DbStatus::kNoData) return false;  // the last page was full
-  if (status != DbStatus::kOk) return broken();
-  ++pageRows_;
-  return true;
-}
 
 void Runner::NoteBrokenScan(int32_t index) {
-  if (!scanBroken_ || !main_) return;
-  scanBroken_ = false;
+  if (!scan_.Broken() || !main_) return;
+  scan_.ClearBroken();
   CDB& db = *main_;
   std::string reason;
   if (db.Connected == 0) {
@@ -336,7 +304,7 @@ void Runner::NoteBrokenScan(int32_t index) {
     reason = "reading failed";
   }
   reason += rowsRead > 0 ? " after row " + std::to_string(rowsRead) : std::string(" before the first row");
-  if (!scanError_.empty()) reason += ": " + scanError_;
+  if (!scan_.Error().empty()) reason += ": " + scan_.Error();
   RecordTableFailure(index, RuleFailureCause::kScanBroken, reason);
   std::string text = "The scan of table " + tableFullName + " ended early: " + reason;
   theLog.Bug(text.c_str(), "Runner::FetchRow", nullptr, 0);
@@ -488,50 +456,6 @@ void Runner::RefuseFilter(int32_t index) {
                       "Row filter refused", MsgIcon::kError, MsgButtons::kOk);
 }
 
-void Runner::ReadRow(int32_t verification) {
-  if (!main_) return;
-  const size_t n = static_cast<size_t>(columnCount);
-  // The session reads straight into the row's own vectors: they are lent to
-  // it for the call (a swap moves no cell).
-  DbRow& row = sessionRow_;
-  row.cells.swap(rowValues);
-  row.nulls.swap(rowNull);
-  row.classes.swap(rowClasses);
-  row.reals.swap(rowReals);
-  row.integers.swap(rowIntegers);
-  row.integersAsText = host_.integersAsText;
-  main_->GetRow(row, 0);
-  row.cells.swap(rowValues);
-  row.nulls.swap(rowNull);
-  row.classes.swap(rowClasses);
-  row.reals.swap(rowReals);
-  row.integers.swap(rowIntegers);
-  rowHasIntegers = row.hasIntegers;
-  // The scan's columns were counted when it opened; a cell the session does
-  // not give reads as NULL.
-  if (rowValues.size() != n) {
-    const size_t read = rowValues.size() < n ? rowValues.size() : n;
-    rowValues.resize(n);
-    rowNull.resize(n);
-    rowClasses.resize(n);
-    rowReals.resize(n);
-    rowIntegers.resize(n);
-    for (size_t i = read; i < n; ++i) {
-      rowValues[i] = std::string_view();
-      rowNull[i] = 1;
-      rowClasses[i] = DbValueClass::kNull;
-      rowReals[i] = 0;
-      rowIntegers[i] = 0;
-    }
-  }
-  if (paging_ && static_cast<size_t>(pageKeyColumn_) < n)
-    pageLastKey_.assign(rowValues[static_cast<size_t>(pageKeyColumn_)]);
-  if (!verification) {
-    if (newValues.size() != n) newValues.resize(n);
-    for (size_t i = 0; i < n; ++i) newValues[i].assign(rowValues[i]);
-    newNull = rowNull;
-  }
-}
 
 void Runner::ClearKeyChoices() {
   primaryChoiceReady_ = false;

@@ -255,10 +255,15 @@ void Runner::VerifyPlanned(PlannedRule& entry, int32_t row, const std::string& t
   if (reporting && (held == 0 || held == kUndecided)) {
     const Rule& r = *entry.rule;
     const size_t c = static_cast<size_t>(entry.column);
-    MakeAppliedRule(entry);
-    if (held == kUndecided) appliedRuleText.insert(0, UndecidedText() + ": ");
     SetReportKeys(r);
     ReportRecordRule(static_cast<uint32_t>(entry.result));
+    // A record the report will only count needs no texts.
+    if (!capture_ && reportOut_->CountUnlisted(table, r.where)) {
+      ++checks;
+      return;
+    }
+    MakeAppliedRule(entry);
+    if (held == kUndecided) appliedRuleText.insert(0, UndecidedText() + ": ");
     ReportRecord(static_cast<uint32_t>(row), table, r.column,
                  rowNull[c] ? std::string_view("NULL") : std::string_view(rowValues[c]), "",
                  appliedRuleText, r.where, MakeKeyValues(r), rowNull[c] != 0);

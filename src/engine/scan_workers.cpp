@@ -261,15 +261,18 @@ void ScanWorkers::Plan() {
   for (size_t i = 0; i < scans; ++i) {
     std::vector<TableRange> ranges;
     if (split && (i >= lead.tableWheres.size() || lead.tableWheres[i].empty())) {
-      // A scan that reads key pages is split on its key.
+      // A scan that reads key pages is split on its key; a plain scan of
+      // such a driver has no order to keep, and is not split.
       std::string key;
-      if (db->BuffersWholeResults() && lead.scanPageRows >= 1 && !db->QuoteChar().empty()) {
+      bool splittable = true;
+      if (db->BuffersWholeResults()) {
         std::vector<PK_DESC> pk;
-        if (CDB::isOK(db->GetPrimaryKeys(pk, lead.tables[i], db->Connection.owner)) && pk.size() == 1)
+        if (lead.scanPageRows >= 1 && !db->QuoteChar().empty() &&
+            CDB::isOK(db->GetPrimaryKeys(pk, lead.tables[i], db->Connection.owner)) && pk.size() == 1)
           key = db->QuotedStr(pk[0].Name(), 0);
-        if (key.empty()) continue;  // a plain scan of such a driver has no order to keep
+        splittable = !key.empty();
       }
-      ranges = SplitTable(*db, lead.tables[i], key, jobs_, lead.splitRows);
+      if (splittable) ranges = SplitTable(*db, lead.tables[i], key, jobs_, lead.splitRows);
     }
     if (ranges.size() < 2) {
       units_.push_back({pieces_.size()});

@@ -84,20 +84,24 @@ bool OldUrl(std::string_view s) {
 }
 
 // ^[0-9a-zA-Z_\.]+@([0-9a-zA-Z_\-]+?\.){1,2}[a-zA-Z]{2,4}$
+// One pass: the local part up to the '@', then one or two labels, each
+// followed by a dot (labels hold no dots), then 2 to 4 letters.
 bool OldEmail(std::string_view s) {
-  const size_t at = s.find('@');
-  if (at == std::string_view::npos || at == 0 || !All(s, 0, at, kOldLocal)) return false;
-  // The domain: one or two labels, each followed by a dot (labels hold no
-  // dots), then 2 to 4 letters.
-  size_t from = at + 1;
+  const size_t n = s.size();
+  size_t i = 0;
+  while (i < n && Is(s[i], kOldLocal)) ++i;
+  if (i == 0 || i == n || s[i] != '@') return false;
+  size_t from = i + 1;
   for (int labels = 0;; ++labels) {
-    const size_t dot = s.find('.', from);
-    if (dot == std::string_view::npos) {
-      const size_t n = s.size() - from;
-      return labels >= 1 && n >= 2 && n <= 4 && All(s, from, s.size(), kAlpha);
+    size_t j = from;
+    while (j < n && Is(s[j], kOldLabel)) ++j;
+    if (j == n) {
+      const size_t last = n - from;
+      return labels >= 1 && last >= 2 && last <= 4 && All(s, from, n, kAlpha);
     }
-    if (labels == 2 || dot == from || !All(s, from, dot, kOldLabel)) return false;
-    from = dot + 1;
+    // Anything but a dot after a label (a second '@', a blank, ...) fails.
+    if (s[j] != '.' || labels == 2 || j == from) return false;
+    from = j + 1;
   }
 }
 

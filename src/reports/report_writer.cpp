@@ -197,6 +197,19 @@ uint32_t ReportWriter::InternLike(std::string_view text, uint32_t& last) {
   return last;
 }
 
+bool ReportWriter::CountUnlisted(std::string_view table, std::string_view where) {
+  if (!spill_ || streamLimit_ <= 0 || records_.size() < kStreamedKept) return false;
+  // The group AddRecord would find (made now if new: AddRecord finds it
+  // again, in the same order).
+  const uint32_t index = SegmentFor(InternLike(table, lastTable_), InternLike(where, lastWhere_));
+  Segment& s = segments_[index];
+  if (s.stored < streamLimit_) return false;
+  if (currentRule_ != kNoRule) ++ruleRecords_[currentRule_];
+  ++streamed_;
+  ++s.count;
+  return true;
+}
+
 void ReportWriter::AddRecord(uint32_t row, std::string_view table, std::string_view column,
                              std::string_view value, std::string_view newValue,
                              std::string_view appliedRule, std::string_view where,

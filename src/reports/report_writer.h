@@ -125,6 +125,13 @@ class ReportWriter {
   size_t HeldBytes() const;
   int32_t format() const { return format_; }
 
+  // A record of `table` and `where` under the current rule and key columns
+  // that the report will not list (a streamed report with a cap whose group
+  // already lists as many as the cap allows, past the first records kept):
+  // counted as AddRecord counts it, and true, so that the caller need not
+  // make its texts. Otherwise false, and the caller adds the record.
+  bool CountUnlisted(std::string_view table, std::string_view where);
+
   // Appends one record. Pass "" as `newValue` for none (verification); an
   // absent new value is stored as empty text. The texts are copied.
   // `valueNull` / `newValueNull`: the value (new value) is a NULL, its text

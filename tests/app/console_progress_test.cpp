@@ -32,7 +32,7 @@ TEST(ConsoleProgressTest, TheLineSaysTheRowsTheRateAndTheTimeLeft) {
     p.rowsRead = c.read;
     p.rowsTotal = c.total;
     p.done = c.done;
-    EXPECT_EQ(ConsoleProgress::LineText(p, c.seconds), c.text);
+    EXPECT_EQ(ConsoleProgressLine::LineText(p, c.seconds), c.text);
   }
 }
 

@@ -94,14 +94,22 @@ TEST_P(RunWorkersServerTest, ATableReadInRangesGivesTheReportOfOneScan) {
     update wk_big set n = n + 1000 where id % 50 = 0;
     create table wk_small (id integer primary key, v integer);
     insert into wk_small values (1, 1), (2, -2), (3, 3);
+    drop table if exists wk_nokey;
+    create table wk_nokey (v integer);
+    insert into wk_nokey select i % 5 from
+      (select a.d * 1000 + b.d * 100 + c.d * 10 + e.d + 1 as i
+       from wk_digits a, wk_digits b, wk_digits c, wk_digits e) s where i <= 3000;
   )");
   std::vector<Rule> rules;
   rules.push_back(MakeRule("wk_big", "code", kCheckCompareValue, "good", kOpEqual));
   rules.push_back(MakeRule("wk_big", "n", kCheckCompareValue, "100", kOpLess));
   rules.push_back(MakeRule("wk_small", "v", kCheckCompareValue, "0", kOpGreater));
+  // Large, without a key: read whole (its order is the server's).
+  rules.push_back(MakeRule("wk_nokey", "v", kCheckCompareValue, "3", kOpLess));
   const Result one = Run(rules, 1);
   EXPECT_EQ(one.opened, 0);
   EXPECT_NE(one.report.find("bad"), std::string::npos);
+  EXPECT_NE(one.outcome.find(" | 3000 "), std::string::npos) << one.outcome;
   const Result many = Run(rules, 4);
   EXPECT_GT(many.opened, 2) << "the large table is read in ranges";
   EXPECT_EQ(one.report, many.report);

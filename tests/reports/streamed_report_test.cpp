@@ -45,14 +45,17 @@ std::vector<ReportRule> Rules(int n) {
 // scans of tables A, B, A (one rule in both scans of A), two key sets in one
 // scan, records of no rule, a table named "", a row filter, NULLs, texts to
 // escape in both forms, applied rules that vary by record, and enough bytes
-// for the spill to reach its file.
-void Fill(ReportWriter& w, bool cleaning) {
+// for the spill to reach its file. With `count_first` each record is
+// offered to CountUnlisted first and added only when it is not counted
+// there, as a verification run does.
+void Fill(ReportWriter& w, bool cleaning, bool count_first = false) {
   w.SetRules(Rules(4));
   const auto add = [&](uint32_t row, const char* table, const std::string& column,
                        const std::string& value, const std::string& rule, const char* where,
                        bool isNull = false) {
     const std::string key = "k" + std::to_string(row) + (row % 7 == 0 ? "\t<&>" : "");
     const std::string newValue = cleaning ? (row % 5 == 0 ? "NULL" : "new \\ " + value) : "";
+    if (count_first && w.CountUnlisted(table, where)) return;
     w.AddRecord(row, table, column, isNull ? "NULL" : value, newValue, rule, where, key, isNull,
                 cleaning && row % 5 == 0);
   };
@@ -115,6 +118,18 @@ TEST(StreamedReportTest, SameBytesAsKeptRecords) {
         const std::string got = WithoutTime(ReadFile(dir.File("streamed")));
         ASSERT_GT(want.size(), 5000u);
         EXPECT_TRUE(got == want) << "sizes " << got.size() << " " << want.size();
+        // Records the report only counts, offered to CountUnlisted and not
+        // added: the same report.
+        ReportWriter counted;
+        counted.SetSpillFolder(dir.path());
+        counted.Reset(format);
+        counted.SetRecordLimit(limit);
+        counted.StreamRecords(kind);
+        Fill(counted, kind == 1, true);
+        EXPECT_EQ(counted.RecordCount(), kept.RecordCount());
+        ASSERT_EQ(counted.WriteExecutionReport(dir.File("counted"), "PK", kind),
+                  ReportStatus::kWritten);
+        EXPECT_TRUE(WithoutTime(ReadFile(dir.File("counted"))) == want) << "counted first";
         // A second write gives the same report again.
         ASSERT_EQ(streamed.WriteExecutionReport(dir.File("again"), "PK", kind),
                   ReportStatus::kWritten);
@@ -122,10 +137,10 @@ TEST(StreamedReportTest, SameBytesAsKeptRecords) {
       }
     }
   }
-  // The spill's file never shows in its folder.
+  // The spill's file never shows in its folder: only the four reports do.
   size_t entries = 0;
   for (const auto& e : std::filesystem::directory_iterator(dir.path())) entries += e.exists();
-  EXPECT_EQ(entries, 3u);
+  EXPECT_EQ(entries, 4u);
 }
 
 TEST(StreamedReportTest, MemoryStaysFlatWhateverTheNumberOfRecords) {
