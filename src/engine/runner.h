@@ -50,6 +50,7 @@
 // used by one thread at a time: a run executes on the thread that calls it
 // (the window's, which it lets work through PumpMessage between steps).
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -108,7 +109,7 @@ struct RunnerHost {
   // console mode) and the stop request, polled before each table, row and
   // rule (null: never stopped).
   const int32_t* consoleMode = nullptr;
-  const volatile int32_t* stopRequested = nullptr;
+  const std::atomic<int32_t>* stopRequested = nullptr;
   // The value library file opened at the first run.
   std::string libraryPath;
   // Shows a cleaning run's statements for review outside console mode (the
