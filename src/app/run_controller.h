@@ -17,6 +17,7 @@
 //
 // Not thread-safe; everything runs on the window's thread.
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -125,7 +126,7 @@ class RunController : private StatementReviewHost {
   StatementReviewHost* activeReviewer_ = nullptr;
   // The flags handed to the Runner: never console mode, and the stop flag.
   const int32_t consoleMode_ = 0;
-  volatile int32_t stop_ = 0;
+  std::atomic<int32_t> stop_{0};
   bool running_ = false;
   bool quitAfterRun_ = false;
   bool quitDue_ = false;

@@ -2,8 +2,8 @@
 
 #include <signal.h>
 
-volatile int32_t stopRequested = 0;
-volatile std::sig_atomic_t stopSignal = 0;
+std::atomic<int32_t> stopRequested{0};
+std::atomic<int32_t> stopSignal{0};
 
 namespace {
 

@@ -50,6 +50,7 @@
 // used by one thread at a time: a run executes on the thread that calls it
 // (the window's, which it lets work through PumpMessage between steps).
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -108,7 +109,7 @@ struct RunnerHost {
   // rule (null: never stopped); with workers every worker polls it, so it
   // is set as a signal handler sets a flag: one store of a whole int.
   const int32_t* consoleMode = nullptr;
-  const volatile int32_t* stopRequested = nullptr;
+  const std::atomic<int32_t>* stopRequested = nullptr;
   // The value library file opened at the first run.
   std::string libraryPath;
   // Shows a cleaning run's statements for review outside console mode (the

@@ -34,7 +34,7 @@ std::string Decimal(int32_t n) {
 }  // namespace
 
 bool Runner::Stopped() const {
-  return host_.stopRequested && *host_.stopRequested != 0;
+  return host_.stopRequested && host_.stopRequested->load(std::memory_order_relaxed) != 0;
 }
 
 bool Runner::BeginRunTable(size_t i) {

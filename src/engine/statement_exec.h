@@ -26,6 +26,7 @@
 // statements with a check each, the selection commands, and Execute with its
 // counts. The window shows it; it holds no widget.
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -61,7 +62,7 @@ struct ExecOptions {
   // Read before each statement and before the commit: once it is not 0,
   // the open transaction is rolled back (nothing of the execution stands)
   // and the rest does not run. Null: never stopped.
-  const volatile int32_t* stop = nullptr;
+  const std::atomic<int32_t>* stop = nullptr;
 };
 
 // Progress of an execution: called before each statement with its 0-based

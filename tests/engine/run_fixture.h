@@ -3,6 +3,7 @@
 // a scripted statement review, a stop flag the test controls and a report
 // folder.
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -71,7 +72,7 @@ struct RunBench {
   ExecutionPage page;
   ScriptedReviewer reviewer;
   int32_t console = 0;
-  volatile int32_t stop = 0;
+  std::atomic<int32_t> stop{0};
   // The sessions of the workers of a run with jobs > 1 (Rebuild applies a
   // change); empty: the run reads on `main` alone.
   WorkerSessionFn workerSession;

@@ -614,9 +614,10 @@ TEST(RunMariaDbTest, ABigScanByKeyPagesRunsInConstantMemory) {
     return most;
   };
   const long paged = growth(10000);
-#if defined(__SANITIZE_ADDRESS__)
-  // AddressSanitizer keeps freed memory in quarantine, so resident size says
-  // nothing here; the scan itself must still work.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  // AddressSanitizer keeps freed memory in quarantine and ThreadSanitizer
+  // grows its shadow of every byte touched, so resident size says nothing
+  // here; the scan itself must still work.
   (void)paged;
 #else
   const long whole = growth(0);

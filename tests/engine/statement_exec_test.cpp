@@ -2,6 +2,7 @@
 // statement, refusals undone alone, a process killed half-way, statements
 // that end the transaction themselves, and the review model.
 
+#include <atomic>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -66,7 +67,7 @@ TEST_F(StatementExecTest, AllOrNothingAndTheStopRequestUndoTheWholeExecution) {
     SqliteExec(path_, "update t set v = case id when 1 then 'a' when 2 then 'b' else 'c' end;");
     ExecOptions options;
     options.allOrNothing = c.allOrNothing;
-    const volatile int32_t stop = c.stop;
+    const std::atomic<int32_t> stop{c.stop};
     options.stop = &stop;
     const ExecCounts counts =
         ExecuteStatements(*db_, TextStatements(sql), nullptr, ui_, "Runner", {}, options);
