@@ -107,7 +107,8 @@ struct RunnerHost {
   const Settings* settings = nullptr;
   // The owner's flags: console mode (the pages are not touched; null: not
   // console mode) and the stop request, polled before each table, row and
-  // rule (null: never stopped).
+  // rule (null: never stopped); with workers every worker polls it, so it
+  // is set as a signal handler sets a flag: one store of a whole int.
   const int32_t* consoleMode = nullptr;
   const std::atomic<int32_t>* stopRequested = nullptr;
   // The value library file opened at the first run.
