@@ -165,8 +165,8 @@ TEST(ConsoleJobTest, JobsGiveTheReportsAndTheDatabaseOfOneWorker) {
   const std::string one = run({"--jobs", "1"}, "");
   EXPECT_NE(one.find("\tbad\t"), std::string::npos) << one;
   EXPECT_EQ(run({"--jobs", "4"}, ""), one);
-  EXPECT_EQ(run({}, "Jobs=3\n"), one);
-  EXPECT_EQ(run({"--jobs", "8"}, "Jobs=1\n"), one);
+  EXPECT_EQ(run({}, "[Settings]\nJobs=3\n"), one);
+  EXPECT_EQ(run({"--jobs", "8"}, "[Settings]\nJobs=1\n"), one);
 }
 
 }  // namespace
