@@ -69,6 +69,7 @@
 #include "engine/run_outcome.h"
 #include "engine/run_progress.h"
 #include "engine/statement_builder.h"
+#include "engine/run_rules.h"
 #include "engine/scan_query.h"
 #include "engine/table_scan.h"
 #include "engine/table_progress.h"
@@ -240,7 +241,8 @@ class Runner {
   // ---- Row source -------------------------------------------------------
 
   // Fills `tables` and `tableWheres` from the enabled rules of `kind`
-  // (honouring `runOne`).
+  // (honouring `runOne`), one scan per table and row filter (RunRules::Scans,
+  // engine/run_rules.h), and adds the rules taking part to `outcome`.
   void MakeTableList(int32_t kind);
 
   // Readies table `index` of `tables` (its key, count, scan and plan of
@@ -477,6 +479,8 @@ class Runner {
   // it compares by the stored value's own kind.
   bool UntypedSqliteColumn(int32_t c) const { return statementBuilder_.UntypedSqliteColumn(c); }
   CDB* ScanSession() const;
+  // The rules of the run under way (runKind, runOne).
+  RunRules Rules() const { return RunRules(host_.rules, runKind, runOne); }
   // The statements of the scan of table `index` (in range, after
   // PrepareTable has set its name and key) on the main session.
   ScanQuery QueryFor(int32_t index) const;

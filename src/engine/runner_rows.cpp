@@ -10,6 +10,7 @@
 #include "engine/key_names.h"
 #include "engine/row_estimate.h"
 #include "engine/runner.h"
+#include "engine/run_rules.h"
 #include "engine/scan_query.h"
 #include "engine/value_compare.h"
 #include "project/rule.h"
@@ -28,29 +29,6 @@ std::string Format(const char* format, Args... args) {
   return out;
 }
 
-// True when the rule takes part in a run of `kind` as rule number `number`
-// of that kind.
-bool TakesPart(const Rule& r, int32_t kind, int32_t number, int32_t run_one) {
-  return r.isVeldra == kind && r.enabled != 0 && (run_one == -1 || run_one == number);
-}
-
-// Calls `f(rule, number)` for each rule of a run of `kind` that takes part
-// in the scan of `table` with row filter `where`; `number` counts from 1
-// among the rules of that kind.
-template <typename F>
-void ForEachScanRule(const RuleCollection* rules, int32_t kind, int32_t run_one,
-                     const std::string& table, const std::string& where, F f) {
-  if (!rules) return;
-  int32_t number = 0;
-  for (const Rule& r : rules->Rules()) {
-    if (r.isVeldra != kind) continue;
-    const int32_t this_number = number++;
-    if (!TakesPart(r, kind, this_number, run_one) || r.table != table || r.where != where)
-      continue;
-    f(r, this_number + 1);
-  }
-}
-
 constexpr const char* kFilterRefused =
     "its row filter is not one expression (it holds a statement separator ';' outside literals "
     "and comments): ";
@@ -59,36 +37,9 @@ constexpr const char* kFilterRefused =
 
 void Runner::MakeTableList(int32_t kind) {
   runKind = kind;
-  tables.clear();
-  tableWheres.clear();
-  if (!host_.rules) return;
-  int32_t number = 0;
-  for (const Rule& r : host_.rules->Rules()) {
-    if (r.isVeldra != kind) continue;
-    const int32_t this_number = number++;
-    if (!TakesPart(r, kind, this_number, runOne)) continue;
-    ++outcome.rules;
-    RuleResult& result = outcome.ruleResults.emplace_back();
-    result.number = this_number + 1;
-    result.check = r.colCheck;
-    result.table = r.table;
-    result.column = r.column;
-    result.description = r.note.empty() ? r.Describe() : r.note;
-    result.firstWrongValues.reserve(RuleResult::kFirstWrongValues);
-    // One scan per table and row filter: rules that name the same table with
-    // the same `where` share it, and a rule with a filter of its own sees
-    // only its rows (a shared scan under the first rule's filter would check
-    // rows that a later rule's filter leaves out, or miss rows it takes in).
-    bool known = false;
-    for (size_t t = 0; t < tables.size(); ++t)
-      if (tables[t] == r.table && tableWheres[t] == r.where) {
-        known = true;
-        break;
-      }
-    if (known) continue;
-    tables.push_back(r.table);
-    tableWheres.push_back(r.where);
-  }
+  const size_t before = outcome.ruleResults.size();
+  RunRules(host_.rules, kind, runOne).Scans(tables, tableWheres, &outcome.ruleResults);
+  outcome.rules += static_cast<int64_t>(outcome.ruleResults.size() - before);
 }
 
 int32_t Runner::PrepareTable(int32_t index) {
@@ -220,13 +171,14 @@ int32_t Runner::PrepareTable(int32_t index) {
   // Which rules of the run apply to this table, and on which column: decided
   // once here instead of for every row.
   if (host_.rules) {
+    const RunRules scope = Rules();
     int32_t number = 0;
     const std::vector<Rule>& rules = host_.rules->Rules();
     for (size_t i = 0; i < rules.size(); ++i) {
       const Rule& r = rules[i];
       if (r.isVeldra != runKind) continue;
       const int32_t this_number = number++;
-      if (!TakesPart(r, runKind, this_number, runOne) || r.table != table) continue;
+      if (!scope.TakesPart(r, this_number) || r.table != table) continue;
       if (static_cast<size_t>(index) < tableWheres.size() && r.where != tableWheres[index]) continue;
       PlannedRule entry;
       entry.ruleIndex = i;
@@ -267,8 +219,7 @@ ScanQuery Runner::QueryFor(int32_t index) const {
   subject.range = rangeFilter_;
   // Without the rules nothing narrower can be known.
   subject.readEveryColumn = host_.readEveryColumn || !host_.rules;
-  ForEachScanRule(host_.rules, runKind, runOne, tables[index], subject.where,
-                  [&subject](const Rule& r, int32_t) { subject.rules.push_back(&r); });
+  subject.rules = Rules().ScanRules(tables[index], subject.where);
   return ScanQuery(*main_, std::move(subject));
 }
 
@@ -309,8 +260,9 @@ void Runner::ReadFailed(int32_t index, const std::string& filter) {
 }
 
 void Runner::RecordTableFailure(int32_t index, RuleFailureCause cause, const std::string& reason) {
-  ForEachScanRule(host_.rules, runKind, runOne, tables[index], tableWheres[index],
-                  [&](const Rule& r, int32_t number) { RecordFailure(number, r, cause, reason); });
+  Rules().ForEachScanRule(tables[index], tableWheres[index], [&](const Rule& r, int32_t number) {
+    RecordFailure(number, r, cause, reason);
+  });
 }
 
 void Runner::CheckDateOperands() {
@@ -342,7 +294,7 @@ void Runner::CheckDateOperands() {
 void Runner::RefuseFilter(int32_t index) {
   const std::string& table = tables[index];
   const std::string& where = tableWheres[index];
-  ForEachScanRule(host_.rules, runKind, runOne, table, where, [&](const Rule& r, int32_t number) {
+  Rules().ForEachScanRule(table, where, [&](const Rule& r, int32_t number) {
     const std::string text = Format("Rule %d (table %s, column %s) does not run: ", number,
                                     table.c_str(), r.column.c_str()) +
                              kFilterRefused + where;

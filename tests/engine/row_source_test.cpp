@@ -49,34 +49,27 @@ class RowSourceTest : public ::testing::Test {
   std::unique_ptr<Bench> bench_;
 };
 
-TEST_F(RowSourceTest, TableListTakesTablesInFirstUseOrderWithTheFirstWhere) {
+// The scans themselves: run_rules_test.cpp. The Runner's run takes them,
+// with the rules' entries in its outcome.
+TEST_F(RowSourceTest, TheTableListIsTheRunsScansWithTheRulesInTheOutcome) {
   Rule a = MakeRule("Orders", "id", kCheckIsNull);
   a.where = "id > 5";
-  Rule b = MakeRule("ORDERS", "id", kCheckIsNull);
-  Rule c = MakeRule("Orders", "id", kCheckIsNull);
-  c.where = "id < 2";
   Rule disabled = MakeRule("N", "a", kCheckIsNull);
   disabled.enabled = 0;
-  Rule cleaning = MakeRule("K", "ID", kCheckIsNull);
-  cleaning.isVeldra = 1;
-  for (const Rule& r : {a, b, disabled, c, cleaning}) bench_->rules.Append(r);
-
+  for (const Rule& r : {a, disabled, MakeRule("ORDERS", "id", kCheckIsNull), MakeRule("Orders", "id", kCheckIsNull)})
+    bench_->rules.Append(r);
   Runner& run = *bench_->runner;
+  run.outcome = RunOutcome();
   run.MakeTableList(0);
   EXPECT_EQ(run.tables, (std::vector<std::string>{"Orders", "ORDERS", "Orders"}));
-  EXPECT_EQ(run.tableWheres, (std::vector<std::string>{"id > 5", "", "id < 2"}));
+  EXPECT_EQ(run.tableWheres, (std::vector<std::string>{"id > 5", "", ""}));
+  EXPECT_EQ(run.runKind, 0);
+  EXPECT_EQ(run.outcome.rules, 3);
+  ASSERT_EQ(run.outcome.ruleResults.size(), 3u);
+  EXPECT_EQ(run.outcome.ruleResults[1].number, 3);
   run.MakeTableList(1);
-  EXPECT_EQ(run.tables, (std::vector<std::string>{"K"}));
-
-  // runOne counts every rule of the kind, enabled or not: the disabled rule
-  // is number 2 and adds nothing; rule c is number 3.
-  run.runOne = 2;
-  run.MakeTableList(0);
   EXPECT_TRUE(run.tables.empty());
-  run.runOne = 3;
-  run.MakeTableList(0);
-  EXPECT_EQ(run.tables, (std::vector<std::string>{"Orders"}));
-  EXPECT_EQ(run.tableWheres, (std::vector<std::string>{"id < 2"}));
+  EXPECT_EQ(run.runKind, 1);
 }
 
 TEST_F(RowSourceTest, RulesWithTheSameWhereShareOneScanAndOthersGetTheirOwn) {
