@@ -45,8 +45,9 @@ inline constexpr int kDateHistoryBound = 10;  // entries in the box's list, the 
 inline constexpr char kShowTips[] = "ShowTips";
 inline constexpr char kNextTip[] = "NextTip";
 inline constexpr char kAllOrNothing[] = "AllOrNothing";  // a refused statement rolls back the execution
-// The most worker threads a console run reads its tables on (1 to 64; the
-// default is the number of cores, at most 8). "--jobs" overrides it.
+// The most worker threads a run reads its tables on (1 to 64; the
+// default is the number of cores, at most 8). "--jobs" overrides it in a
+// console run.
 inline constexpr char kJobs[] = "Jobs";
 // The default of Jobs on this machine.
 int32_t DefaultJobs();

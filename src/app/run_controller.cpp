@@ -6,6 +6,7 @@
 #include "app/engine_runs.h"
 #include "app/node_sessions.h"
 #include "app/program_settings.h"
+#include "common/db.h"
 #include "common/ui_services.h"
 #include "engine/runner.h"
 
@@ -33,6 +34,26 @@ Runner& RunController::TheRunner() {
     host.libraryPath = model_.libraryPath;
     // The controller forwards to the reviewer the window sets later.
     host.reviewer = this;
+    // A run on several workers (the setting Jobs) gives each a session on
+    // a cluster node, or one connected like the main session.
+    host.workerSession = [this](size_t worker, std::string& error) -> std::unique_ptr<CDB> {
+      if (nodeSessions_) return nodeSessions_(worker, error);
+      CDB* main = mainSession_ ? mainSession_() : nullptr;
+      if (!main || main->Connected == 0) {
+        error = "the main session is not connected";
+        return nullptr;
+      }
+      std::unique_ptr<CDB> db = CDB::newDB(main->DsType());
+      if (!db) {
+        error = "no session of this kind can be made";
+        return nullptr;
+      }
+      if (!CDB::isOK(db->Connect(main->Connection))) {
+        error = db->LastError;
+        return nullptr;
+      }
+      return db;
+    };
     runner_ = std::make_unique<Runner>(std::move(host));
   }
   return *runner_;
@@ -138,10 +159,13 @@ void RunController::Run(int32_t kind, int32_t index) {
   // their reports through the Runner's one writer. A cleaning report is the
   // record of the values its statements overwrite: it lists every change.
   runner.report.SetRecordLimit(verification ? p.maxReportRows : 0);
+  runner.jobs = setting::JobsOf(model_.Settings());
+  nodeSessions_ = nodes && nodes->ReachableCount() > 0 ? nodes->Hook() : nullptr;
   if (verification)
     runner.RunVerification(&page, index, p.GetVerifyFormat(), report);
   else
     runner.RunCleaning(&page, index, p.GetClearFormat(), report);
+  nodeSessions_ = nullptr;
   outcome_ = runner.outcome;
   SetRunning(false);
 }

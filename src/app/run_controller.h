@@ -15,6 +15,12 @@
 // becomes the file this run wrote, and is left as it was when the report
 // was not written.
 //
+// A run reads on as many workers as the setting Jobs says (engine/
+// scan_workers.h), each on a session of its own (on the cluster's nodes
+// when the project names reachable ones, else connected like the main
+// session); the window's thread keeps the window working and writes the
+// execution page meanwhile.
+//
 // Not thread-safe; everything runs on the window's thread.
 
 #include <atomic>
@@ -27,6 +33,7 @@
 #include "engine/rule_preview.h"
 #include "engine/run_outcome.h"
 #include "engine/statement_review_host.h"
+#include "engine/worker_session.h"
 
 class AppModel;
 class CDB;
@@ -131,4 +138,7 @@ class RunController : private StatementReviewHost {
   bool quitAfterRun_ = false;
   bool quitDue_ = false;
   RunOutcome outcome_;
+  // The workers' sessions on the cluster's nodes during a run; empty: each
+  // connects like the main session.
+  WorkerSessionFn nodeSessions_;
 };

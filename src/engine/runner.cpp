@@ -123,6 +123,7 @@ void Runner::BeginWorkerRun(const Runner& lead) {
   logLevel = lead.logLevel;
   nullIsNull = lead.nullIsNull;
   page = nullptr;
+  worker_ = true;
   runOne = lead.runOne;
   runKind = lead.runKind;
   reportFormat = lead.reportFormat;

@@ -63,6 +63,7 @@
 
 #include "common/db.h"
 #include "common/time_counter.h"
+#include "common/ui_services.h"
 #include "engine/bound_statement.h"
 #include "engine/condition_evaluator.h"
 #include "engine/worker_session.h"
@@ -106,7 +107,8 @@ struct RunnerHost {
   const Settings* settings = nullptr;
   // The owner's flags: console mode (the pages are not touched; null: not
   // console mode) and the stop request, polled before each table, row and
-  // rule (null: never stopped).
+  // rule (null: never stopped); with workers every worker polls it, so it
+  // is set as a signal handler sets a flag: one store of a whole int.
   const int32_t* consoleMode = nullptr;
   const std::atomic<int32_t>* stopRequested = nullptr;
   // The value library file opened at the first run.
@@ -133,9 +135,9 @@ struct RunnerHost {
   // runs the run, or on a worker's thread with the calls one after the
   // other (never two at once), one table at a time.
   TableProgressFn tableProgress;
-  // Opens the session of worker `worker` of a console run with more than
-  // one job (engine/worker_session.h); empty: the run reads on the main
-  // session alone.
+  // Opens the session of worker `worker` of a run with more than one job
+  // (engine/worker_session.h); empty: the run reads on the main session
+  // alone.
   WorkerSessionFn workerSession;
 };
 
@@ -360,9 +362,10 @@ class Runner {
   // back every statement of the run. Set by the caller; a run also takes it
   // from the setting AllOrNothing.
   int32_t allOrNothing = 0;
-  // The most worker threads a console run reads its scans on (1: the main
-  // session alone, on the calling thread, as outside console mode). Set by
-  // the caller; more than one needs the host's workerSession.
+  // The most worker threads a run reads its scans on (1: the main session
+  // alone, on the calling thread). Set by the caller; more than one needs
+  // the host's workerSession. A window run's thread keeps the window working
+  // and writes the page while the workers read (engine/scan_workers.h).
   int32_t jobs = 1;
 
   // The run.
@@ -552,6 +555,16 @@ class Runner {
   int32_t rangeRows_ = 0;
   uint32_t reportRowOffset_ = 0;
   bool deferUndecided_ = false;
+  // The first range of a table read in ranges for the window: its page
+  // line names the table's rows (estimate or count) as a whole scan does.
+  bool pageCountsWholeTable_ = false;
+  // A worker's Runner (BeginWorkerRun): it never lets the window work, the
+  // window's thread does that while the workers read.
+  bool worker_ = false;
+  // PumpMessage, on the run's own thread only (not on a worker's).
+  void Pump() const {
+    if (!worker_) PumpMessage();
+  }
   // The log entry of a rule that was undecided on `rows` rows of a scan.
   void LogUndecidedRule(int64_t rows, SearchStatus first, const std::string& context);
   // Runs the scans of the run, on workers when the run has more than one

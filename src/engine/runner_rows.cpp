@@ -159,10 +159,20 @@ int32_t Runner::PrepareTable(int32_t index) {
   // second full scan. ExecuteOne: should the lexer and the database ever
   // disagree, a text of two statements still fails instead of running the
   // second.
-  PumpMessage();
+  Pump();
   rowCount = 0;
+  int32_t pageRows = -1;  // the rows the page line names, when not rowCount
   if (!rangeFilter_.empty()) {
     rowCount = rangeRows_;  // the range's estimate: a count would read it twice
+    // The first range of a table a window run reads in ranges gives the
+    // table's line the rows a whole scan of it would name.
+    if (show && pageCountsWholeTable_ && !EstimateTableRows(db, tableFullName, pageRows)) {
+      pageRows = 0;
+      if (CDB::isOK(db.ExecuteOne("select count(*) from " + tableFullName, 0))) {
+        if (CDB::isOK(db.Fetch(0))) db.GetDataInt(1, pageRows, 0, 0);
+        db.CloseCursor(0);
+      }
+    }
   } else if (ShowsProgress() && (!filter.empty() || !EstimateTableRows(db, tableFullName, rowCount))) {
     if (!CDB::isOK(db.ExecuteOne("select count(*) from " + tableFullName + filter, 0))) {
       ReadFailed(index, filter);
@@ -172,7 +182,7 @@ int32_t Runner::PrepareTable(int32_t index) {
     db.CloseCursor(0);
   }
 
-  PumpMessage();
+  Pump();
   if (show)
     page->SetText(progressItem, 1,
                   Format("Table '%s', selecting rows...", tableFullName.c_str()));
@@ -187,7 +197,7 @@ int32_t Runner::PrepareTable(int32_t index) {
   columnCount = 0;
   db.NumResultColumns(columnCount, 0);
   if (columnCount < 0) columnCount = 0;
-  PumpMessage();
+  Pump();
   columns.clear();
   for (int32_t c = 0; c < columnCount; ++c) {
     FLD_DESC desc;
@@ -246,8 +256,9 @@ int32_t Runner::PrepareTable(int32_t index) {
 
   if (show)
     page->SetText(progressItem, 1,
-                  Format("Table '%s', %d rows", tableFullName.c_str(), rowCount));
-  PumpMessage();
+                  Format("Table '%s', %d rows", tableFullName.c_str(),
+                         pageRows >= 0 ? pageRows : rowCount));
+  Pump();
   return 1;
 }
 

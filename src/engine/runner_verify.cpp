@@ -137,7 +137,7 @@ void Runner::ShowProgress(int32_t& interval) {
   if (ConsoleMode()) rate /= 10;
   if (rate > interval) interval = rate >= INT32_MAX ? INT32_MAX : static_cast<int32_t>(rate);
   ReportProgress(ProgressStep::kRead);
-  PumpMessage();
+  Pump();
 }
 
 int32_t Runner::RunVerification(ExecutionPage* run_page, int32_t run_one, int32_t format,
@@ -176,7 +176,7 @@ void Runner::RunScans(bool reporting) {
   scanEnded_.assign(tables.size(), 0);
   LogDivert divert(&runLog_);
   runLog_.BeginRun();
-  if (jobs > 1 && ConsoleMode() && host_.workerSession && !tables.empty()) {
+  if (jobs > 1 && host_.workerSession && !tables.empty()) {
     ScanWorkers workers(*this, jobs);
     if (workers.Run(reporting)) return;
   }

@@ -1,5 +1,6 @@
 #include "engine/scan_workers.h"
 
+#include <chrono>
 #include <climits>
 #include <cstdio>
 #include <optional>
@@ -11,6 +12,7 @@
 #include "common/db.h"
 #include "common/log.h"
 #include "engine/buffered_ui.h"
+#include "engine/exec_page.h"
 #include "engine/run_log.h"
 #include "engine/runner.h"
 #include "engine/scan_records.h"
@@ -89,6 +91,9 @@ struct ScanWorkers::Worker {
   std::unique_ptr<CDB> lookup;
   BufferedUi ui;
   int32_t console = 1;
+  // A window run's worker writes its scan's page line here (its own page,
+  // never the window's); every change is published to its piece's result.
+  ExecutionPage page;
   std::unique_ptr<Runner> runner;
   size_t piece = kNoPiece;  // the piece it reads; guarded by mutex_
   std::thread thread;
@@ -122,6 +127,11 @@ struct ScanWorkers::ScanResult {
   RunOutcome outcome;
   std::vector<Undecided> undecided;  // split scans: by plan entry
   std::optional<TableProgress> end;  // the piece's last progress report
+  // A window run: the piece's page line as its worker last wrote it, and
+  // the figures behind columns 2 to 4.
+  bool hasLine = false;
+  ExecutionPage::Line line;
+  int32_t liveRows = 0, liveChecks = 0, liveHits = 0;
 };
 
 // What the merge keeps of a split scan from range to range; its log entries
@@ -202,6 +212,9 @@ size_t ScanWorkers::MakeWorkers(size_t wanted) {
     host.mainSession = [main] { return main; };
     host.lookupSession = [lookup] { return lookup; };
     host.ui = &w->ui;
+    // A window run's workers read as the window's run would (progress,
+    // counts, messages), into pages of their own.
+    w->console = window_ ? 0 : 1;
     host.consoleMode = &w->console;
     host.reviewer = nullptr;
     host.workerSession = nullptr;
@@ -212,6 +225,10 @@ size_t ScanWorkers::MakeWorkers(size_t wanted) {
       host.tableProgress = nullptr;
     w->runner = std::make_unique<Runner>(std::move(host));
     w->runner->BeginWorkerRun(lead_);
+    if (window_) {
+      w->runner->page = &w->page;
+      w->page.onChange = [this, self] { Publish(*self); };
+    }
     workers_.push_back(std::move(w));
   }
   return workers_.size();
@@ -275,6 +292,7 @@ void ScanWorkers::Plan() {
 bool ScanWorkers::Run(bool reporting) {
   CDB* session = lead_.ScanSession();
   if (!session || session->Connected == 0) return false;
+  window_ = !lead_.ConsoleMode() && lead_.page != nullptr;
   Plan();
   const size_t wanted = static_cast<size_t>(jobs_) < units_.size() ? static_cast<size_t>(jobs_)
                                                                    : units_.size();
@@ -296,17 +314,150 @@ bool ScanWorkers::Run(bool reporting) {
   }
   nextUnit_ = 0;
   merged_ = 0;
+  const size_t scans = lead_.tables.size();
+  firstPiece_.assign(scans, 0);
+  for (size_t p = pieces_.size(); p-- > 0;) firstPiece_[pieces_[p].scan] = p;
+  scanLine_.assign(scans, -1);
+  scanFinal_.assign(scans, 0);
+  nextLineScan_ = 0;
+  messages_.clear();
+  running_ = workers_.size();
   for (auto& w : workers_) {
     Worker* self = w.get();
-    w->thread = std::thread([this, self, reporting] { WorkerLoop(*self, reporting); });
+    w->thread = std::thread([this, self, reporting] {
+      WorkerLoop(*self, reporting);
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        --running_;
+      }
+      wake_.notify_all();
+    });
   }
+  if (window_) Lead();
   for (auto& w : workers_) w->thread.join();
   // After a stop some pieces never ran: what the others made still reaches
   // the log and the outcome, in order.
-  std::lock_guard<std::mutex> lock(mutex_);
-  for (; merged_ < results_.size(); ++merged_)
-    if (results_[merged_]->done) Merge(*results_[merged_]);
+  std::vector<BufferedUi::ShownMessage> shown;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (; merged_ < results_.size(); ++merged_)
+      if (results_[merged_]->done) Merge(*results_[merged_]);
+    if (window_) ShowLines(true);
+    shown.swap(messages_);
+  }
+  BufferedUi::Replay(shown, lead_.host_.ui);
   return true;
+}
+
+void ScanWorkers::Lead() {
+  std::vector<BufferedUi::ShownMessage> shown;
+  for (;;) {
+    PumpMessage();
+    bool ended = false;
+    {
+      std::unique_lock<std::mutex> lock(mutex_);
+      // A short slice: the window's events wait no longer than that.
+      wake_.wait_for(lock, std::chrono::milliseconds(20),
+                     [this] { return running_ == 0 || !messages_.empty(); });
+      ended = running_ == 0;
+      ShowLines(false);
+      shown.swap(messages_);
+    }
+    // A message box holds the window's thread (its own loop keeps the
+    // window working); the workers read on meanwhile.
+    BufferedUi::Replay(shown, lead_.host_.ui);
+    shown.clear();
+    if (ended) {
+      // The window shows the lines the last slice wrote while the run is on.
+      PumpMessage();
+      return;
+    }
+  }
+}
+
+namespace {
+
+std::string Decimal(int64_t n) {
+  char text[24];
+  std::snprintf(text, sizeof text, "%lld", static_cast<long long>(n));
+  return text;
+}
+
+void SetChanged(ExecutionPage& page, int32_t line, int32_t column, const std::string& text) {
+  if (page.Text(line, column) != text) page.SetText(line, column, text);
+}
+
+}  // namespace
+
+void ScanWorkers::ShowLines(bool ending) {
+  ExecutionPage& page = *lead_.page;
+  const size_t scans = scanLine_.size();
+  // A line per scan in scan order, as one worker adds them: a scan's line
+  // waits for the lines of the scans before it.
+  while (nextLineScan_ < scans) {
+    const ScanResult& first = *results_[firstPiece_[nextLineScan_]];
+    if (first.hasLine) {
+      scanLine_[nextLineScan_] = page.AddLine(first.line[0]);
+      lead_.progressItem = scanLine_[nextLineScan_];
+    } else if (!first.done && !ending) {
+      break;
+    }
+    ++nextLineScan_;
+  }
+  for (size_t s = 0; s < nextLineScan_; ++s) {
+    const int32_t line = scanLine_[s];
+    if (line < 0 || scanFinal_[s]) continue;
+    const size_t p0 = firstPiece_[s];
+    const size_t parts = pieces_[p0].parts;
+    const ScanResult& first = *results_[p0];
+    SetChanged(page, line, 1, first.line[0]);
+    const bool over = merged_ >= p0 + parts;
+    if (parts == 1) {
+      for (int32_t c = 2; c <= 4; ++c) SetChanged(page, line, c, first.line[c - 1]);
+    } else {
+      // A scan read in ranges: the ranges merged, and what the others have
+      // read so far.
+      const SplitScan& split = *splits_[s];
+      int64_t rows = split.rows, checks = split.checks, hits = split.hits;
+      bool figures = merged_ > p0;
+      for (size_t p = p0 > merged_ ? p0 : merged_; p < p0 + parts; ++p) {
+        const ScanResult& r = *results_[p];
+        if (!r.hasLine || r.line[1].empty()) continue;
+        rows += r.liveRows;
+        checks += r.liveChecks;
+        hits += r.liveHits;
+        figures = true;
+      }
+      if (figures) {
+        SetChanged(page, line, 2, Decimal(rows));
+        SetChanged(page, line, 3, Decimal(checks));
+        SetChanged(page, line, 4, Decimal(hits));
+      }
+    }
+    if (over) scanFinal_[s] = 1;
+  }
+}
+
+void ScanWorkers::Publish(Worker& worker) {
+  const Runner& r = *worker.runner;
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (worker.piece >= results_.size()) return;
+  ScanResult& result = *results_[worker.piece];
+  result.hasLine = worker.page.LineCount() > 0;
+  if (result.hasLine) result.line = worker.page.Lines().front();
+  result.liveRows = r.rowsRead;
+  result.liveChecks = r.checks;
+  result.liveHits = r.hits;
+}
+
+void ScanWorkers::Show(std::vector<BufferedUi::ShownMessage>& messages) {
+  if (!window_) {
+    BufferedUi::Replay(messages, lead_.host_.ui);
+    return;
+  }
+  // The window's own thread shows them (Lead).
+  for (BufferedUi::ShownMessage& m : messages) messages_.push_back(std::move(m));
+  if (!messages.empty()) wake_.notify_all();
 }
 
 void ScanWorkers::WorkerLoop(Worker& worker, bool reporting) {
@@ -336,6 +487,10 @@ void ScanWorkers::WorkerLoop(Worker& worker, bool reporting) {
         r.reportOut_ = &lead_.report;
       } else {
         r.capture_ = &result.records;
+      }
+      if (window_) {
+        worker.page.Clear();
+        r.pageCountsWholeTable_ = split != nullptr && piece.part == 0;
       }
       r.rangeFilter_ = piece.range.predicate;
       r.rangeRows_ = Clamp32(piece.range.rows);
@@ -408,7 +563,7 @@ void ScanWorkers::Merge(ScanResult& result) {
     for (BufferedUi::ShownMessage& m : result.messages)
       if (split->messages.count(m.caption + '\t' + m.text) == 0) fresh.push_back(m);
     for (const BufferedUi::ShownMessage& m : fresh) split->messages.insert(m.caption + '\t' + m.text);
-    BufferedUi::Replay(fresh, lead.host_.ui);
+    Show(fresh);
     // A rule is counted once among the rules with hits.
     result.outcome.rulesWithHits = 0;
     for (size_t k = 0; k < result.outcome.ruleResults.size() && k < split->ruleHit.size(); ++k)
@@ -425,7 +580,7 @@ void ScanWorkers::Merge(ScanResult& result) {
       sum.rows += u.rows;
     }
   } else {
-    BufferedUi::Replay(result.messages, lead.host_.ui);
+    Show(result.messages);
   }
   AddOutcome(lead.outcome, result.outcome);
   if (result.begun) {

@@ -41,15 +41,29 @@
 // lead's flag). A worker whose session cannot be opened takes no part; when
 // none can, Run returns false and the lead reads on its own session.
 //
-// Threads: Run is called on the thread that owns the lead (a console run);
-// it returns when every worker has ended. Merges happen under one lock, on
-// the worker thread that ended a scan.
+// Threads: Run is called on the thread that owns the lead; it returns when
+// every worker has ended. Merges happen under one lock, on the worker thread
+// that ended a scan. In a console run the merged messages are shown there,
+// under that lock, one after the other. In a window run (the lead has a
+// page and is not in console mode) the lead's thread never blocks on the
+// workers: it waits in short slices, letting the window work (PumpMessage:
+// it paints, and Stop sets the flag the workers poll), shows the merged
+// messages in their order, and alone writes the execution page: each
+// worker's Runner writes its scan's line into a page of its own and
+// publishes it under the lock, and the lead adds a line per scan in scan
+// order (as one worker does) and copies the texts and figures into it (a
+// scan read in ranges: the first range's texts, naming the table's rows as
+// a whole scan does, and the ranges' figures summed). Worker threads never
+// touch the window, the lead's page or its UI services.
 
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <vector>
+
+#include "engine/buffered_ui.h"
 
 class Runner;
 struct TableProgress;
@@ -83,6 +97,19 @@ class ScanWorkers {
   // REQUIRES: mutex_ held.
   void Merge(ScanResult& result);
   void Progress(Worker& worker, const TableProgress& progress);
+  // A window run: the lead's wait, in short slices, letting the window work
+  // (PumpMessage), showing the workers' messages and writing the page.
+  void Lead();
+  // REQUIRES: mutex_ held; the lead's thread. Adds the page lines of the
+  // scans whose turn has come and writes every line's texts and figures
+  // from what the workers published; `ending`: the workers have ended, a
+  // scan that never wrote a line gets none.
+  void ShowLines(bool ending);
+  // On a worker's thread: its page changed; publishes its line.
+  void Publish(Worker& worker);
+  // REQUIRES: mutex_ held. Shows the messages of a merged piece: at once
+  // in a console run, through the lead in a window run.
+  void Show(std::vector<BufferedUi::ShownMessage>& messages);
 
   Runner& lead_;
   int32_t jobs_;
@@ -98,4 +125,16 @@ class ScanWorkers {
   std::mutex mutex_;
   size_t nextUnit_ = 0;  // guarded by mutex_
   size_t merged_ = 0;    // the pieces merged, in order; guarded by mutex_
+  // A window run: the lead's page is written by the lead alone.
+  bool window_ = false;
+  size_t running_ = 0;  // workers not yet ended; guarded by mutex_
+  std::condition_variable wake_;
+  // Guarded by mutex_: the messages the lead is to show; by scan, its first
+  // piece, its line on the lead's page (-1: none yet or none), whether its
+  // line is final; the next scan to get its line.
+  std::vector<BufferedUi::ShownMessage> messages_;
+  std::vector<size_t> firstPiece_;
+  std::vector<int32_t> scanLine_;
+  std::vector<char> scanFinal_;
+  size_t nextLineScan_ = 0;
 };

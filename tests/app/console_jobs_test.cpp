@@ -121,3 +121,52 @@ TEST(ConsoleJobTest, AMissingProjectFileNeverRunsTheLastProject) {
 }
 
 }  // namespace
+
+namespace {
+
+// The whole program on several workers: a cleaning and a verification over
+// several tables, one of them large enough to be read in ranges, give the
+// reports, the database and the result of one worker, whatever --jobs says
+// and whatever the setting Jobs is.
+TEST(ConsoleJobTest, JobsGiveTheReportsAndTheDatabaseOfOneWorker) {
+  auto run = [](const std::vector<std::string>& options, const std::string& settings) {
+    TempDir home;
+    TempDir dir;
+    if (!settings.empty()) {
+      std::filesystem::create_directories(home.File("config/veldra"));
+      EXPECT_TRUE(WriteFile(home.File("config/veldra/veldra.ini"), settings));
+    }
+    const std::string db = dir.File("shop.db");
+    Sql(db, std::string(kShop) +
+                "create table events (id integer primary key, kind text, n integer);"
+                "with recursive s(i) as (select 1 union all select i + 1 from s where i < 250000)"
+                "  insert into events select i, case when i % 1009 = 0 then 'bad' else 'ok' end,"
+                "  i % 97 from s;");
+    std::filesystem::create_directories(dir.File("out"));
+    const std::string rules =
+        "[Rule1]\nisVeldra=1\ntable=customers\ncolumn=name\nlevel=2\ncolCheck=7\nAction=7\n"
+        "[Rule2]\nisVeldra=1\ntable=signups\ncolumn=customer_id\nlevel=2\ncolCheck=1\n"
+        "value=[^0-9]\nAction=5\n"
+        "[Rule3]\ntable=customers\ncolumn=email\nlevel=2\ncolCheck=10\nKnownData=1\n"
+        "[Rule4]\ntable=customers\ncolumn=zip\nlevel=2\ncolCheck=10\nKnownData=5\n"
+        "[Rule5]\ntable=events\ncolumn=kind\nlevel=2\ncolCheck=8\nvalue=ok\n"
+        "[Rule6]\ntable=events\ncolumn=n\nlevel=2\ncolCheck=0\nopCode=2\nvalue=95\n";
+    EXPECT_TRUE(WriteFile(dir.File("p.vdp"), Project(rules, 6)));
+    std::vector<std::string> args = {"-c", "-r", "-v"};
+    args.insert(args.end(), options.begin(), options.end());
+    args.push_back(dir.File("p.vdp"));
+    const Outcome outcome = Veldra(args, home);
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    return ReadFile(dir.File("out/clean.txt")) + "\n--\n" + ReadFile(dir.File("out/verify.txt")) +
+           "\n--\n" + Sql(db, "select group_concat(id || name, ',') from customers") +
+           Sql(db, "select count(*) from signups") + "\n--\n" + ErrorLines(outcome.err) +
+           std::to_string(outcome.status);
+  };
+  const std::string one = run({"--jobs", "1"}, "");
+  EXPECT_NE(one.find("\tbad\t"), std::string::npos) << one;
+  EXPECT_EQ(run({"--jobs", "4"}, ""), one);
+  EXPECT_EQ(run({}, "[Settings]\nJobs=3\n"), one);
+  EXPECT_EQ(run({"--jobs", "8"}, "[Settings]\nJobs=1\n"), one);
+}
+
+}  // namespace

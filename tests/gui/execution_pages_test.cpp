@@ -52,6 +52,8 @@ struct ThreeTables : WindowRunFixture {
             "insert into c values (1, 'x'), (2, null), (3, 'y'), (4, 'z');") {
     model.verifyList.rules = {NotNull("a"), NotNull("b"), NotNull("c")};
   }
+  // The run reads on `jobs` workers (the setting Jobs).
+  explicit ThreeTables(int jobs) : ThreeTables() { settings.setInt(setting::kJobs, jobs); }
 };
 
 std::vector<std::string> Lines(QTableView* grid) {
@@ -66,8 +68,11 @@ std::vector<std::string> Lines(QTableView* grid) {
   return out;
 }
 
+// On one worker the window's thread reads the tables itself, letting the
+// window work between its steps: the first table's line is there at the
+// first of them.
 TEST(ExecutionPageViewTest, ARunOverThreeTablesGivesThreeLinesAndASecondRunStartsEmpty) {
-  ThreeTables f;
+  ThreeTables f(1);
   ExecutionPageView page(f.runs.Page(0), 0, f.settings);
   auto* grid = page.findChild<QTableView*>("executionList");
   ASSERT_NE(grid, nullptr);
@@ -98,6 +103,38 @@ TEST(ExecutionPageViewTest, ARunOverThreeTablesGivesThreeLinesAndASecondRunStart
   ASSERT_FALSE(seen.empty());
   EXPECT_EQ(seen.front(), 1) << "the second run starts from an empty list";
   EXPECT_EQ(Lines(grid).size(), 3u);
+}
+
+// On four workers the window's thread writes the lines from what the
+// workers publish, in the tables' order, and lets the window work before
+// the first line and after the last: the same lines as on one worker, shown
+// while the run is on, and a second run starts from an empty list.
+TEST(ExecutionPageViewTest, ARunOnFourWorkersGivesTheLinesOfOneWorker) {
+  std::vector<std::string> one;
+  {
+    ThreeTables f(1);
+    ExecutionPageView page(f.runs.Page(0), 0, f.settings);
+    ASSERT_EQ(f.runs.RunAll(0), RunStart::kRan);
+    one = Lines(page.findChild<QTableView*>("executionList"));
+  }
+  ASSERT_EQ(one.size(), 3u);
+  ThreeTables f(4);
+  ExecutionPageView page(f.runs.Page(0), 0, f.settings);
+  auto* grid = page.findChild<QTableView*>("executionList");
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE(run == 0 ? "first run" : "second run");
+    std::vector<int> seen;
+    std::vector<std::string> shown;
+    PumpHook hook([&] {
+      seen.push_back(grid->model()->rowCount());
+      if (f.runs.Running()) shown = Lines(grid);
+    });
+    ASSERT_EQ(f.runs.RunAll(0), RunStart::kRan);
+    EXPECT_EQ(Lines(grid), one);
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.front(), 0) << "the run starts from an empty list";
+    EXPECT_EQ(shown.size(), 3u) << "the lines show while the run is on";
+  }
 }
 
 TEST(ExecutionPageViewTest, TheCleaningPageHasItsOwnTexts) {
