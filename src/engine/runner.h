@@ -6,14 +6,12 @@
 // Row source. MakeTableList gathers the tables of a run's rules in first-use
 // order (all rules on one table share one scan, filtered by the `where` of
 // the first of them). PrepareTable learns a table's primary key, counts its
-// rows and opens "select *" on statement 0 of the main session; the caller
-// fetches with FetchRow, calls ReadRow after each row and closes the
-// scan with CDB::CloseCursor(0). Where the session's driver holds every
-// result whole in memory (CDB::BuffersWholeResults) and the table has a
-// one-column primary key of text, integer, exact number or date type, the
-// scan reads key pages instead, in constant memory: "... order by K limit
-// N", then "... where K > ? order by K limit N" with the last key read,
-// until a page comes back short. A row filter is one expression: one that
+// rows and opens its scan on statement 0 of the main session, with the
+// statements of a ScanQuery (engine/scan_query.h: the narrow select list,
+// or key pages where the session's driver holds every result whole in
+// memory, read in constant memory); the caller fetches with FetchRow, calls
+// ReadRow after each row and closes the scan with CDB::CloseCursor(0). A
+// row filter is one expression: one that
 // holds a statement separator (outside literals and comments, as the
 // session's dialect reads it) is refused, its rules do not run, and the
 // refusal is logged per rule and shown once (RefuseFilter). The row is held as texts with NULL flags in
@@ -71,6 +69,7 @@
 #include "engine/run_outcome.h"
 #include "engine/run_progress.h"
 #include "engine/statement_builder.h"
+#include "engine/scan_query.h"
 #include "engine/table_scan.h"
 #include "engine/table_progress.h"
 #include "project/enums.h"
@@ -121,8 +120,9 @@ struct RunnerHost {
   // defaults unless the owner lowers them.
   RegExpLimits patternLimits;
   // A table's scan reads only the columns its rules can use (see
-  // Runner::ScanColumns); true reads every column, as "select *" does. The
-  // reports, statements and outcomes are the same either way.
+  // ScanQuery::Columns, engine/scan_query.h); true reads every column, as
+  // "select *" does. The reports, statements and outcomes are the same
+  // either way.
   bool readEveryColumn = false;
   // A scan's SQLite integers are read as numbers, and compared as such
   // where a check compares integers; true reads them as text only (as
@@ -243,32 +243,11 @@ class Runner {
   // (honouring `runOne`).
   void MakeTableList(int32_t kind);
 
-  // Readies table `index` of `tables`: 1 when its rows can be fetched on
+  // Readies table `index` of `tables` (its key, count, scan and plan of
+  // rules per column): 1 when its rows can be fetched on
   // statement 0 of the main session, 0 when the table must be skipped (no
   // session, the count or the select failed, an index out of range).
   int32_t PrepareTable(int32_t index);
-
-  // The select list of table `index`'s scan: the quoted columns, in the
-  // table's order, that a rule of the scan can read — its column, the key
-  // (the primary key, the rules' Key lists) and every column whose name
-  // appears anywhere in a rule's texts (references, formulas, bounds,
-  // lookup queries, action texts) — or "*" for every column: when they are
-  // all needed, for a cleaning run on a table without a primary key (its
-  // statements name every column), when the table's columns cannot be
-  // described or have empty or repeated names, and when the host asks for
-  // every column. A name found in a text that is no reference only costs a
-  // column more; a reference is never missed.
-  std::string ScanColumns(int32_t index);
-  // The statement that reads table `index` with row filter `filter` (""
-  // or " where ...\n"): over ScanColumns' list where the database's plan
-  // shows it reads the rows in the order "select *" does (on SQLite, with
-  // the table's own order asked for where that is what "select *" uses),
-  // else "select *". Where the database gives no plan, "select *".
-  std::string ScanSelect(int32_t index, const std::string& filter);
-  // The first key page's statement of table `index` when its scan reads key
-  // pages (see the top of this file), with the next pages' statement handed
-  // to the table scan; "" for a plain scan.
-  std::string PagedScan(int32_t index);
 
   // Reads the current row into `rowValues` (views, see the top of this
   // file) / `rowNull`, each value's storage class into `rowClasses` and a
@@ -501,6 +480,9 @@ class Runner {
   // it compares by the stored value's own kind.
   bool UntypedSqliteColumn(int32_t c) const { return statementBuilder_.UntypedSqliteColumn(c); }
   CDB* ScanSession() const;
+  // The statements of the scan of table `index` (in range, after
+  // PrepareTable has set its name and key) on the main session.
+  ScanQuery QueryFor(int32_t index) const;
   CDB* LookupDb() const;
   // The record text of an undecided condition: "Undecided (pattern search
   // stopped: LIMIT)"; reused.

@@ -10,7 +10,7 @@
 #include "engine/key_names.h"
 #include "engine/row_estimate.h"
 #include "engine/runner.h"
-#include "engine/scan_plan.h"
+#include "engine/scan_query.h"
 #include "engine/value_compare.h"
 #include "project/rule.h"
 #include "values/date_mask.h"
@@ -132,26 +132,20 @@ int32_t Runner::PrepareTable(int32_t index) {
   const bool show = !ConsoleMode() && page;
   if (show) progressItem = page->AddLine(Format("Table '%s', prepare...", tableFullName.c_str()));
 
-  std::string filter;
-  if (static_cast<size_t>(index) < tableWheres.size() && !tableWheres[index].empty()) {
-    // A row filter is one expression: a second statement after it would run
-    // as the user's SQL with every scan, in verification runs too.
-    if (HasStatementSeparator(tableWheres[index], db.Dialect())) {
-      RefuseFilter(index);
-      if (show)
-        page->SetText(progressItem, 1,
-                      Format("Table '%s', row filter refused", tableFullName.c_str()));
-      return 0;
-    }
-    // A line feed after the filter ends a line comment at its end: psqlODBC
-    // adds text of its own after a query it runs through a cursor, and a
-    // comment would swallow it.
-    filter = " where " + tableWheres[index] + "\n";
+  // A row filter is one expression: a second statement after it would run
+  // as the user's SQL with every scan, in verification runs too.
+  if (static_cast<size_t>(index) < tableWheres.size() && !tableWheres[index].empty() &&
+      HasStatementSeparator(tableWheres[index], db.Dialect())) {
+    RefuseFilter(index);
+    if (show)
+      page->SetText(progressItem, 1,
+                    Format("Table '%s', row filter refused", tableFullName.c_str()));
+    return 0;
   }
-  // A worker's range of the table: its predicate besides the filter.
-  if (!rangeFilter_.empty())
-    filter = filter.empty() ? " where " + rangeFilter_ + "\n"
-                            : " where (" + tableWheres[index] + "\n) and " + rangeFilter_ + "\n";
+  // The scan's statements; a worker's range of the table is its predicate
+  // besides the filter.
+  const ScanQuery query = QueryFor(index);
+  const std::string filter = query.Filter();
 
   // The row count serves the progress display only: a console run that
   // shows none reads the table once. Where the database keeps an estimate
@@ -186,9 +180,10 @@ int32_t Runner::PrepareTable(int32_t index) {
   if (show)
     page->SetText(progressItem, 1,
                   Format("Table '%s', selecting rows...", tableFullName.c_str()));
-  const std::string first_page = PagedScan(index);
-  const bool paged = !first_page.empty();
-  if (!CDB::isOK(db.ExecuteOne(paged ? first_page : ScanSelect(index, filter), 0))) {
+  ScanQuery::Pages pages;
+  const bool paged = query.KeyPages(scanPageRows, pages);
+  if (paged) scan_.SetPaging(true, scanPageRows, pages.next);
+  if (!CDB::isOK(db.ExecuteOne(paged ? pages.first : query.Select(), 0))) {
     scan_.SetPaging(false);
     ReadFailed(index, filter);
     return 0;
@@ -262,35 +257,20 @@ int32_t Runner::PrepareTable(int32_t index) {
   return 1;
 }
 
-std::string Runner::PagedScan(int32_t index) {
-  CDB& db = *main_;
-  if (!db.BuffersWholeResults() || primaryKeys.size() != 1 || scanPageRows < 1 || db.QuoteChar().empty())
-    return "";
-  // The key's type: its text must order and compare on the server as the
-  // values do (no binary data, whose text is hex; no approximate numbers,
-  // whose text may round).
-  const std::string key = db.QuotedStr(primaryKeys[0].Name(), 0);
-  FLD_DESC desc;
-  const bool described = CDB::isOK(db.ExecuteOne("select " + key + " from " + tableFullName + " where 1=0", 0)) &&
-                         CDB::isOK(db.DescribeColumn(0, desc, 0));
-  db.CloseCursor(0);
-  if (!described) return "";
-  const TypeClass cls = TypeClassOf(desc.sqlType);
-  const bool exact_number = desc.sqlType == 2 || desc.sqlType == 3;
-  if (cls != TypeClass::kText && cls != TypeClass::kInteger && cls != TypeClass::kDate && !exact_number) return "";
-
-  const std::string list = ScanColumns(index);
-  const std::string& where = static_cast<size_t>(index) < tableWheres.size() ? tableWheres[index] : std::string();
-  // The filter stays one expression of its own; a line feed ends a line
-  // comment at its end.
-  std::string filter = where.empty() ? std::string() : "(" + where + "\n)";
-  if (!rangeFilter_.empty()) filter = filter.empty() ? rangeFilter_ : filter + " and " + rangeFilter_;
-  const std::string base = "select " + list + " from " + tableFullName;
-  const std::string order = " order by " + key + " limit " + std::to_string(scanPageRows);
-  scan_.SetPaging(true, scanPageRows, base + " where " + (filter.empty() ? "" : filter + " and ") + key + " > ?" + order);
-  return base + (filter.empty() ? "" : " where " + filter) + order;
+ScanQuery Runner::QueryFor(int32_t index) const {
+  ScanSubject subject;
+  subject.table = tableFullName;
+  subject.hasKey = hasPrimaryKey != 0;
+  for (const PK_DESC& pk : primaryKeys) subject.key.push_back(pk.Name());
+  subject.kind = runKind;
+  if (static_cast<size_t>(index) < tableWheres.size()) subject.where = tableWheres[index];
+  subject.range = rangeFilter_;
+  // Without the rules nothing narrower can be known.
+  subject.readEveryColumn = host_.readEveryColumn || !host_.rules;
+  ForEachScanRule(host_.rules, runKind, runOne, tables[index], subject.where,
+                  [&subject](const Rule& r, int32_t) { subject.rules.push_back(&r); });
+  return ScanQuery(*main_, std::move(subject));
 }
-
 
 void Runner::NoteBrokenScan(int32_t index) {
   if (!scan_.Broken() || !main_) return;
@@ -308,87 +288,6 @@ void Runner::NoteBrokenScan(int32_t index) {
   RecordTableFailure(index, RuleFailureCause::kScanBroken, reason);
   std::string text = "The scan of table " + tableFullName + " ended early: " + reason;
   theLog.Bug(text.c_str(), "Runner::FetchRow", nullptr, 0);
-}
-
-std::string Runner::ScanSelect(int32_t index, const std::string& filter) {
-  const std::string every = "select * from " + tableFullName + filter;
-  const std::string list = ScanColumns(index);
-  if (list == "*") return every;
-  // The narrower select must read the rows in the same order, or the row
-  // numbers would change: the database's plans for both must agree. SQLite
-  // may read a few columns through a covering index where "select *" scans
-  // the table; the table's own scan order is then asked for.
-  CDB& db = *main_;
-  std::string planEvery, plan;
-  if (!ScanPlanText(db, every, planEvery)) return every;
-  const std::string narrow = "select " + list + " from " + tableFullName;
-  if (ScanPlanText(db, narrow + filter, plan) && plan == planEvery) return narrow + filter;
-  if (db.Dialect().kind == SqlDialect::kSqlite &&
-      ScanPlanText(db, narrow + " not indexed" + filter, plan) && plan == planEvery)
-    return narrow + " not indexed" + filter;
-  return every;
-}
-
-std::string Runner::ScanColumns(int32_t index) {
-  static const std::string kEvery = "*";
-  if (host_.readEveryColumn || !host_.rules || !main_) return kEvery;
-  if (runKind == 1 && !hasPrimaryKey) return kEvery;
-  CDB& db = *main_;
-  if (db.QuoteChar().empty()) return kEvery;  // a name could not be written safely
-  // The table's columns, as its scan would describe them. A table that
-  // cannot be read this way gets "*", and its scan then fails as it always
-  // has, with the same message.
-  std::vector<std::string> names;
-  if (CDB::isOK(db.ExecuteOne("select * from " + tableFullName + " where 1=0", 0))) {
-    int32_t count = 0;
-    db.NumResultColumns(count, 0);
-    for (int32_t c = 0; c < count; ++c) {
-      FLD_DESC desc;
-      if (!CDB::isOK(db.DescribeColumn(c, desc, 0))) {
-        names.clear();
-        break;
-      }
-      names.push_back(desc.Name());
-    }
-  }
-  db.CloseCursor(0);
-  if (names.empty()) return kEvery;
-  for (size_t c = 0; c < names.size(); ++c) {
-    if (names[c].empty()) return kEvery;
-    for (size_t d = 0; d < c; ++d)
-      if (names[d] == names[c]) return kEvery;
-  }
-
-  // Every text of the scan's rules that may name a column.
-  std::vector<const std::string*> texts;
-  ForEachScanRule(host_.rules, runKind, runOne, tables[index], tableWheres[index],
-                  [&texts](const Rule& r, int32_t) {
-                    for (const std::string* text : {&r.column, &r.value, &r.from, &r.to, &r.ActParams})
-                      texts.push_back(text);
-                    for (const std::string& key : r.Key) texts.push_back(&key);
-                  });
-  std::vector<bool> needed(names.size(), false);
-  size_t count = 0;
-  for (size_t c = 0; c < names.size(); ++c) {
-    bool use = false;
-    for (const PK_DESC& pk : primaryKeys)
-      if (pk.Name() == names[c]) use = true;
-    for (size_t t = 0; !use && t < texts.size(); ++t)
-      use = texts[t]->find(names[c]) != std::string::npos;
-    needed[c] = use;
-    count += use ? 1 : 0;
-  }
-  if (count == names.size()) return kEvery;
-  // No rule can read a column (every rule names a column this table lacks):
-  // the first column still gives the scan its rows.
-  if (count == 0) needed[0] = true;
-  std::string list;
-  for (size_t c = 0; c < names.size(); ++c) {
-    if (!needed[c]) continue;
-    if (!list.empty()) list += ", ";
-    list += db.QuotedStr(names[c], 0);
-  }
-  return list;
 }
 
 void Runner::ReadFailed(int32_t index, const std::string& filter) {

@@ -356,7 +356,22 @@ bool ScanWorkers::Run(bool reporting) {
     std::lock_guard<std::mutex> lock(mutex_);
     for (; merged_ < results_.size(); ++merged_)
       if (results_[merged_]->done) Merge(*results_[merged_]);
-    if (window_) ShowLines(true);
+    if (window_) {
+      ShowLines(true);
+      // Stopped, the last line may be a scan that was not merged: the run's
+      // end writes its figures, as one worker's stopped run does.
+      for (size_t s = scanLine_.size(); s-- > 0;) {
+        if (scanLine_[s] < 0) continue;
+        if (scanLine_[s] == lead_.progressItem && lead_.Stopped()) {
+          int64_t rows = 0, checks = 0, hits = 0;
+          lead_.lastTableRead_ = Figures(s, rows, checks, hits);
+          lead_.rowsRead = Clamp32(rows);
+          lead_.checks = Clamp32(checks);
+          lead_.hits = Clamp32(hits);
+        }
+        break;
+      }
+    }
     shown.swap(messages_);
   }
   BufferedUi::Replay(shown, lead_.host_.ui);
@@ -426,30 +441,37 @@ void ScanWorkers::ShowLines(bool ending) {
     const ScanResult& first = *results_[p0];
     SetChanged(page, line, 1, first.line[0]);
     const bool over = merged_ >= p0 + parts;
+    int64_t rows = 0, checks = 0, hits = 0;
     if (parts == 1) {
       for (int32_t c = 2; c <= 4; ++c) SetChanged(page, line, c, first.line[c - 1]);
-    } else {
-      // A scan read in ranges: the ranges merged, and what the others have
-      // read so far.
-      const SplitScan& split = *splits_[s];
-      int64_t rows = split.rows, checks = split.checks, hits = split.hits;
-      bool figures = merged_ > p0;
-      for (size_t p = p0 > merged_ ? p0 : merged_; p < p0 + parts; ++p) {
-        const ScanResult& r = *results_[p];
-        if (!r.hasLine || r.line[1].empty()) continue;
-        rows += r.liveRows;
-        checks += r.liveChecks;
-        hits += r.liveHits;
-        figures = true;
-      }
-      if (figures) {
-        SetChanged(page, line, 2, Decimal(rows));
-        SetChanged(page, line, 3, Decimal(checks));
-        SetChanged(page, line, 4, Decimal(hits));
-      }
+    } else if (Figures(s, rows, checks, hits)) {
+      SetChanged(page, line, 2, Decimal(rows));
+      SetChanged(page, line, 3, Decimal(checks));
+      SetChanged(page, line, 4, Decimal(hits));
     }
     if (over) scanFinal_[s] = 1;
   }
+}
+
+bool ScanWorkers::Figures(size_t scan, int64_t& rows, int64_t& checks, int64_t& hits) const {
+  const size_t p0 = firstPiece_[scan];
+  const size_t parts = pieces_[p0].parts;
+  const SplitScan* split = splits_[scan].get();
+  // A scan read in ranges: the ranges merged, and what the others have read
+  // so far.
+  rows = split ? split->rows : 0;
+  checks = split ? split->checks : 0;
+  hits = split ? split->hits : 0;
+  bool figures = split && merged_ > p0;
+  for (size_t p = p0 > merged_ || !split ? p0 : merged_; p < p0 + parts; ++p) {
+    const ScanResult& r = *results_[p];
+    if (!r.hasLine || r.line[1].empty()) continue;
+    rows += r.liveRows;
+    checks += r.liveChecks;
+    hits += r.liveHits;
+    figures = true;
+  }
+  return figures;
 }
 
 void ScanWorkers::Publish(Worker& worker) {

@@ -115,6 +115,9 @@ class ScanWorkers {
   // from what the workers published; `ending`: the workers have ended, a
   // scan that never wrote a line gets none.
   void ShowLines(bool ending);
+  // REQUIRES: mutex_ held. The figures of scan `scan` so far (a scan read
+  // in ranges: summed); false when it has none yet.
+  bool Figures(size_t scan, int64_t& rows, int64_t& checks, int64_t& hits) const;
   // On a worker's thread: its page changed; publishes its line.
   void Publish(Worker& worker);
   // REQUIRES: mutex_ held. Shows the messages of a merged piece: at once

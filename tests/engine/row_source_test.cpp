@@ -143,9 +143,10 @@ TEST_F(RowSourceTest, TableWithoutKeyListsAllColumnsAndGivesNoKeyValues) {
   EXPECT_EQ(run.MakeKeyValues(bench_->rules.At(0)), "");
 }
 
-// A scan reads the columns its rules can use: the rule's column, the key,
-// and every column a text of a rule names; all of them where a cleaning
-// run's statements need them or nothing narrower is possible.
+// PrepareTable opens the scan over the columns its ScanQuery lists (the
+// cases of the list itself: scan_query_test.cpp), all of them where a
+// cleaning run's statements need them, and plans each rule on its column
+// of that narrower result.
 TEST_F(RowSourceTest, AScanReadsTheColumnsItsRulesCanUse) {
   SqliteExec(db_, R"(
     create table W (id integer primary key, a text, b text, c text, "d e" text, f text);
@@ -164,32 +165,17 @@ TEST_F(RowSourceTest, AScanReadsTheColumnsItsRulesCanUse) {
     std::string names;
     if (bench_->Prepare(table) != 1) return std::string("<not read>");
     for (const FLD_DESC& c : bench_->runner->columns) names += (names.empty() ? "" : ",") + c.Name();
+    for (const Runner::PlannedRule& p : bench_->runner->plan) names += " " + std::to_string(p.column);
     bench_->main->CloseCursor(0);
     return names;
   };
-  Rule ref = MakeRule("W", "a", kCheckCompareValue, "@'b'", kOpEqual);
-  Rule formula = MakeRule("W", "a", kCheckCompareValue, "$$(@'d e' + 1)", kOpLess);
-  Rule keyed = MakeRule("W", "a", kCheckIsNull);
-  keyed.Key = {"[f]"};
-  Rule bounds = MakeRule("W", "f", kCheckInRange);
-  bounds.from = "@'a'";
-  bounds.to = "$$(@'b')";
-  Rule missing = MakeRule("W", "zz", kCheckIsNull);
-  EXPECT_EQ(read({MakeRule("W", "a", kCheckIsNull)}, 0, "W"), "id,a");
-  EXPECT_EQ(read({ref}, 0, "W"), "id,a,b");
-  EXPECT_EQ(read({formula}, 0, "W"), "id,a,d e");
-  EXPECT_EQ(read({keyed}, 0, "W"), "id,a,f");
-  EXPECT_EQ(read({bounds}, 0, "W"), "id,a,b,f");
-  EXPECT_EQ(read({ref, formula}, 1, "W"), "id,a,b,d e");
-  // A rule whose column the table lacks: the key still gives the rows.
-  EXPECT_EQ(read({missing}, 0, "W"), "id");
-  // Every column needed: the table as it is.
-  EXPECT_EQ(read({MakeRule("W2", "x", kCheckCompareValue, "@'y'", kOpEqual)}, 0, "W2"), "x,y");
+  EXPECT_EQ(read({MakeRule("W", "a", kCheckIsNull)}, 0, "W"), "id,a 1");
+  EXPECT_EQ(read({MakeRule("W", "f", kCheckCompareValue, "@'b'", kOpEqual)}, 1, "W"), "id,b,f 2");
   // Without a key: a verification reads what it needs, a cleaning run all.
-  EXPECT_EQ(read({MakeRule("W2", "x", kCheckIsNull)}, 0, "W2"), "x");
-  EXPECT_EQ(read({MakeRule("W2", "x", kCheckIsNull)}, 1, "W2"), "x,y");
-  // A name in a text that is no reference costs a column, never a miss.
-  EXPECT_EQ(read({MakeRule("W", "a", kCheckCompareValue, "abc", kOpEqual)}, 0, "W"), "id,a,b,c");
+  EXPECT_EQ(read({MakeRule("W2", "y", kCheckIsNull)}, 0, "W2"), "y 0");
+  EXPECT_EQ(read({MakeRule("W2", "y", kCheckIsNull)}, 1, "W2"), "x,y 1");
+  // A rule whose column the table lacks: the key still gives the rows.
+  EXPECT_EQ(read({MakeRule("W", "zz", kCheckIsNull)}, 0, "W"), "id -1");
 }
 
 TEST_F(RowSourceTest, RuleKeyListsMatchNamesWrittenInBracketsOrQuotes) {

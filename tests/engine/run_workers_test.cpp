@@ -10,7 +10,10 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include "common/ui_services.h"
 
 #include "engine_fixture.h"
 #include "run_fixture.h"
@@ -91,6 +94,49 @@ std::vector<Rule> VerificationRules() {
   return rules;
 }
 
+// Rules on the big table (read in ranges when it is split) and on a small
+// one: an undecided pattern, a key list that names no column, a failing
+// lookup query, an unresolved reference.
+std::vector<Rule> RangeRules() {
+  std::vector<Rule> rules;
+  Rule has_a = MakeRule("big", "code", kCheckMatchRegex, "(x+x+)+y|a");
+  has_a.note = "Has an a";
+  has_a.Key = {"nothing"};
+  rules.push_back(has_a);
+  rules.push_back(MakeRule("big", "n", kCheckCompareValue, "90", kOpLess));
+  // Records of another key in the same scan, between the others.
+  Rule keyed = MakeRule("big", "n", kCheckCompareValue, "3", kOpGreater);
+  keyed.Key = {"code"};
+  rules.push_back(keyed);
+  Rule mail = MakeRule("big", "mail", kCheckKnownData);
+  mail.KnownData = kKnownEmail;
+  rules.push_back(mail);
+  rules.push_back(MakeRule("big", "n", kCheckCompareQuery, "select no_such from big", kOpEqual));
+  rules.push_back(MakeRule("big", "code", kCheckCompareValue, "@'nothere'", kOpEqual));
+  rules.push_back(MakeRule("items", "price", kCheckIsNull));
+  return rules;
+}
+
+// Cleaning rules of several tables and actions, with a rule with
+// `terminate` that ends its table's later scan.
+std::vector<Rule> CleaningRules() {
+  std::vector<Rule> rules;
+  rules.push_back(CleanRule("stock", "name", kCheckContains, "item", kActTrimBoth));
+  rules.push_back(CleanRule("stock", "amount", kCheckCompareValue, "0", kActReplaceValue, "0"));
+  rules.back().opCode = kOpLess;
+  rules.push_back(CleanRule("orders", "customer", kCheckIsNull, "", kActReplaceValue, "Nobody"));
+  Rule stop = CleanRule("orders", "qty", kCheckCompareValue, "12", kActWriteLog, "twelve %VALUE%");
+  stop.terminate = 1;
+  rules.push_back(stop);
+  Rule later = CleanRule("orders", "customer", kCheckCompareValue, "Eve", kActSetNull);
+  later.where = "id > 100";
+  rules.push_back(later);
+  rules.push_back(CleanRule("items", "code", kCheckCompareValue, "B2", kActDeleteRow));
+  rules.push_back(CleanRule("notes", "s", kCheckMatchRegex, "(x+x+)+y|a", kActReplaceAll, "A"));
+  rules.back().value = "a";
+  return rules;
+}
+
 // The report's creation time is the only text that changes from run to run.
 std::string WithoutTimes(const std::string& text) {
   static const std::regex kTime("[0-9]{2}-[A-Z][a-z]{2}-[0-9]{4} [0-9]{2}:[0-9]{2}:[0-9]{2}");
@@ -149,20 +195,22 @@ std::string StatementsText(const std::vector<BoundStatement>& statements) {
 // What one run gave.
 struct RunResult {
   std::string report, html, log, outcome, statements, messages, data;
+  std::string page;  // a window run's execution page, a line per line
   int workersOpened = 0;
 };
 
 class RunWorkersTest : public ::testing::Test {
  protected:
   // A run of `rules` (kind 0 verification, 1 cleaning) with `jobs` workers
-  // on a fresh copy of the shop; `failing` workers get no session.
+  // on a fresh copy of the shop; `failing` workers get no session. A
+  // console run unless `window`: then a run of the window, with its page.
   RunResult Run(int32_t kind, const std::vector<Rule>& rules, int32_t jobs,
                 std::vector<size_t> failing = {}, int32_t split_rows = 0, int32_t listed = 0,
-                size_t held = 0) {
+                bool window = false, size_t held = 0) {
     const std::string db = dir_.File("shop" + std::to_string(++runs_) + ".db");
     MakeShop(db);
     RunBench bench(0, "Database=" + db);
-    bench.console = 1;
+    bench.console = window ? 0 : 1;
     RunResult result;
     std::atomic<int> opened{0};
     bench.workerSession = [&](size_t worker, std::string& error) -> std::unique_ptr<CDB> {
@@ -177,9 +225,12 @@ class RunWorkersTest : public ::testing::Test {
     // Progress is shown, so the scans count their rows and report progress
     // through the funnel.
     std::vector<std::string> progress;
-    bench.Rebuild([&progress](const TableProgress& p) {
-      if (p.done) progress.push_back(std::string(p.table) + " " + std::to_string(p.rowsRead));
-    });
+    if (window)
+      bench.Rebuild(nullptr);
+    else
+      bench.Rebuild([&progress](const TableProgress& p) {
+        if (p.done) progress.push_back(std::string(p.table) + " " + std::to_string(p.rowsRead));
+      });
     bench.runner->jobs = jobs;
     bench.runner->splitRows = split_rows;
     bench.runner->report.SetRecordLimit(listed);
@@ -210,6 +261,8 @@ class RunWorkersTest : public ::testing::Test {
     for (const ScriptedUi::Shown& m : bench.ui.messages) result.messages += m.caption + ": " + m.text + "\n";
     for (const std::string& p : progress) result.messages += "progress " + p + "\n";
     result.workersOpened = opened;
+    for (size_t k = 0; k < bench.page.LineCount(); ++k)
+      result.page += bench.PageLine(static_cast<int32_t>(k)) + "\n";
     // The runs read copies of one database in files of their own names.
     for (std::string* text : {&result.report, &result.html, &result.log, &result.messages}) {
       for (size_t at = text->find(db); at != std::string::npos; at = text->find(db, at))
@@ -226,6 +279,7 @@ class RunWorkersTest : public ::testing::Test {
     EXPECT_EQ(one.statements, many.statements) << what;
     EXPECT_EQ(one.messages, many.messages) << what;
     EXPECT_EQ(one.data, many.data) << what;
+    EXPECT_EQ(one.page, many.page) << what;
   }
 
   TempDir dir_;
@@ -247,7 +301,7 @@ TEST_F(RunWorkersTest, VerificationGivesTheSameResultsOnAnyNumberOfWorkers) {
     const RunResult many = Run(0, rules, jobs);
     EXPECT_GE(many.workersOpened, 2);
     ExpectSame(one, many, "jobs " + std::to_string(jobs));
-    ExpectSame(one, Run(0, rules, jobs, {}, 0, 0, 1), "held 1 byte, jobs " + std::to_string(jobs));
+    ExpectSame(one, Run(0, rules, jobs, {}, 0, 0, false, 1), "held 1 byte, jobs " + std::to_string(jobs));
   }
 }
 
@@ -256,22 +310,7 @@ TEST_F(RunWorkersTest, VerificationGivesTheSameResultsOnAnyNumberOfWorkers) {
 // rows, a key list that names nothing, a failed lookup, an unresolved
 // reference) is said once.
 TEST_F(RunWorkersTest, ATableReadInRangesGivesTheSameResultsAsOneScan) {
-  std::vector<Rule> rules;
-  Rule has_a = MakeRule("big", "code", kCheckMatchRegex, "(x+x+)+y|a");
-  has_a.note = "Has an a";
-  has_a.Key = {"nothing"};
-  rules.push_back(has_a);
-  rules.push_back(MakeRule("big", "n", kCheckCompareValue, "90", kOpLess));
-  // Records of another key in the same scan, between the others.
-  Rule keyed = MakeRule("big", "n", kCheckCompareValue, "3", kOpGreater);
-  keyed.Key = {"code"};
-  rules.push_back(keyed);
-  Rule mail = MakeRule("big", "mail", kCheckKnownData);
-  mail.KnownData = kKnownEmail;
-  rules.push_back(mail);
-  rules.push_back(MakeRule("big", "n", kCheckCompareQuery, "select no_such from big", kOpEqual));
-  rules.push_back(MakeRule("big", "code", kCheckCompareValue, "@'nothere'", kOpEqual));
-  rules.push_back(MakeRule("items", "price", kCheckIsNull));
+  const std::vector<Rule> rules = RangeRules();
   const RunResult one = Run(0, rules, 1, {}, 1000);
   EXPECT_NE(one.log.find("Undecided rows: 6 "), std::string::npos) << one.log;
   EXPECT_NE(one.log.find("its key list names no column"), std::string::npos) << one.log;
@@ -284,15 +323,15 @@ TEST_F(RunWorkersTest, ATableReadInRangesGivesTheSameResultsAsOneScan) {
   }
   // Pieces that may hold hardly any records wait for their turn and go on
   // straight into the report.
-  for (int32_t jobs : {4, 8}) ExpectSame(one, Run(0, rules, jobs, {}, 1000, 0, 1), "held 1 byte");
+  for (int32_t jobs : {4, 8}) ExpectSame(one, Run(0, rules, jobs, {}, 1000, 0, false, 1), "held 1 byte");
   // An HTML report that lists a few records of each rule.
   const RunResult capped = Run(0, rules, 1, {}, 1000, 7);
   EXPECT_NE(capped.html.find("not listed"), std::string::npos) << capped.html;
   for (int32_t jobs : {4, 8}) {
     ExpectSame(capped, Run(0, rules, jobs, {}, 1000, 7), "listed 7");
-    ExpectSame(capped, Run(0, rules, jobs, {}, 1000, 7, 1), "listed 7, held 1 byte");
+    ExpectSame(capped, Run(0, rules, jobs, {}, 1000, 7, false, 1), "listed 7, held 1 byte");
     // Held until records past the listed limit are only counted.
-    ExpectSame(capped, Run(0, rules, jobs, {}, 1000, 7, 6000), "listed 7, held 6000 bytes");
+    ExpectSame(capped, Run(0, rules, jobs, {}, 1000, 7, false, 6000), "listed 7, held 6000 bytes");
   }
   // Below the threshold the table is one scan.
   const RunResult whole = Run(0, rules, 8, {}, 100000);
@@ -304,20 +343,7 @@ TEST_F(RunWorkersTest, ATableReadInRangesGivesTheSameResultsAsOneScan) {
 // `terminate` that ends its table's later scan, all executed on the main
 // session at the end.
 TEST_F(RunWorkersTest, CleaningGivesTheSameStatementsReportAndDataOnAnyNumberOfWorkers) {
-  std::vector<Rule> rules;
-  rules.push_back(CleanRule("stock", "name", kCheckContains, "item", kActTrimBoth));
-  rules.push_back(CleanRule("stock", "amount", kCheckCompareValue, "0", kActReplaceValue, "0"));
-  rules.back().opCode = kOpLess;
-  rules.push_back(CleanRule("orders", "customer", kCheckIsNull, "", kActReplaceValue, "Nobody"));
-  Rule stop = CleanRule("orders", "qty", kCheckCompareValue, "12", kActWriteLog, "twelve %VALUE%");
-  stop.terminate = 1;
-  rules.push_back(stop);
-  Rule later = CleanRule("orders", "customer", kCheckCompareValue, "Eve", kActSetNull);
-  later.where = "id > 100";
-  rules.push_back(later);
-  rules.push_back(CleanRule("items", "code", kCheckCompareValue, "B2", kActDeleteRow));
-  rules.push_back(CleanRule("notes", "s", kCheckMatchRegex, "(x+x+)+y|a", kActReplaceAll, "A"));
-  rules.back().value = "a";
+  const std::vector<Rule> rules = CleaningRules();
   const RunResult one = Run(1, rules, 1);
   EXPECT_NE(one.statements.find("delete from"), std::string::npos) << one.statements;
   EXPECT_NE(one.log.find("twelve 12"), std::string::npos) << one.log;
@@ -328,6 +354,42 @@ TEST_F(RunWorkersTest, CleaningGivesTheSameStatementsReportAndDataOnAnyNumberOfW
     EXPECT_GE(many.workersOpened, 2);
     ExpectSame(one, many, "jobs " + std::to_string(jobs));
   }
+}
+
+// A run of the window (not console mode, with its page) on several workers
+// leaves the page lines, the messages, the report, the statements, the log
+// and the data of one worker: the verification, a table read in ranges and
+// the cleaning (reviewed and executed after the scans). The window is let
+// work, from the run's own thread only.
+TEST_F(RunWorkersTest, AWindowRunOnSeveralWorkersGivesThePageOfOne) {
+  const std::thread::id self = std::this_thread::get_id();
+  std::atomic<int> pumps{0}, elsewhere{0};
+  SetPumpMessageHook([&] {
+    ++pumps;
+    if (std::this_thread::get_id() != self) ++elsewhere;
+  });
+  struct Case {
+    const char* what;
+    int32_t kind;
+    std::vector<Rule> rules;
+    int32_t splitRows;
+  };
+  for (const Case& c : {Case{"verification", 0, VerificationRules(), 0},
+                        Case{"ranges", 0, RangeRules(), 1000},
+                        Case{"cleaning", 1, CleaningRules(), 0}}) {
+    const RunResult one = Run(c.kind, c.rules, 1, {}, c.splitRows, 0, true);
+    EXPECT_EQ(one.workersOpened, 0) << c.what;
+    EXPECT_NE(one.page.find("rows|"), std::string::npos) << c.what << ": " << one.page;
+    for (int32_t jobs : {4, 8}) {
+      pumps = 0;
+      const RunResult many = Run(c.kind, c.rules, jobs, {}, c.splitRows, 0, true);
+      EXPECT_GE(many.workersOpened, 2) << c.what;
+      EXPECT_GT(pumps.load(), 0) << c.what;
+      ExpectSame(one, many, std::string(c.what) + " on " + std::to_string(jobs));
+    }
+  }
+  SetPumpMessageHook(nullptr);
+  EXPECT_EQ(elsewhere.load(), 0) << "a worker let the window work";
 }
 
 TEST_F(RunWorkersTest, AWorkerWithoutASessionLeavesItsScansToTheOthers) {
