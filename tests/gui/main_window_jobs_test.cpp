@@ -78,6 +78,18 @@ void WithoutRowFilters(const std::string& project) {
   ASSERT_TRUE(WriteFile(project, out));
 }
 
+// Two row filters of `project` with a second statement: their rules do not
+// run, and each refusal is shown in a message box.
+void WithRefusedFilters(const std::string& project) {
+  std::string text = ReadFile(project);
+  for (const char* filter : {"where=website is not null\n", "where=discount_code is not null\n"}) {
+    const size_t at = text.find(filter);
+    ASSERT_NE(at, std::string::npos) << filter;
+    text.insert(at + std::string(filter).size() - 1, "; delete from orders");
+  }
+  ASSERT_TRUE(WriteFile(project, text));
+}
+
 // The rows of the table the review dialog lists, every column.
 std::vector<std::string> ListedRows(QTableView* view) {
   std::vector<std::string> rows;
@@ -95,25 +107,31 @@ struct WindowRun {
   std::string report;  // without the lines of times, the test's folder as DIR
   std::vector<ExecutionPage::Line> lines;
   std::vector<std::string> statements;  // a cleaning run's, as reviewed
+  QStringList messages;                 // the message boxes the run showed
   RunOutcome outcome;
 };
 
 // Runs the demo project `name` in a window with the setting Jobs at `jobs`,
 // on the demo database with `customers` customers (0: the small demo's),
-// without its rules with row filters when `unfiltered`; a cleaning run
-// executes every statement it makes.
-WindowRun RunInWindow(const std::string& name, int jobs, int customers, bool unfiltered) {
+// without its rules with row filters when `unfiltered`, with two refused
+// row filters when `refused`; a cleaning run executes every statement it
+// makes.
+WindowRun RunInWindow(const std::string& name, int jobs, int customers, bool unfiltered,
+                      bool refused = false) {
   WindowRun run;
   WindowFixture f;
   if (customers > 0) WriteDemo(f.dir, customers);
   const bool verification = name == "verify-demo.vdp";
   const std::string project = MakeDemoProject(f.dir, name);
   if (unfiltered) WithoutRowFilters(project);
+  if (refused) WithRefusedFilters(project);
   EXPECT_TRUE(f.Make(WithProject(project)));
   EXPECT_TRUE(f.model->Connected());
   f.settings->setInt(setting::kJobs, jobs);
   if (verification) {
+    ModalAnswerer answer;
     QTest::keyClick(f.window.get(), Qt::Key_F, Qt::ControlModifier);
+    run.messages = answer.seen;
   } else {
     ReviewDriver driver([&](QWidget* modal) {
       if (auto* box = qobject_cast<QMessageBox*>(modal)) {
@@ -147,7 +165,8 @@ std::string LinesText(const std::vector<ExecutionPage::Line>& lines) {
   return text;
 }
 
-// One worker and four: the same report, statements and page lines, on the
+// One worker and four: the same report, statements, messages (shown by the
+// window's thread, in the order of the tables) and page lines, on the
 // small demo (its scans shared by the workers) and, with a scan per table,
 // on one whose customers table is large enough to be read in ranges (more
 // jobs than scans).
@@ -156,12 +175,19 @@ TEST(MainWindowJobsTest, FourWorkersLeaveWhatOneLeaves) {
     const char* project;
     int customers;
     bool unfiltered;
+    bool refused;
   };
-  for (const Case& c : {Case{"verify-demo.vdp", 0, false}, Case{"clean-demo.vdp", 0, false},
-                        Case{"verify-demo.vdp", 240000, true}}) {
-    SCOPED_TRACE(std::string(c.project) + " with " + std::to_string(c.customers) + " customers");
-    const WindowRun one = RunInWindow(c.project, 1, c.customers, c.unfiltered);
-    const WindowRun four = RunInWindow(c.project, 4, c.customers, c.unfiltered);
+  for (const Case& c : {Case{"verify-demo.vdp", 0, false, false}, Case{"clean-demo.vdp", 0, false, false},
+                        Case{"verify-demo.vdp", 240000, true, false},
+                        Case{"verify-demo.vdp", 0, false, true}}) {
+    SCOPED_TRACE(std::string(c.project) + " with " + std::to_string(c.customers) + " customers" +
+                 (c.refused ? ", refused filters" : ""));
+    const WindowRun one = RunInWindow(c.project, 1, c.customers, c.unfiltered, c.refused);
+    const WindowRun four = RunInWindow(c.project, 4, c.customers, c.unfiltered, c.refused);
+    EXPECT_EQ(four.messages, one.messages);
+    if (c.refused) {
+      EXPECT_EQ(one.messages.size(), 2) << one.messages.join("\n").toStdString();
+    }
     ASSERT_FALSE(one.report.empty());
     EXPECT_EQ(four.report, one.report);
     EXPECT_EQ(four.statements, one.statements);
