@@ -528,7 +528,7 @@ void ScanWorkers::WorkerLoop(Worker& worker, bool reporting) {
         worker.page.Clear();
         r.pageCountsWholeTable_ = split != nullptr && piece.part == 0;
       }
-      // A verification piece that waits holds no more than kHeldBytes.
+      // A verification piece that waits holds no more than workerHeldBytes.
       if (!result.direct && lead_.runKind == 0) {
         r.captureLimit_ = lead_.workerHeldBytes;
         r.captureFull_ = [this, &worker, p] { WaitForTurn(worker, p); };
