@@ -273,6 +273,9 @@ class Runner {
   // several workers (engine/table_ranges.h), when the run has fewer scans
   // than jobs; 0 never splits a table.
   int32_t splitRows = 200000;
+  // The bytes of report records a worker's verification piece holds at most
+  // while the pieces before it run (engine/scan_workers.h).
+  size_t workerHeldBytes = size_t{32} << 20;
   // True while the current table is read by key pages.
   bool ScanPaged() const { return scan_.Paged(); }
 
@@ -563,6 +566,11 @@ class Runner {
   // report calls of the run loops go through these.
   ReportWriter* reportOut_ = &report;
   ScanRecords* capture_ = nullptr;
+  // Called when the buffer holds more than captureLimit_ bytes (a waiting
+  // piece of a worker): it may wait for the piece's turn and switch the
+  // Runner to writing straight into the report (engine/scan_workers.h).
+  std::function<void()> captureFull_;
+  size_t captureLimit_ = 0;
   void ReportKeyColumns(std::string_view keys);
   void ReportRecordRule(uint32_t index);
   void ReportRecord(uint32_t row, std::string_view table, std::string_view column,

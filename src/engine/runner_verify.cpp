@@ -227,10 +227,11 @@ void Runner::ReportRecord(uint32_t row, std::string_view table, std::string_view
                           std::string_view value, std::string_view newValue,
                           std::string_view appliedRule, std::string_view where,
                           std::string_view keyValues, bool valueNull, bool newValueNull) {
-  if (capture_)
+  if (capture_) {
     capture_->AddRecord(row, table, column, value, newValue, appliedRule, where, keyValues,
                         valueNull, newValueNull);
-  else
+    if (captureFull_ && capture_->HeldBytes() > captureLimit_) captureFull_();
+  } else
     reportOut_->AddRecord(row + reportRowOffset_, table, column, value, newValue, appliedRule,
                           where, keyValues, valueNull, newValueNull);
 }

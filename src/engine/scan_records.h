@@ -50,6 +50,8 @@ class ScanRecords {
                  bool newValueNull);
   // The records added (not the other calls).
   size_t RecordCount() const { return records_; }
+  // About the bytes the buffer holds for its records (not its pooled texts).
+  size_t HeldBytes() const { return ops_.capacity() * sizeof(Op) + arena_.capacity(); }
   bool Empty() const { return ops_.empty(); }
   // Makes the kept calls on `writer`, in their order, each record's row
   // number raised by `rowOffset` (the rows of a table's ranges before this

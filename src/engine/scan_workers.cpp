@@ -1,6 +1,7 @@
 #include "engine/scan_workers.h"
 
 #include <chrono>
+#include <chrono>
 #include <climits>
 #include <cstdio>
 #include <optional>
@@ -107,6 +108,19 @@ struct ScanWorkers::Piece {
   TableRange range;
 };
 
+// A waiting piece's log entries: held back, or passed on once the piece
+// writes straight into the log.
+struct PieceLog final : public LogSink {
+  void Take(const char* text, const char* context, const char* source, int line) override {
+    if (forward)
+      forward->Take(text, context, source, line);
+    else
+      held.Take(text, context, source, line);
+  }
+  LogBuffer held;
+  LogSink* forward = nullptr;
+};
+
 // One rule's undecided rows in one piece.
 struct Undecided {
   std::string context;
@@ -122,7 +136,7 @@ struct ScanWorkers::ScanResult {
   int32_t rowsRead = 0, checks = 0, hits = 0;
   ScanRecords records;
   std::vector<BoundStatement> statements;
-  LogBuffer log;
+  PieceLog log;
   std::vector<BufferedUi::ShownMessage> messages;
   RunOutcome outcome;
   std::vector<Undecided> undecided;  // split scans: by plan entry
@@ -514,6 +528,11 @@ void ScanWorkers::WorkerLoop(Worker& worker, bool reporting) {
         worker.page.Clear();
         r.pageCountsWholeTable_ = split != nullptr && piece.part == 0;
       }
+      // A verification piece that waits holds no more than workerHeldBytes.
+      if (!result.direct && lead_.runKind == 0) {
+        r.captureLimit_ = lead_.workerHeldBytes;
+        r.captureFull_ = [this, &worker, p] { WaitForTurn(worker, p); };
+      }
       r.rangeFilter_ = piece.range.predicate;
       r.rangeRows_ = Clamp32(piece.range.rows);
       r.deferUndecided_ = split != nullptr;
@@ -534,6 +553,7 @@ void ScanWorkers::WorkerLoop(Worker& worker, bool reporting) {
         }
       }
       r.capture_ = nullptr;
+      r.captureFull_ = nullptr;
       r.reportOut_ = &r.report;
       r.reportRowOffset_ = 0;
       r.rangeFilter_.clear();
@@ -555,10 +575,42 @@ void ScanWorkers::WorkerLoop(Worker& worker, bool reporting) {
 }
 
 void ScanWorkers::MergeReady() {
+  bool any = false;
   while (merged_ < results_.size() && results_[merged_]->done) {
     Merge(*results_[merged_]);
     ++merged_;
+    any = true;
   }
+  if (any) turn_.notify_all();
+}
+
+void ScanWorkers::WaitForTurn(Worker& worker, size_t p) {
+  Runner& r = *worker.runner;
+  std::unique_lock<std::mutex> lock(mutex_);
+  // The pieces before it are all taken (verification pieces are taken in
+  // order), so they end: each is the oldest in its turn.
+  while (merged_ != p) {
+    if (r.Stopped()) {
+      r.captureFull_ = nullptr;  // a stopped run writes no report
+      return;
+    }
+    turn_.wait_for(lock, std::chrono::milliseconds(50));
+  }
+  ScanResult& result = *results_[p];
+  SplitScan* split = splits_[pieces_[p].scan].get();
+  const uint32_t offset = split ? static_cast<uint32_t>(split->rows) : 0;
+  result.records.Replay(lead_.report, offset);
+  result.records.Clear();
+  LogSink* target = split ? static_cast<LogSink*>(split) : &lead_.runLog_;
+  result.log.held.Replay(*target);
+  result.log.forward = target;
+  result.direct = true;
+  r.capture_ = nullptr;
+  r.reportOut_ = &lead_.report;
+  r.reportRowOffset_ = offset;
+  r.captureFull_ = nullptr;
+  // The held records' replay may have left other key columns in force.
+  r.reportKeysSet_ = false;
 }
 
 void ScanWorkers::Merge(ScanResult& result) {
@@ -570,9 +622,9 @@ void ScanWorkers::Merge(ScanResult& result) {
   if (!result.direct) {
     result.records.Replay(lead.report, split ? static_cast<uint32_t>(split->rows) : 0);
     if (split)
-      result.log.Replay(*split);
+      result.log.held.Replay(*split);
     else
-      result.log.Replay(lead.runLog_);
+      result.log.held.Replay(lead.runLog_);
   }
   for (BoundStatement& st : result.statements) {
     if (!result.direct && st.record >= 0) st.record += static_cast<int64_t>(base);

@@ -37,6 +37,12 @@
 // once, and a rule counted once among the rules with hits. Cleaning scans
 // are never split.
 //
+// Memory. A verification piece that waits for its turn holds its records
+// up to Runner::workerHeldBytes; then its worker waits until the pieces before it are
+// merged, hands over what it holds and writes the rest straight into the
+// report (and its log entries straight into the log), as the oldest piece
+// does. So a report of many records costs at most that much per worker.
+//
 // The stop request is honoured by every worker (their Runners poll the
 // lead's flag). A worker whose session cannot be opened takes no part; when
 // none can, Run returns false and the lead reads on its own session.
@@ -60,6 +66,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <condition_variable>
 #include <mutex>
 #include <vector>
 
@@ -70,6 +77,7 @@ struct TableProgress;
 
 class ScanWorkers {
  public:
+
   // At most `jobs` workers for the run `lead` has started (StartRun).
   ScanWorkers(Runner& lead, int32_t jobs);
   ~ScanWorkers();
@@ -97,6 +105,8 @@ class ScanWorkers {
   // REQUIRES: mutex_ held.
   void Merge(ScanResult& result);
   void Progress(Worker& worker, const TableProgress& progress);
+  // The captureFull_ of worker `worker`'s Runner while it reads piece `p`.
+  void WaitForTurn(Worker& worker, size_t p);
   // A window run: the lead's wait, in short slices, letting the window work
   // (PumpMessage), showing the workers' messages and writing the page.
   void Lead();
@@ -126,6 +136,7 @@ class ScanWorkers {
   std::vector<std::unique_ptr<ScanResult>> results_;  // by piece
   std::vector<std::unique_ptr<SplitScan>> splits_;    // by scan; null when not split
   std::mutex mutex_;
+  std::condition_variable turn_;  // told when pieces are merged
   size_t nextUnit_ = 0;  // guarded by mutex_
   size_t merged_ = 0;    // the pieces merged, in order; guarded by mutex_
   // A window run: the lead's page is written by the lead alone.

@@ -104,6 +104,10 @@ std::vector<Rule> RangeRules() {
   has_a.Key = {"nothing"};
   rules.push_back(has_a);
   rules.push_back(MakeRule("big", "n", kCheckCompareValue, "90", kOpLess));
+  // Records of another key in the same scan, between the others.
+  Rule keyed = MakeRule("big", "n", kCheckCompareValue, "3", kOpGreater);
+  keyed.Key = {"code"};
+  rules.push_back(keyed);
   Rule mail = MakeRule("big", "mail", kCheckKnownData);
   mail.KnownData = kKnownEmail;
   rules.push_back(mail);
@@ -202,7 +206,7 @@ class RunWorkersTest : public ::testing::Test {
   // console run unless `window`: then a run of the window, with its page.
   RunResult Run(int32_t kind, const std::vector<Rule>& rules, int32_t jobs,
                 std::vector<size_t> failing = {}, int32_t split_rows = 0, int32_t listed = 0,
-                bool window = false) {
+                bool window = false, size_t held = 0) {
     const std::string db = dir_.File("shop" + std::to_string(++runs_) + ".db");
     MakeShop(db);
     RunBench bench(0, "Database=" + db);
@@ -230,6 +234,7 @@ class RunWorkersTest : public ::testing::Test {
     bench.runner->jobs = jobs;
     bench.runner->splitRows = split_rows;
     bench.runner->report.SetRecordLimit(listed);
+    if (held > 0) bench.runner->workerHeldBytes = held;
     bench.SetRules(rules);
     LogCapture log;
     const std::string tsv = bench.dir.File("report.txt");
@@ -296,6 +301,7 @@ TEST_F(RunWorkersTest, VerificationGivesTheSameResultsOnAnyNumberOfWorkers) {
     const RunResult many = Run(0, rules, jobs);
     EXPECT_GE(many.workersOpened, 2);
     ExpectSame(one, many, "jobs " + std::to_string(jobs));
+    ExpectSame(one, Run(0, rules, jobs, {}, 0, 0, false, 1), "held 1 byte, jobs " + std::to_string(jobs));
   }
 }
 
@@ -315,10 +321,18 @@ TEST_F(RunWorkersTest, ATableReadInRangesGivesTheSameResultsAsOneScan) {
     EXPECT_GT(many.workersOpened, 2 * 2) << "two scans in more pieces than that, in two runs";
     ExpectSame(one, many, "jobs " + std::to_string(jobs));
   }
+  // Pieces that may hold hardly any records wait for their turn and go on
+  // straight into the report.
+  for (int32_t jobs : {4, 8}) ExpectSame(one, Run(0, rules, jobs, {}, 1000, 0, false, 1), "held 1 byte");
   // An HTML report that lists a few records of each rule.
   const RunResult capped = Run(0, rules, 1, {}, 1000, 7);
   EXPECT_NE(capped.html.find("not listed"), std::string::npos) << capped.html;
-  for (int32_t jobs : {4, 8}) ExpectSame(capped, Run(0, rules, jobs, {}, 1000, 7), "listed 7");
+  for (int32_t jobs : {4, 8}) {
+    ExpectSame(capped, Run(0, rules, jobs, {}, 1000, 7), "listed 7");
+    ExpectSame(capped, Run(0, rules, jobs, {}, 1000, 7, false, 1), "listed 7, held 1 byte");
+    // Held until records past the listed limit are only counted.
+    ExpectSame(capped, Run(0, rules, jobs, {}, 1000, 7, false, 6000), "listed 7, held 6000 bytes");
+  }
   // Below the threshold the table is one scan.
   const RunResult whole = Run(0, rules, 8, {}, 100000);
   EXPECT_EQ(whole.workersOpened, 2 * 2);
