@@ -38,6 +38,8 @@
 #include <string>
 #include <vector>
 
+#include "app/program_settings.h"
+
 class ConsoleOutput;
 class UiServices;
 
@@ -71,7 +73,7 @@ struct CommandLine {
 };
 
 // The most workers "--jobs" and the setting Jobs may ask for.
-inline constexpr int32_t kMaxJobs = 64;
+inline constexpr int32_t kMaxJobs = setting::kMaxJobs;
 
 // The arguments after the program name, joined by single blanks.
 std::string JoinArguments(const std::vector<std::string>& args);

@@ -17,7 +17,7 @@ int32_t DefaultJobs() {
 int32_t JobsOf(const Settings& settings) {
   const int32_t n = settings.getInt(kJobs);
   if (n < 1) return 1;
-  return n > 64 ? 64 : n;
+  return n > kMaxJobs ? kMaxJobs : n;
 }
 }  // namespace setting
 

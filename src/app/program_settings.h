@@ -5,6 +5,7 @@
 // below. The shared keys "LogLevel", "LogFilePath" and "ConsoleSQL" come
 // from Settings itself.
 
+#include <cstdint>
 #include <string>
 
 #include "common/settings.h"
@@ -49,9 +50,10 @@ inline constexpr char kAllOrNothing[] = "AllOrNothing";  // a refused statement 
 // default is the number of cores, at most 8). "--jobs" overrides it in a
 // console run.
 inline constexpr char kJobs[] = "Jobs";
+inline constexpr int32_t kMaxJobs = 64;
 // The default of Jobs on this machine.
 int32_t DefaultJobs();
-// The Jobs setting of `settings`, brought into 1 to 64.
+// The Jobs setting of `settings`, brought into 1 to kMaxJobs.
 int32_t JobsOf(const Settings& settings);
 // The last connection made with the Connect command, without its secrets:
 // the reconnection at start-up uses it.

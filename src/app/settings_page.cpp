@@ -1,5 +1,7 @@
 #include "app/settings_page.h"
 
+#include <algorithm>
+
 #include "app/history_list.h"
 #include "app/program_settings.h"
 #include "common/log.h"
@@ -41,6 +43,7 @@ SettingsPageData ReadSettingsPage(const ProgramSettings& settings) {
   d.dateConversionList = history.Entries();
   d.logLevel = settings.getInt(setting::kLogLevel);
   d.logFilePath = settings.getStr(setting::kLogFilePath);
+  d.jobs = setting::JobsOf(settings);
   return d;
 }
 
@@ -55,6 +58,7 @@ bool WriteSettingsPage(ProgramSettings& settings, const SettingsPageData& data, 
   history.Store(settings, setting::kDateHistory);
   settings.setInt(setting::kLogLevel, data.logLevel);
   settings.setStr(setting::kLogFilePath, data.logFilePath);
+  settings.setInt(setting::kJobs, std::clamp(data.jobs, 1, setting::kMaxJobs));
   const bool saved = settings.SaveData();
   if (log_changed) log.Begin(kProductCode, nullptr, &settings, program_path);
   return saved;

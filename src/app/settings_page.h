@@ -5,7 +5,8 @@
 // file or log level takes effect at once: the log is begun again on the new
 // settings and writes to the new file from then on.
 //
-// Nothing is validated (a date conversion without "%s" is stored as typed).
+// Nothing is validated (a date conversion without "%s" is stored as typed),
+// except that the number of workers is brought into 1 to kMaxJobs.
 
 #include <cstdint>
 #include <string>
@@ -40,6 +41,9 @@ struct SettingsPageData {
   std::vector<std::string> dateConversionList;
   int32_t logLevel = 0;        // LogLevel: the list position (-1 none)
   std::string logFilePath;     // LogFilePath ("" = the default file)
+  // Jobs: the workers a run reads its tables on, 1 to kMaxJobs (a stored
+  // value outside that range reads as the nearest end, as the runs take it).
+  int32_t jobs = 1;
 };
 
 // The page's values from `settings`.

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QVBoxLayout>
 
 #include "app/app_model.h"
@@ -91,6 +92,17 @@ SettingsPageView::SettingsPageView(ProgramSettings& settings, CLog& log, std::st
   grid->addWidget(file_label, 2, 0);
   grid->addWidget(log_file_, 2, 1);
   grid->addWidget(choose_log_file_, 2, 2);
+
+  jobs_ = new QSpinBox(this);
+  jobs_->setObjectName(setting::kJobs);
+  jobs_->setRange(1, setting::kMaxJobs);
+  jobs_->setToolTip(
+      "How many tables (or parts of a large table) a run reads at once, each on a database "
+      "session of its own");
+  auto* jobs_label = new QLabel("Parallel &jobs :", this);
+  jobs_label->setBuddy(jobs_);
+  grid->addWidget(jobs_label, 3, 0);
+  grid->addWidget(jobs_, 3, 1, Qt::AlignLeft);
   grid->setColumnStretch(1, 1);
   Body()->addLayout(grid);
   Body()->addStretch(1);
@@ -108,6 +120,7 @@ void SettingsPageView::Show() {
   // A stored position outside the list selects nothing (and is kept as -1).
   log_level_->setCurrentIndex(d.logLevel >= 0 && d.logLevel < log_level_->count() ? d.logLevel : -1);
   log_file_->setText(Q(d.logFilePath));
+  jobs_->setValue(d.jobs);
 }
 
 void SettingsPageView::Activate() { Show(); }
@@ -118,6 +131,7 @@ void SettingsPageView::Deactivate() {
   d.dateConversion = date_conversion_->currentText().toStdString();
   d.logLevel = log_level_->currentIndex();
   d.logFilePath = log_file_->text().toStdString();
+  d.jobs = jobs_->value();
   WriteSettingsPage(settings_, d, log_, program_path_);
   // The list now holds the text just used, at its place in the history.
   Show();

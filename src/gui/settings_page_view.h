@@ -15,6 +15,7 @@ class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QPushButton;
+class QSpinBox;
 
 class SettingsPageView : public Page {
   Q_OBJECT
@@ -41,4 +42,5 @@ class SettingsPageView : public Page {
   QComboBox* log_level_ = nullptr;
   QLineEdit* log_file_ = nullptr;
   QPushButton* choose_log_file_ = nullptr;
+  QSpinBox* jobs_ = nullptr;
 };

@@ -33,6 +33,10 @@ TEST(SettingsPageTest, EveryControlIsWrittenOnLeavingAndReadBack) {
       {"date conversion", [](SettingsPageData& d) { d.dateConversion = "date(x)"; }, "DateConversion",
        "date(x)"},
       {"log level", [](SettingsPageData& d) { d.logLevel = 1; }, "LogLevel", "1"},
+      {"jobs", [](SettingsPageData& d) { d.jobs = 3; }, "Jobs", "3"},
+      // The workers are brought into the range the runs take.
+      {"too many jobs", [](SettingsPageData& d) { d.jobs = 500; }, "Jobs", "64"},
+      {"no jobs", [](SettingsPageData& d) { d.jobs = 0; }, "Jobs", "1"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -54,6 +58,7 @@ TEST(SettingsPageTest, EveryControlIsWrittenOnLeavingAndReadBack) {
     EXPECT_EQ(back.dateConversion, page.dateConversion);
     EXPECT_EQ(back.logLevel, page.logLevel);
     EXPECT_EQ(back.isVerify, page.isVerify);
+    EXPECT_EQ(back.jobs, std::stoi(again.getStr(setting::kJobs)));
   }
 }
 

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTest>
 #include <memory>
 #include <string>
@@ -67,7 +68,8 @@ TEST(SettingsPageViewTest, TheControlsAndTheirTexts) {
   }
   QStringList labels;
   for (QLabel* l : page.findChildren<QLabel*>()) labels << l->text();
-  for (const char* want : {"Date Con&version :", "&Log level :", "Log &File Location :"})
+  for (const char* want :
+       {"Date Con&version :", "&Log level :", "Log &File Location :", "Parallel &jobs :"})
     EXPECT_TRUE(labels.contains(want)) << want;
   auto* level = page.findChild<QComboBox*>("logLevel");
   ASSERT_NE(level, nullptr);
@@ -124,6 +126,15 @@ TEST(SettingsPageViewTest, LeavingThePageStoresEveryControlAndTheLogFollows) {
     QTest::keyClick(level, Qt::Key_Down);
     ASSERT_EQ(level->currentIndex(), 1);
     TypeInto(page.findChild<QLineEdit*>("logFilePath"), QString::fromStdString(dir.File("second.log")));
+    auto* jobs = page.findChild<QSpinBox*>("Jobs");
+    ASSERT_NE(jobs, nullptr);
+    EXPECT_EQ(jobs->value(), setting::DefaultJobs());
+    EXPECT_EQ(jobs->minimum(), 1);
+    EXPECT_EQ(jobs->maximum(), 64);
+    jobs->setFocus();
+    jobs->selectAll();
+    QTest::keyClicks(jobs, "3");
+    ASSERT_EQ(jobs->value(), 3);
     page.Deactivate();
   }
   log.Bug("after");
@@ -133,6 +144,7 @@ TEST(SettingsPageViewTest, LeavingThePageStoresEveryControlAndTheLogFollows) {
   EXPECT_EQ(again->getStr(setting::kDateConversion), "date(x)");
   EXPECT_EQ(again->getInt(setting::kLogLevel), 1);
   EXPECT_EQ(again->getStr(setting::kLogFilePath), dir.File("second.log"));
+  EXPECT_EQ(again->getInt(setting::kJobs), 3);
 
   SettingsPageView page(*again, log, kProgram);
   page.Activate();
@@ -145,6 +157,7 @@ TEST(SettingsPageViewTest, LeavingThePageStoresEveryControlAndTheLogFollows) {
   EXPECT_EQ(date->itemText(1), "date(x)");
   EXPECT_EQ(page.findChild<QComboBox*>("logLevel")->currentIndex(), 1);
   EXPECT_EQ(page.findChild<QLineEdit*>("logFilePath")->text().toStdString(), dir.File("second.log"));
+  EXPECT_EQ(page.findChild<QSpinBox*>("Jobs")->value(), 3);
 
   EXPECT_EQ(log.FilePath(), dir.File("second.log"));
   EXPECT_EQ(log.Level(), 1);
