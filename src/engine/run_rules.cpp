@@ -38,3 +38,27 @@ std::vector<const Rule*> RunRules::ScanRules(const std::string& table, const std
   ForEachScanRule(table, where, [&out](const Rule& r, int32_t) { out.push_back(&r); });
   return out;
 }
+
+std::vector<RunRules::Placed> RunRules::Place(const std::string& table, const std::string& where,
+                                              const std::vector<std::string>& columns) const {
+  std::vector<Placed> out;
+  if (!rules_) return out;
+  int32_t number = 0;
+  const std::vector<Rule>& rules = rules_->Rules();
+  for (size_t i = 0; i < rules.size(); ++i) {
+    const Rule& r = rules[i];
+    if (r.isVeldra != kind_) continue;
+    const int32_t this_number = number++;
+    if (!TakesPart(r, this_number) || r.table != table || r.where != where) continue;
+    Placed& p = out.emplace_back();
+    p.ruleIndex = i;
+    p.number = this_number;
+    p.rule = &r;
+    for (size_t c = 0; c < columns.size(); ++c)
+      if (columns[c] == r.column) {
+        p.column = static_cast<int32_t>(c);
+        break;
+      }
+  }
+  return out;
+}

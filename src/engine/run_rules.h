@@ -16,6 +16,7 @@
 // object and not change while it is used. Nothing here touches a database;
 // one thread at a time, or several reading only.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -59,6 +60,19 @@ class RunRules {
   }
   // The same rules, borrowed from the collection.
   std::vector<const Rule*> ScanRules(const std::string& table, const std::string& where) const;
+
+  // Where a rule of a scan reads its column in the scan's result.
+  struct Placed {
+    size_t ruleIndex = 0;  // position in the collection
+    int32_t number = 0;    // 0-based among the rules of the kind
+    const Rule* rule = nullptr;
+    int32_t column = -1;   // position in the result; -1: not in it
+  };
+  // The rules of the scan of `table` with row filter `where`, in rule
+  // order, each with the position of its column among `columns` (the
+  // result's column names; compared exactly, the first that matches).
+  std::vector<Placed> Place(const std::string& table, const std::string& where,
+                            const std::vector<std::string>& columns) const;
 
  private:
   const RuleCollection* rules_;

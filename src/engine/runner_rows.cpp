@@ -171,31 +171,22 @@ int32_t Runner::PrepareTable(int32_t index) {
   // Which rules of the run apply to this table, and on which column: decided
   // once here instead of for every row.
   if (host_.rules) {
-    const RunRules scope = Rules();
-    int32_t number = 0;
-    const std::vector<Rule>& rules = host_.rules->Rules();
-    for (size_t i = 0; i < rules.size(); ++i) {
-      const Rule& r = rules[i];
-      if (r.isVeldra != runKind) continue;
-      const int32_t this_number = number++;
-      if (!scope.TakesPart(r, this_number) || r.table != table) continue;
-      if (static_cast<size_t>(index) < tableWheres.size() && r.where != tableWheres[index]) continue;
+    std::vector<std::string> names;
+    names.reserve(columns.size());
+    for (const FLD_DESC& desc : columns) names.push_back(desc.Name());
+    for (const RunRules::Placed& placed : Rules().Place(table, tableWheres[index], names)) {
       PlannedRule entry;
-      entry.ruleIndex = i;
-      entry.number = this_number;
-      entry.rule = &r;
+      entry.ruleIndex = placed.ruleIndex;
+      entry.number = placed.number;
+      entry.rule = placed.rule;
+      entry.column = placed.column;
       for (size_t k = 0; k < outcome.ruleResults.size(); ++k)
-        if (outcome.ruleResults[k].number == this_number + 1) {
+        if (outcome.ruleResults[k].number == placed.number + 1) {
           entry.result = k;
           break;
         }
-      for (int32_t c = 0; c < columnCount; ++c)
-        if (columns[c].Name() == r.column) {
-          entry.column = c;
-          break;
-        }
       if (entry.column < 0)
-        RecordFailure(this_number + 1, r, RuleFailureCause::kColumnNotFound, "");
+        RecordFailure(placed.number + 1, *placed.rule, RuleFailureCause::kColumnNotFound, "");
       plan.push_back(std::move(entry));
     }
   }

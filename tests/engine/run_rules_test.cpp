@@ -115,4 +115,34 @@ TEST(RunRulesTest, EachRuleTakingPartHasItsResultEntryAndItsScan) {
   EXPECT_TRUE(RunRules(&rules, 0, 1).ScanRules("T", "").empty());  // the disabled one
 }
 
+// Each rule of a scan is placed on its column of the scan's result, by
+// exact name; a column the result lacks places it nowhere.
+TEST(RunRulesTest, RulesArePlacedOnTheirColumnsOfTheResult) {
+  Rule qty = MakeRule("T", "qty", kCheckIsNull);
+  Rule upper = MakeRule("T", "QTY", kCheckIsNull);
+  Rule cleaning = MakeRule("T", "qty", kCheckIsNull);
+  cleaning.isVeldra = 1;
+  Rule filtered = MakeRule("T", "name", kCheckIsNull);
+  filtered.where = "qty > 5";
+  Rule name = MakeRule("T", "name", kCheckIsNull);
+  Rule elsewhere = MakeRule("U", "qty", kCheckIsNull);
+  RuleCollection rules;
+  for (const Rule& r : {qty, upper, cleaning, filtered, name, elsewhere}) rules.Append(r);
+  auto placed = [&rules](int32_t kind, int32_t run_one, const std::string& where) {
+    std::string out;
+    for (const RunRules::Placed& p :
+         RunRules(&rules, kind, run_one).Place("T", where, {"id", "name", "qty", "name"})) {
+      EXPECT_EQ(p.rule, &rules.Rules()[p.ruleIndex]);
+      out += std::to_string(p.ruleIndex) + "/" + std::to_string(p.number) + "@" +
+             std::to_string(p.column) + " ";
+    }
+    return out;
+  };
+  EXPECT_EQ(placed(0, -1, ""), "0/0@2 1/1@-1 4/3@1 ");
+  EXPECT_EQ(placed(0, -1, "qty > 5"), "3/2@1 ");
+  EXPECT_EQ(placed(0, 3, ""), "4/3@1 ");
+  EXPECT_EQ(placed(1, -1, ""), "2/0@2 ");
+  EXPECT_TRUE(RunRules(nullptr, 0, -1).Place("T", "", {"qty"}).empty());
+}
+
 }  // namespace
