@@ -101,9 +101,7 @@ int32_t Runner::PrepareTable(int32_t index) {
   // The row count serves the progress display only: a console run that
   // shows none reads the table once. Where the database keeps an estimate
   // of an unfiltered table's size, it stands in for a count that would be a
-  // second full scan. ExecuteOne: should the lexer and the database ever
-  // disagree, a text of two statements still fails instead of running the
-  // second.
+  // second full scan (ScanQuery::CountRows).
   Pump();
   rowCount = 0;
   int32_t pageRows = -1;  // the rows the page line names, when not rowCount
@@ -118,13 +116,9 @@ int32_t Runner::PrepareTable(int32_t index) {
         db.CloseCursor(0);
       }
     }
-  } else if (ShowsProgress() && (!filter.empty() || !EstimateTableRows(db, tableFullName, rowCount))) {
-    if (!CDB::isOK(db.ExecuteOne("select count(*) from " + tableFullName + filter, 0))) {
-      ReadFailed(index, filter);
-      return 0;
-    }
-    if (CDB::isOK(db.Fetch(0))) db.GetDataInt(1, rowCount, 0, 0);
-    db.CloseCursor(0);
+  } else if (ShowsProgress() && !query.CountRows(rowCount)) {
+    ReadFailed(index, filter);
+    return 0;
   }
 
   Pump();

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "common/db.h"
+#include "engine/row_estimate.h"
 #include "engine/scan_plan.h"
 #include "engine/value_compare.h"
 #include "project/rule.h"
@@ -17,6 +18,17 @@ std::string ScanQuery::Filter() const {
   const std::string& range = subject_.range;
   if (range.empty()) return where.empty() ? std::string() : " where " + where + "\n";
   return where.empty() ? " where " + range + "\n" : " where (" + where + "\n) and " + range + "\n";
+}
+
+bool ScanQuery::CountRows(int32_t& rows) const {
+  // ExecuteOne: should the lexer and the database ever disagree, a filter
+  // of two statements still fails instead of running the second.
+  const std::string filter = Filter();
+  if (filter.empty() && EstimateTableRows(db_, subject_.table, rows)) return true;
+  if (!CDB::isOK(db_.ExecuteOne("select count(*) from " + subject_.table + filter, 0))) return false;
+  if (CDB::isOK(db_.Fetch(0))) db_.GetDataInt(1, rows, 0, 0);
+  db_.CloseCursor(0);
+  return true;
 }
 
 std::string ScanQuery::Select() const {

@@ -30,9 +30,9 @@
 //               page's statement ("... order by K limit N") and the next
 //               pages' ("... where K > ? order by K limit N").
 //
-// Columns, Select and KeyPages ask the database (the table described with
+// Columns, Select, CountRows and KeyPages ask the database (the table described with
 // no rows, the plans) on statement 0 of the session, which must have no
-// open result; each leaves it closed. The row filter is put in as the rules
+// open result; each leaves it closed (but for a failed count). The row filter is put in as the rules
 // give it: refusing one that holds a statement separator is the caller's
 // (Runner::PrepareTable). Nothing throws; no value read from the database
 // goes into a statement. Borrows the session and the rules; one thread at a
@@ -77,6 +77,13 @@ class ScanQuery {
   std::string Filter() const;
   std::string Columns() const;
   std::string Select() const;
+
+  // The rows the scan is about to read, for the progress display only: the
+  // database's estimate of a table without filter or range where it keeps
+  // one (engine/row_estimate.h), else "select count(*)" with the filter.
+  // False when the count fails, the session's LastError then saying why
+  // (`rows` untouched; the caller closes statement 0).
+  bool CountRows(int32_t& rows) const;
 
   // The statements of a scan in key pages of `pageRows` rows.
   struct Pages {

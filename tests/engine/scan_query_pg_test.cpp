@@ -72,6 +72,10 @@ TEST_P(ScanQueryServerTest, SelectIsNarrowWhereThePlanSaysSo) {
   const std::string list = plans ? Q("id") + ", " + Q("a") : std::string("*");
   EXPECT_EQ(query.Select(), "select " + list + " from " + Q("sq_t") + " where b is not null\n");
   EXPECT_EQ(Rows(query.Select()), 1);
+  // A filtered scan is counted (no estimate says what a filter keeps).
+  int32_t rows = 0;
+  EXPECT_TRUE(query.CountRows(rows));
+  EXPECT_EQ(rows, 1);
 }
 
 TEST_P(ScanQueryServerTest, KeyPagesWhereTheDriverHoldsWholeResults) {

@@ -157,6 +157,34 @@ TEST_F(ScanQueryTest, SelectKeepsTheOrderOfSelectStar) {
   EXPECT_EQ(ScanQuery(*db_, every).Select(), "select * from \"C\" where rowid >= 1\n");
 }
 
+// SQLite keeps no estimate: the scan's rows are counted, with the filter
+// and the range; a filter that fails fails the count.
+TEST_F(ScanQueryTest, CountRowsCountsWhatTheScanReads) {
+  SqliteExec(path_, "insert into C values (2, 'p', null, null), (3, 'z', 'r', null);");
+  const Rule on_a = MakeRule("C", "a", kCheckIsNull);
+  struct Case {
+    const char* where;
+    const char* range;
+    int32_t rows;  // -1: the count fails
+  } cases[] = {
+      {"", "", 3},
+      {"b = 'r'", "", 2},
+      {"", "rowid >= 2", 2},
+      {"b = 'r'", "rowid >= 2", 1},
+      {"no_such_column = 1", "", -1},
+  };
+  for (const Case& c : cases) {
+    ScanSubject s = Subject("C", {"id"}, {&on_a});
+    s.where = c.where;
+    s.range = c.range;
+    int32_t rows = -7;
+    const bool counted = ScanQuery(*db_, s).CountRows(rows);
+    EXPECT_EQ(counted, c.rows >= 0) << c.where << " / " << c.range;
+    EXPECT_EQ(rows, counted ? c.rows : -7) << c.where << " / " << c.range;
+    db_->CloseCursor(0);
+  }
+}
+
 // SQLite streams its results: its scans never read key pages.
 TEST_F(ScanQueryTest, SqliteReadsNoKeyPages) {
   const Rule on_a = MakeRule("C", "a", kCheckIsNull);
