@@ -275,8 +275,9 @@ class Runner {
   // several workers (engine/table_ranges.h), when the run has fewer scans
   // than jobs; 0 never splits a table.
   int32_t splitRows = 200000;
-  // The bytes of report records a worker's verification piece holds at most
-  // while the pieces before it run (engine/scan_workers.h).
+  // The bytes of report records the waiting verification pieces of a run on
+  // several workers hold at most, together (each an equal share), while the
+  // pieces before them run (engine/scan_workers.h).
   size_t workerHeldBytes = size_t{32} << 20;
   // True while the current table is read by key pages.
   bool ScanPaged() const { return scan_.Paged(); }

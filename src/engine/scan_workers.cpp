@@ -530,7 +530,10 @@ void ScanWorkers::WorkerLoop(Worker& worker, bool reporting) {
       }
       // A verification piece that waits holds no more than workerHeldBytes.
       if (!result.direct && lead_.runKind == 0) {
-        r.captureLimit_ = lead_.workerHeldBytes;
+        // The budget is the run's: the pieces that wait share it (all
+        // workers but the one writing straight into the report).
+        const size_t waiting = workers_.size() > 1 ? workers_.size() - 1 : 1;
+        r.captureLimit_ = lead_.workerHeldBytes / waiting;
         r.captureFull_ = [this, &worker, p] { WaitForTurn(worker, p); };
       }
       r.rangeFilter_ = piece.range.predicate;

@@ -38,10 +38,12 @@
 // are never split.
 //
 // Memory. A verification piece that waits for its turn holds its records
-// up to Runner::workerHeldBytes; then its worker waits until the pieces before it are
-// merged, hands over what it holds and writes the rest straight into the
-// report (and its log entries straight into the log), as the oldest piece
-// does. So a report of many records costs at most that much per worker.
+// up to its share of Runner::workerHeldBytes (the run's budget, shared by
+// the workers but the one writing straight into the report); then its
+// worker waits until the pieces before it are merged, hands over what it
+// holds and writes the rest straight into the report (and its log entries
+// straight into the log), as the oldest piece does. So a report of many
+// records costs at most that budget, whatever the number of workers.
 //
 // The stop request is honoured by every worker (their Runners poll the
 // lead's flag). A worker whose session cannot be opened takes no part; when
