@@ -15,21 +15,7 @@ namespace {
 
 // A worker's session: a new one connected like the main session.
 std::unique_ptr<CDB> OpenWorkerSession(size_t, std::string& error) {
-  CDB* main = MainSession.get();
-  if (!main || main->Connected == 0) {
-    error = "the main session is not connected";
-    return nullptr;
-  }
-  std::unique_ptr<CDB> db = CDB::newDB(main->DsType());
-  if (!db) {
-    error = "no session of this kind can be made";
-    return nullptr;
-  }
-  if (!CDB::isOK(db->Connect(main->Connection))) {
-    error = db->LastError;
-    return nullptr;
-  }
-  return db;
+  return SessionLike(MainSession.get(), error);
 }
 
 // The one Runner of the program, made at the first run.

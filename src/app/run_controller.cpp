@@ -7,6 +7,7 @@
 #include "app/node_sessions.h"
 #include "app/program_settings.h"
 #include "common/db.h"
+#include "common/sessions.h"
 #include "common/ui_services.h"
 #include "engine/runner.h"
 
@@ -38,21 +39,7 @@ Runner& RunController::TheRunner() {
     // a cluster node, or one connected like the main session.
     host.workerSession = [this](size_t worker, std::string& error) -> std::unique_ptr<CDB> {
       if (nodeSessions_) return nodeSessions_(worker, error);
-      CDB* main = mainSession_ ? mainSession_() : nullptr;
-      if (!main || main->Connected == 0) {
-        error = "the main session is not connected";
-        return nullptr;
-      }
-      std::unique_ptr<CDB> db = CDB::newDB(main->DsType());
-      if (!db) {
-        error = "no session of this kind can be made";
-        return nullptr;
-      }
-      if (!CDB::isOK(db->Connect(main->Connection))) {
-        error = db->LastError;
-        return nullptr;
-      }
-      return db;
+      return SessionLike(mainSession_ ? mainSession_() : nullptr, error);
     };
     runner_ = std::make_unique<Runner>(std::move(host));
   }

@@ -38,3 +38,20 @@ void DisconnectSessions() {
   if (MainSession != nullptr) MainSession->Disconnect();
   if (LookupSession != nullptr) LookupSession->Disconnect();
 }
+
+std::unique_ptr<CDB> SessionLike(const CDB* like, std::string& error) {
+  if (!like || like->Connected == 0) {
+    error = "the main session is not connected";
+    return nullptr;
+  }
+  std::unique_ptr<CDB> db = CDB::newDB(like->DsType());
+  if (!db) {
+    error = "no session of this kind can be made";
+    return nullptr;
+  }
+  if (!CDB::isOK(db->Connect(like->Connection))) {
+    error = db->LastError;
+    return nullptr;
+  }
+  return db;
+}

@@ -5,9 +5,11 @@
 // MainSession holds the open scan. Both are made and replaced together, with
 // one data-source type.
 //
-// Used from the window's thread only.
+// The two sessions are used from the window's thread only; SessionLike
+// only reads the session it is given.
 
 #include <memory>
+#include <string>
 
 #include "common/db.h"
 
@@ -29,3 +31,8 @@ DbStatus ConnectSessions(const CONN_INFO& info);
 
 // Disconnects both sessions (they stay, unconnected).
 void DisconnectSessions();
+
+// A new session of `like`'s type connected with its connection (a worker's
+// session of a run), owned by the caller; null with `error` saying why when
+// `like` is null or not connected, or the new session cannot connect.
+std::unique_ptr<CDB> SessionLike(const CDB* like, std::string& error);
