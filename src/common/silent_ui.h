@@ -6,7 +6,7 @@
 
 #include "common/ui_services.h"
 
-class SilentUi final : public UiServices {
+class SilentUi : public UiServices {
  public:
   MsgAnswer Message(const std::string&, const std::string&, MsgIcon, MsgButtons) override {
     return MsgAnswer::kOk;

@@ -5,8 +5,8 @@
 // the scans, as one worker would show it. So every message is kept, with
 // the answer a console gives at once (kOk, or the first button's answer),
 // and Replay shows the kept messages through the run's own services, in the
-// order they came. Nothing else is asked of a worker: the other services do
-// nothing and answer "no" (no file picked, nothing opened).
+// order they came. Nothing else is asked of a worker: the other services are
+// SilentUi's (nothing picked, nothing opened).
 //
 // Not thread-safe: one worker fills it; the thread that replays it must be
 // ordered after that worker (the run's coordinator locks around both).
@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "common/ui_services.h"
+#include "common/silent_ui.h"
 
-class BufferedUi final : public UiServices {
+class BufferedUi final : public SilentUi {
  public:
   struct ShownMessage {
     std::string text, caption;
@@ -26,16 +26,6 @@ class BufferedUi final : public UiServices {
 
   MsgAnswer Message(const std::string& text, const std::string& caption, MsgIcon icon,
                     MsgButtons buttons) override;
-  bool PickOpenFile(const std::string&, const std::string&, std::string&) override { return false; }
-  bool PickSaveFile(const std::string&, const std::string&, const std::string&,
-                    std::string&) override {
-    return false;
-  }
-  void SetTitle(const std::string&) override {}
-  void SetStatus(const std::string&) override {}
-  void ShowPage(int) override {}
-  void ShowText(const std::string&, const std::string&) override {}
-  bool OpenWithDefaultApp(const std::string&) override { return false; }
 
   // Moves the kept messages to the end of `out` and empties the buffer.
   void TakeMessages(std::vector<ShownMessage>& out);

@@ -24,13 +24,6 @@ namespace {
 // The progress interval a run starts with, in rows.
 constexpr int32_t kFirstInterval = 100;
 
-std::string Decimal(int32_t n) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%d", n);
-  return text;
-}
-
-
 }  // namespace
 
 bool Runner::Stopped() const {
@@ -362,10 +355,10 @@ void Runner::FinishRun(ExecutionPage* run_page, int32_t kind, const std::string&
   // A last table that could not be read keeps its line as it stands.
   if (!console && run_page && (lastTableRead_ || Stopped())) {
     if (lastTableRead_) {
-      run_page->SetText(progressItem, 2, Decimal(rowsRead));
-      run_page->SetText(progressItem, 3, Decimal(checks));
+      run_page->SetText(progressItem, 2, std::to_string(rowsRead));
+      run_page->SetText(progressItem, 3, std::to_string(checks));
     }
-    run_page->SetText(progressItem, 4, Stopped() ? std::string("Cancelled") : Decimal(hits));
+    run_page->SetText(progressItem, 4, Stopped() ? std::string("Cancelled") : std::to_string(hits));
   }
 
   // Only the report this run wrote: a file of its name may be left from an

@@ -406,12 +406,6 @@ void ScanWorkers::Lead() {
 
 namespace {
 
-std::string Decimal(int64_t n) {
-  char text[24];
-  std::snprintf(text, sizeof text, "%lld", static_cast<long long>(n));
-  return text;
-}
-
 void SetChanged(ExecutionPage& page, int32_t line, int32_t column, const std::string& text) {
   if (page.Text(line, column) != text) page.SetText(line, column, text);
 }
@@ -445,9 +439,9 @@ void ScanWorkers::ShowLines(bool ending) {
     if (parts == 1) {
       for (int32_t c = 2; c <= 4; ++c) SetChanged(page, line, c, first.line[c - 1]);
     } else if (Figures(s, rows, checks, hits)) {
-      SetChanged(page, line, 2, Decimal(rows));
-      SetChanged(page, line, 3, Decimal(checks));
-      SetChanged(page, line, 4, Decimal(hits));
+      SetChanged(page, line, 2, std::to_string(rows));
+      SetChanged(page, line, 3, std::to_string(checks));
+      SetChanged(page, line, 4, std::to_string(hits));
     }
     if (over) scanFinal_[s] = 1;
   }
